@@ -1,1 +1,25 @@
-int main() { return 0; }
+// zelvar: the game.
+#include "engine/core/Log.h"
+#include "engine/platform/App.h"
+#include "scenes/Scenes.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = zelvar::AppOptions::parse(args, error);
+    if (!options) {
+        if (error == "help") {
+            std::fputs(zelvar::AppOptions::usage(), stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "zelvar: %s\n%s", error.c_str(), zelvar::AppOptions::usage());
+        return 2;
+    }
+    ZelvarG::registerScenes();
+    if (options->scene.empty()) options->scene = "Empty";
+    return zelvar::App::run(*options);
+}
