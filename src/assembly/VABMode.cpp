@@ -1,0 +1,7 @@
+#include "assembly/VABMode.h"
+
+namespace ZelvarG {
+
+VABMode::~VABMode() = default;
+
+} // namespace ZelvarG

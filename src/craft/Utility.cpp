@@ -1,0 +1,214 @@
+#include "craft/Utility.h"
+
+#include "assembly/VABMode.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "flight/PartGravity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace ZelvarG::Utility {
+
+using zelvar::Scene;
+using zelvar::SceneObject;
+using zelvar::Vec3;
+
+namespace {
+
+/// The same objects, in the same order, as findAllWithTag(kPartTag) restricted to objects with a
+/// part component, walked in place so the per-step lookups allocate nothing.
+template <class Fn> void forEachPart(const Scene& scene, Fn&& fn) {
+    for (const auto& object : scene.objects()) {
+        SceneObject* o = object.get();
+        if (o->tag != Utility::kPartTag || !o->activeInHierarchy() || o->destroyPending()) continue;
+        VABMode* part = o->getComponent<VABMode>();
+        if (!part) continue;
+        if (!fn(*o, *part)) return;
+    }
+}
+
+struct Entry {
+    int id;
+    const std::vector<int>* links;
+};
+
+/// The section search on (id, links) entries. Ids are first mapped to dense indices so each
+/// membership test of a pass is an array lookup; the passes themselves follow the rule exactly,
+/// including which of two entries with the same id is taken.
+std::vector<int> sectionsOf(const std::vector<Entry>& entries) {
+    const std::size_t n = entries.size();
+    std::vector<int> labels(n, 0);
+    if (n == 0) return labels;
+
+    std::vector<int> ids;
+    ids.reserve(n);
+    for (const Entry& e : entries) ids.push_back(e.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const auto denseOf = [&](int id) -> int {
+        auto it = std::lower_bound(ids.begin(), ids.end(), id);
+        return (it != ids.end() && *it == id) ? static_cast<int>(it - ids.begin()) : -1;
+    };
+
+    std::vector<int> own(n);
+    std::vector<std::size_t> linkStart(n + 1, 0);
+    std::vector<int> links;
+    for (std::size_t k = 0; k < n; ++k) {
+        own[k] = denseOf(entries[k].id);
+        linkStart[k] = links.size();
+        for (int link : *entries[k].links)
+            if (int d = denseOf(link); d >= 0) links.push_back(d);
+    }
+    linkStart[n] = links.size();
+
+    // Section number at which each id was assigned; -1 while unassigned. "In current" is
+    // "assigned in this attempt".
+    std::vector<int> assignedIn(ids.size(), -1);
+    std::size_t assigned = 0;
+    int section = 0;
+    for (std::size_t attempt = 0; attempt < n; ++attempt) {
+        if (assigned == n) break;
+        std::size_t inCurrent = 0;
+        for (std::size_t pass = 0; pass < n; ++pass) {
+            std::size_t taken = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (assignedIn[own[k]] >= 0) continue;
+                bool take = inCurrent == 0;
+                for (std::size_t l = linkStart[k]; !take && l < linkStart[k + 1]; ++l)
+                    take = assignedIn[links[l]] == section;
+                if (!take) continue;
+                labels[k] = section;
+                assignedIn[own[k]] = section;
+                ++inCurrent;
+                ++assigned;
+                ++taken;
+            }
+            if (taken == 0) break;
+        }
+        // An attempt that takes nothing leaves everything as it was, so every later one would too.
+        if (inCurrent == 0) break;
+        ++section;
+    }
+    return labels;
+}
+
+const Scene* active() { return zelvar::SceneManager::activeScene(); }
+
+} // namespace
+
+int Utility::generateID() {
+    const Scene* scene = active();
+    return scene ? generateID(*scene) : 1;
+}
+
+int Utility::generateID(const Scene& scene) {
+    std::vector<int> ids;
+    forEachPart(scene, [&](SceneObject&, VABMode& part) {
+        ids.push_back(part.id);
+        return true;
+    });
+    if (ids.size() == 1) return 1;
+    // The smallest free id of 1 or more: what trying candidates 1, 2, ... against every part finds.
+    std::sort(ids.begin(), ids.end());
+    int candidate = 1;
+    for (int id : ids) {
+        if (id < candidate) continue;
+        if (id > candidate) break;
+        ++candidate;
+    }
+    return candidate;
+}
+
+SceneObject* Utility::idFind(int id) {
+    const Scene* scene = active();
+    return scene ? idFind(id, *scene) : nullptr;
+}
+
+SceneObject* Utility::idFind(int id, const Scene& scene) {
+    SceneObject* found = nullptr;
+    forEachPart(scene, [&](SceneObject& o, VABMode& part) {
+        if (part.id != id) return true;
+        found = &o;
+        return false;
+    });
+    return found;
+}
+
+SceneObject* Utility::idFindComplex(int id, int idsc) {
+    const Scene* scene = active();
+    return scene ? idFindComplex(id, idsc, *scene) : nullptr;
+}
+
+SceneObject* Utility::idFindComplex(int id, int idsc, const Scene& scene) {
+    SceneObject* found = nullptr;
+    forEachPart(scene, [&](SceneObject& o, VABMode& part) {
+        if (part.id != id || !o.parent()) return true;
+        const PartGravity* body = o.parent()->getComponent<PartGravity>();
+        if (!body || body->id != idsc) return true;
+        found = &o;
+        return false;
+    });
+    return found;
+}
+
+std::vector<int> Utility::findSections(const SavedRocket& sr) {
+    std::vector<Entry> entries;
+    entries.reserve(sr.Parts.size());
+    for (const auto& p : sr.Parts) entries.push_back({p.id, &p.id_connected});
+    return sectionsOf(entries);
+}
+
+std::vector<SceneObject*> Utility::FindConnectedTransforms(int id) {
+    const Scene* scene = active();
+    return scene ? FindConnectedTransforms(id, *scene) : std::vector<SceneObject*>{};
+}
+
+std::vector<SceneObject*> Utility::FindConnectedTransforms(int id, const Scene& scene) {
+    std::vector<SceneObject*> objects;
+    std::vector<Entry> entries;
+    std::unordered_map<int, SceneObject*> firstWithId;
+    forEachPart(scene, [&](SceneObject& o, VABMode& part) {
+        objects.push_back(&o);
+        entries.push_back({part.id, &part.id_connected});
+        firstWithId.emplace(part.id, &o);
+        return true;
+    });
+
+    std::size_t p = entries.size();
+    for (std::size_t k = entries.size(); k-- > 0;)
+        if (entries[k].id == id) {
+            p = k;
+            break;
+        }
+    if (p == entries.size()) return {};
+
+    const std::vector<int> labels = sectionsOf(entries);
+    std::vector<SceneObject*> result;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (k != p && labels[k] == labels[p]) result.push_back(firstWithId.at(entries[k].id));
+    return result;
+}
+
+std::vector<int> Utility::RemoveFromArray(const std::vector<int>& array, int toberemoved) {
+    std::vector<int> result;
+    result.reserve(array.size());
+    for (int value : array)
+        if (value != toberemoved) result.push_back(value);
+    return result;
+}
+
+std::array<Vec3, 3> Utility::DirectionVectors(Vec3 inputAxis) {
+    const Vec3 v = inputAxis.normalized();
+    const float t = std::atan2(v.x, v.z);
+    const float y = v.y;
+    const float s = std::sin(t);
+    const float c = std::cos(t);
+    // A normalised vertical can come out a hair above 1; the root of a negative would be NaN.
+    const float upY = std::sqrt(std::max(0.0f, 1.0f - y * y));
+    return {Vec3(-c, 0.0f, s), Vec3(-y * s, upY, -y * c), v};
+}
+
+} // namespace ZelvarG::Utility

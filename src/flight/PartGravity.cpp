@@ -1,0 +1,7 @@
+#include "flight/PartGravity.h"
+
+namespace ZelvarG {
+
+PartGravity::~PartGravity() = default;
+
+} // namespace ZelvarG
