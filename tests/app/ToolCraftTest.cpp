@@ -1,0 +1,224 @@
+// zelvar-tool validate, sections and describe, run as the player runs them.
+#include "craft/CraftFiles.h"
+#include "craft/CraftTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+using craft_test::readFile;
+using craft_test::writeFile;
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun tool(const std::vector<std::string>& args, const fs::path& scratch) {
+    std::string command = std::string("'") + ZELVAR_TOOL_BINARY + "'";
+    for (const auto& a : args) command += " '" + a + "'";
+    const fs::path errFile = scratch / "stderr.txt";
+    command += " 2>'" + errFile.string() + "'";
+    ToolRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = readFile(errFile);
+    return run;
+}
+
+bool oneLine(const std::string& text) {
+    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+std::string part(const char* name, int id, const char* links) {
+    return std::string("{\"name\":\"") + name + "\",\"id\":" + std::to_string(id) + ",\"id_connected\":" + links + "}";
+}
+
+std::string build(const std::vector<std::string>& parts) {
+    std::string text = "{\"name\":\"Test\",\"Parts\":[";
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? "," : "") + parts[i];
+    return text + "]}";
+}
+
+class ToolCraft : public ::testing::Test {
+protected:
+    fs::path file(const std::string& name, const std::string& text) {
+        const fs::path p = folder.path() / name;
+        writeFile(p, text);
+        return p;
+    }
+    craft_test::TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(ToolCraft, ValidateAcceptsAGoodFile) {
+    const fs::path good = file("Good.build", build({part("Nose", 1, "[2]"), part("Tank", 2, "[1,3]"),
+                                                    part("Engine", 3, "[2]"), part("Probe", -4, "[]")}));
+    const ToolRun run = tool({"validate", good.string()}, folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Json report = Json::parse(run.out);
+    EXPECT_EQ(report["file"], good.string());
+    EXPECT_EQ(report["kind"], "build");
+    EXPECT_EQ(report["valid"], true);
+    EXPECT_TRUE(report["error"].is_null());
+    EXPECT_EQ(report["problems"], Json::array());
+}
+
+TEST_F(ToolCraft, ValidateRefusesDamagedFilesWithTheReason) {
+    const std::string good = build({part("Nose", 1, "[2]"), part("Tank", 2, "[1]")});
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() - 7), "unexpected end of input"},
+        {"not JSON", "<rocket/>", "syntax error"},
+        {"wrong types", R"({"Parts":[{"id":"1"}]})", "Parts[0].id: expected an integer"},
+        {"huge array", "{\"Parts\":[" + [] {
+             std::string s = "0";
+             for (int i = 0; i < 200000; ++i) s += ",0";
+             return s;
+         }() + "]}", "more than 100000 elements"},
+        {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
+        {"non-UTF-8", "{\"name\":\"\xff\xfe\",\"Parts\":[]}", "UTF-8"},
+        {"empty file", "", "unexpected end of input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = file(std::string(c.name) + ".build", c.text);
+        const ToolRun run = tool({"validate", p.string()}, folder.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(oneLine(run.err)) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(p.filename().string()), std::string::npos) << run.err;
+        const Json report = Json::parse(run.out);
+        EXPECT_EQ(report["valid"], false);
+        EXPECT_NE(report["error"].get<std::string>().find(c.reason), std::string::npos);
+    }
+    const ToolRun missing = tool({"validate", (folder.path() / "nothing.build").string()}, folder.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(oneLine(missing.err));
+}
+
+TEST_F(ToolCraft, ValidateReportsGraphFaultsWithTheirParts) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* problem;
+        std::size_t index;
+        const char* partName;
+        int link; // 0: no link member expected
+    } cases[] = {
+        {"duplicate ids", build({part("A", 1, "[]"), part("B", 2, "[]"), part("C", 1, "[]")}), "duplicate-id", 2, "C", 0},
+        {"dangling link", build({part("A", 1, "[]"), part("B", 2, "[7]")}), "dangling-link", 1, "B", 7},
+        {"self link", build({part("A", 1, "[1]")}), "self-link", 0, "A", 1},
+        {"one-sided link", build({part("A", 1, "[]"), part("B", 2, "[1]")}), "one-sided-link", 1, "B", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = file(std::string(c.name) + ".build", c.text);
+        const ToolRun run = tool({"validate", p.string()}, folder.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(oneLine(run.err)) << run.err;
+        const Json report = Json::parse(run.out);
+        EXPECT_EQ(report["valid"], false);
+        ASSERT_EQ(report["problems"].size(), 1u) << report.dump(2);
+        const Json& problem = report["problems"][0];
+        EXPECT_EQ(problem["problem"], c.problem);
+        EXPECT_EQ(problem["index"], c.index);
+        EXPECT_EQ(problem["part"], c.partName);
+        if (c.link) EXPECT_EQ(problem["link"], c.link);
+        else EXPECT_FALSE(problem.contains("link"));
+        EXPECT_NE(problem["message"].get<std::string>().find(c.partName), std::string::npos);
+    }
+}
+
+TEST_F(ToolCraft, ValidateChecksAWorldAndTheBuildFilesBesideIt) {
+    const fs::path worldDir = folder.path() / "DefaultWorld";
+    writeFile(worldDir / "SpaceCrafts" / "Probe(1).build", build({part("A", 1, "[2]"), part("B", 2, "[1]")}));
+    writeFile(worldDir / "SpaceCrafts" / "Lander(2).build", build({part("A", 1, "[2]"), part("B", 2, "[]")}));
+    writeFile(worldDir / "World.info", R"j({"worldName":"DefaultWorld","SpaceCrafts":[
+        {"buildName":"Probe(1)"},{"buildName":"Lander(2)"},{"buildName":"Gone(3)"},{"buildName":"Probe(1)"},
+        {"buildName":"../x"}]})j");
+    const ToolRun run = tool({"validate", (worldDir / "World.info").string()}, folder.path());
+    EXPECT_EQ(run.exitCode, 1);
+    const Json report = Json::parse(run.out);
+    EXPECT_EQ(report["kind"], "world");
+    EXPECT_EQ(report["buildFilesChecked"], true);
+    std::vector<std::string> found;
+    for (const auto& p : report["problems"]) found.push_back(p["problem"].get<std::string>() + " " + p["spacecraft"].get<std::string>());
+    EXPECT_EQ(found, (std::vector<std::string>{"duplicate-build-name Probe(1)", "unsafe-build-name ../x",
+                                               "one-sided-link Lander(2)", "missing-build-file Gone(3)"}));
+
+    // A good world whose build files are elsewhere is checked on its own.
+    const fs::path lone = file("Lone.info", R"j({"worldName":"Lone","SpaceCrafts":[{"buildName":"A(1)"}]})j");
+    const ToolRun alone = tool({"validate", lone.string()}, folder.path());
+    EXPECT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(Json::parse(alone.out)["buildFilesChecked"], false);
+
+    const fs::path badWorld = file("Bad.info", R"({"SpaceCrafts":[{"mass":"x"}]})");
+    const ToolRun bad = tool({"validate", badWorld.string()}, folder.path());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("SpaceCrafts[0].mass"), std::string::npos) << bad.err;
+}
+
+TEST_F(ToolCraft, SectionsAndDescribe) {
+    const fs::path p = file("Two stages.build", build({part("Nose", 1, "[2]"), part("Tank", 2, "[1]"), part("Debris", 3, "[]"),
+                                                       part("Tank", 4, "[3]")}));
+    const ToolRun sections = tool({"sections", p.string()}, folder.path());
+    EXPECT_EQ(sections.exitCode, 0) << sections.err;
+    EXPECT_EQ(sections.out, "{\n  \"file\": \"" + p.string() +
+                                "\",\n  \"sections\": [\n    0,\n    0,\n    1,\n    1\n  ],\n  \"sectionCount\": 2\n}\n");
+
+    const ToolRun describe = tool({"describe", p.string()}, folder.path());
+    EXPECT_EQ(describe.exitCode, 0) << describe.err;
+    const Json d = Json::parse(describe.out);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : d.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"file", "name", "partCount", "parts", "sections", "sectionCount"}));
+    EXPECT_EQ(d["name"], "Test");
+    EXPECT_EQ(d["partCount"], 4);
+    EXPECT_EQ(d["parts"], (Json{"Nose", "Tank", "Debris", "Tank"}));
+    EXPECT_EQ(d["sections"], (Json{0, 0, 1, 1}));
+    EXPECT_EQ(tool({"describe", p.string()}, folder.path()).out, describe.out);
+
+    const fs::path empty = file("Empty.build", "{\"name\":\"Nothing\",\"Parts\":[]}");
+    const Json e = Json::parse(tool({"describe", empty.string()}, folder.path()).out);
+    EXPECT_EQ(e["partCount"], 0);
+    EXPECT_EQ(e["sections"], Json::array());
+    EXPECT_EQ(e["sectionCount"], 0);
+}
+
+TEST_F(ToolCraft, SectionsAndDescribeRefuseWhatTheyCannotRead) {
+    const fs::path damaged = file("Damaged.build", "{\"Parts\":[{\"id\":");
+    const fs::path world = file("World.info", R"({"worldName":"DefaultWorld","SpaceCrafts":[]})");
+    for (const char* command : {"sections", "describe"}) {
+        SCOPED_TRACE(command);
+        for (const fs::path& p : {damaged, world, folder.path() / "missing.build"}) {
+            const ToolRun run = tool({command, p.string()}, folder.path());
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(oneLine(run.err)) << run.err;
+            EXPECT_EQ(run.err.rfind(std::string("zelvar-tool ") + command + ": ", 0), 0u) << run.err;
+        }
+        const ToolRun usage = tool({command}, folder.path());
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_TRUE(oneLine(usage.err));
+    }
+    EXPECT_EQ(tool({"validate", "a", "b"}, folder.path()).exitCode, 2);
+}
