@@ -16,57 +16,56 @@ namespace {
 /// Counts the elements of every array without building anything, so a hostile file is refused
 /// before the parser spends memory on it. Nesting beyond the parser's limit is left to the parser.
 bool checkArraySizes(std::string_view text, std::string& error) {
-    struct Open {
-        bool isArray;
-        bool hasElement;
-        std::size_t elements;
-    };
-    std::vector<Open> open;
+    // Element counts of the open arrays; objects hold a placeholder so closing brackets pair up.
+    constexpr std::size_t kObject = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> open;
     open.reserve(64);
+    bool awaitingFirst = false; // an array was just opened and holds nothing yet
     std::size_t line = 1;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') ++line;
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto first = [&] {
+        if (awaitingFirst) {
+            open.back() = 1;
+            awaitingFirst = false;
         }
-        switch (c) {
+    };
+    for (; p < end; ++p) {
+        switch (*p) {
+        case ' ':
+        case '\t':
+        case '\r':
+            break;
+        case '\n':
+            ++line;
+            break;
         case '"':
-            inString = true;
-            [[fallthrough]];
-        default:
-            if (!open.empty() && open.back().isArray && !open.back().hasElement && c != ' ' && c != '\t' &&
-                c != '\r' && c != '\n') {
-                open.back().hasElement = true;
-                open.back().elements = 1;
-            }
+            first();
+            for (++p; p < end && *p != '"'; ++p)
+                if (*p == '\\' && p + 1 < end) ++p;
+            if (p == end) return true; // unterminated: the parser says where
             break;
         case '[':
         case '{':
-            if (!open.empty() && open.back().isArray && !open.back().hasElement) {
-                open.back().hasElement = true;
-                open.back().elements = 1;
-            }
+            first();
             if (open.size() > static_cast<std::size_t>(JsonRecord::kMaxDepth)) return true;
-            open.push_back({c == '[', false, 0});
+            open.push_back(*p == '[' ? 0 : kObject);
+            awaitingFirst = *p == '[';
             break;
         case ']':
         case '}':
+            awaitingFirst = false;
             if (!open.empty()) open.pop_back();
             break;
         case ',':
-            if (!open.empty() && open.back().isArray) {
-                if (++open.back().elements > CraftFiles::kMaxArrayElements) {
-                    error = "an array at line " + std::to_string(line) + " holds more than " +
-                            std::to_string(CraftFiles::kMaxArrayElements) + " elements";
-                    return false;
-                }
+            if (!open.empty() && open.back() != kObject && ++open.back() > CraftFiles::kMaxArrayElements) {
+                error = "an array at line " + std::to_string(line) + " holds more than " +
+                        std::to_string(CraftFiles::kMaxArrayElements) + " elements";
+                return false;
             }
+            break;
+        default:
+            first();
             break;
         }
     }

@@ -363,12 +363,12 @@ TEST(CraftFiles, DamagedWorldMembersAreNamed) {
 TEST(CraftFiles, ArraysUpToTheLimitAreRead) {
     std::string text = "{\"Parts\":[{\"id_connected\":[0";
     for (std::size_t i = 1; i < CraftFiles::kMaxArrayElements; ++i) text += ",1";
-    text += "],\"name\":\"[,,,]\"}]}";
+    text += R"(],"name":"\"[,,,],\\"}]})";
     SavedRocket r;
     std::string error;
     ASSERT_TRUE(CraftFiles::read(text, r, error)) << error;
     EXPECT_EQ(r.Parts[0].id_connected.size(), CraftFiles::kMaxArrayElements);
-    EXPECT_EQ(r.Parts[0].name, "[,,,]");
+    EXPECT_EQ(r.Parts[0].name, "\"[,,,],\\");
 }
 
 TEST(CraftFiles, UnreadableFilesAreNamedInTheError) {
