@@ -32,7 +32,7 @@ bool Task::step() {
         if (Time::frameCount <= wait.afterFrame) return true;
         break;
     case K::Seconds:
-        if (Time::time < wait.untilTime) return true;
+        if (Time::time + 1e-6 < wait.untilTime) return true;
         break;
     case K::Until:
         if (wait.condition && !wait.condition()) return true;
