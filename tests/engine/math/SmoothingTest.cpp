@@ -41,6 +41,15 @@ TEST(Smoothing, FollowsTheCriticallyDampedSpring) {
     }
 }
 
+TEST(Smoothing, LongStepUsesTheCubicDecay) {
+    // omega = 2, x = 2: decay = 1 / (1 + 2 + 0.48 * 4 + 0.235 * 8) = 1 / 6.8; temp = -2;
+    // velocity = 4 / 6.8; output = 1 - 3 / 6.8. The exact spring would give 1 - 3 / e^2 = 0.594.
+    float v = 0;
+    const float out = Smoothing::smoothDamp(0, 1, v, 1.0f, 1.0f);
+    EXPECT_NEAR(out, 1.0f - 3.0f / 6.8f, 1e-6f);
+    EXPECT_NEAR(v, 4.0f / 6.8f, 1e-6f);
+}
+
 TEST(Smoothing, ConvergesWithoutPassingTheTarget) {
     struct Case {
         float start, target, smoothTime, dt;
