@@ -216,6 +216,15 @@ struct Printer {
         out += '"';
         std::size_t i = 0;
         while (i < text.size()) {
+            std::size_t run = i;
+            while (run < text.size()) {
+                const auto c = static_cast<unsigned char>(text[run]);
+                if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+                ++run;
+            }
+            out.append(text, i, run - i);
+            i = run;
+            if (i == text.size()) break;
             const auto c = static_cast<unsigned char>(text[i]);
             if (c >= 0x80) {
                 const std::size_t length = Utf8::sequenceLength(text, i);
@@ -236,14 +245,11 @@ struct Printer {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            }
             }
             ++i;
         }
@@ -259,7 +265,7 @@ struct Printer {
             }
             out += "{\n";
             bool first = true;
-            for (const auto& [key, member] : json.items()) {
+            for (const auto& [key, member] : json.get_ref<const Json::object_t&>()) {
                 if (!first) out += ",\n";
                 first = false;
                 indent(depth + 1);
@@ -279,7 +285,7 @@ struct Printer {
             }
             out += "[\n";
             bool first = true;
-            for (const auto& element : json) {
+            for (const auto& element : json.get_ref<const Json::array_t&>()) {
                 if (!first) out += ",\n";
                 first = false;
                 indent(depth + 1);

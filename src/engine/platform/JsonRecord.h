@@ -175,6 +175,10 @@ template <class T> void writeValue(const T& value, Json& out) {
         for (const auto& [key, element] : value) writeValue(element, out[key]);
     } else if constexpr (HasMemberFields<T> || HasExternalFields<T>) {
         out = Json::object();
+        auto& members = out.template get_ref<Json::object_t&>();
+        std::size_t count = 0;
+        visitFields(value, [&](const char*, const auto&) { ++count; });
+        members.reserve(count);
         visitFields(value, [&](const char* key, const auto& field) { writeValue(field, out[key]); });
     } else {
         static_assert(sizeof(T) == 0, "JsonRecord: unsupported field type");
