@@ -77,6 +77,8 @@ TEST_F(DataFolderTest, ResolutionOrder) {
     ScopedEnv emptyEnv(DataFolder::kEnvironmentVariable, "");
     DataFolder::reset();
     EXPECT_EQ(DataFolder::path(), root_ / "xdg" / "Zelvar") << "an empty variable counts as unset";
+    fs::remove_all(root_ / "xdg");
+    EXPECT_TRUE(fs::is_directory(DataFolder::path())) << "a deleted folder is made again";
 }
 
 TEST_F(DataFolderTest, RelativeFolderBecomesAbsolute) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -152,4 +153,22 @@ TEST(Files, MoveRemoveAndCreateFolder) {
     const FileResult again = Files::remove(b);
     EXPECT_FALSE(again);
     EXPECT_NE(again.error.find(b.string()), std::string::npos) << again.error;
+}
+
+TEST(Files, MoveAcrossFileSystems) {
+    TestFolder folder;
+    struct stat shm {}, tmp {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(folder.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        GTEST_SKIP() << "needs /dev/shm on another file system than the temporary folder";
+    char pattern[] = "/dev/shm/zelvar-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path source = fs::path(pattern) / "design.build";
+    plainWrite(source, "moved content");
+    plainWrite(folder / "design.build", "old");
+
+    const FileResult moved = Files::move(source, folder / "design.build");
+    EXPECT_TRUE(moved) << moved.error;
+    EXPECT_FALSE(Files::exists(source));
+    EXPECT_EQ(Files::readText(folder / "design.build"), "moved content");
+    fs::remove_all(pattern);
 }

@@ -71,7 +71,7 @@ TEST(SafeFileName, Table) {
     }
 }
 
-TEST(SafeFileName, ReasonsAreSpecific) {
+TEST(SafeFileName, ReasonsSayWhatIsWrong) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "empty"},
         {"   ", "empty"},
