@@ -104,6 +104,8 @@ TEST(KeplerMath, RandomBoundOrbitsRoundTrip) {
         if (n % 10 == 0) i = 0.0;
         if (n % 10 == 5) i = 180.0;
         if (n % 10 == 7) i = 90.0;
+        if (n % 10 == 3) i = 1e-5;          // nearly equatorial: a node vector of tiny length
+        if (n % 10 == 8) i = 180.0 - 1e-5;
         const double O = ang(rng), w = ang(rng), E = anom(rng);
         State s = textbookState(a, e, i, O, w, E, kMu);
         if (i == 0.0 || i == 180.0) s.r.z = s.v.z = 0.0; // exactly in the world's x-z plane
@@ -278,6 +280,29 @@ TEST(KeplerMath, EquatorialOrbits) {
         // The periapsis marker point lies along the starting position.
         const Vec3 peri = KeplerMath::OrbitToWorldPosition({-oe.Periapsis, 0, 0}, oe);
         EXPECT_LE(dist(peri, c.pos), 1e-6 * len(c.pos));
+    }
+}
+
+// On a small scale a slightly tilted orbit has a node vector shorter than the normalising
+// threshold; it keeps its own direction rather than the equatorial default.
+TEST(KeplerMath, TinyNodeVectorKeepsItsDirection) {
+    struct Case {
+        Vec3 pos, vel;
+        float node;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, {0, 1e-6f, 1.1f}, 0.0f},
+        {{0, 0, 1}, {-1.1f, 1e-6f, 0}, 90.0f},
+        {{0, 0, 1}, {-1.1f, -1e-6f, 0}, 270.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        const OrbitalElements oe = elementsOfWorldState(c.pos, c.vel, 1.0f);
+        expectAllFinite(oe);
+        EXPECT_GT(oe.Inclination, 0.0f);
+        EXPECT_LT(oe.Inclination, 1e-3f);
+        EXPECT_NEAR(oe.LongitudeOfAscendingNode, c.node, 1e-3);
+        expectRoundTrip(c.pos, c.vel, oe, 1.0f);
     }
 }
 
