@@ -292,6 +292,23 @@ public:
         }
     }
 
+    /// Reads the members `json` holds onto an existing object (a component being set up from
+    /// template values): fields not named keep their values. On failure the fields read before
+    /// the damaged member have changed; `error` says what and where.
+    template <class T> static bool readInto(const Json& json, T& target, std::string& error) {
+        try {
+            json_detail::ReadError trail;
+            if (!json_detail::readValue(json, target, trail)) {
+                error = trail.text();
+                return false;
+            }
+            return true;
+        } catch (const std::exception& e) {
+            error = std::string("could not read: ") + e.what();
+            return false;
+        }
+    }
+
     /// Pretty-printed UTF-8 text with a final newline; empty only if memory ran out.
     template <class T> static std::string write(const T& record) {
         try {

@@ -511,3 +511,15 @@ TEST(JsonRecord, SaveAndLoadFiles) {
     EXPECT_FALSE(JsonRecord::saveFile(folder / "no" / "such" / "x.build", filled(), error));
     EXPECT_NE(error.find("x.build"), std::string::npos) << error;
 }
+
+TEST(JsonRecord, ReadIntoKeepsFieldsTheTextDoesNotName) {
+    Inner target{"kept", 7};
+    std::string error;
+    JsonRecord::Json j;
+    ASSERT_TRUE(JsonRecord::parse(R"({"count": 3, "unknown": 1})", j, error));
+    ASSERT_TRUE(JsonRecord::readInto(j, target, error)) << error;
+    EXPECT_EQ(target, (Inner{"kept", 3}));
+    ASSERT_TRUE(JsonRecord::parse(R"({"label": 5})", j, error));
+    EXPECT_FALSE(JsonRecord::readInto(j, target, error));
+    EXPECT_NE(error.find("label"), std::string::npos) << error;
+}
