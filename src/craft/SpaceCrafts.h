@@ -7,6 +7,12 @@
 
 namespace ZelvarG {
 
+// The elements stay a plain struct for the orbit code; their file form is declared here, with
+// the one record that stores them.
+ZELVAR_FIELDS_EXTERNAL(OrbitalElements, ReferencePlanet, Eccentricity, SemiMajorAxis, SemiMinorAxis, Periapsis,
+                       Apoapsis, Inclination, LongitudeOfAscendingNode, ArgumentOfPeriapsis, TrueAnomaly,
+                       EccentricAnomaly, OrbitalPeriod)
+
 /// One spacecraft of the world (one record per craft despite the plural name).
 struct SpaceCrafts {
     /// Reserved: always written as 0, never read.

@@ -392,7 +392,7 @@ void Scene::runDelayed() {
     // Invokes due this frame, earliest first; those they schedule wait for a later frame.
     std::vector<Invoke> due;
     for (auto it = invokes_.begin(); it != invokes_.end();) {
-        if (it->dueTime <= Time::time + 1e-9) {
+        if (it->dueTime <= Time::time + 1e-6) { // frame times summed in float drift slightly
             due.push_back(std::move(*it));
             it = invokes_.erase(it);
         } else {

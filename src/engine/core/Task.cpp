@@ -18,11 +18,6 @@ void Task::promise_type::unhandled_exception() {
     }
 }
 
-Task::~Task() {
-    // The last owner of the frame destroys it; a child shared with a waiting parent lives on.
-    if (handle_ && handle_.use_count() == 1 && *handle_) handle_->destroy();
-}
-
 bool Task::step() {
     if (done()) return false;
     auto& wait = handle_->promise().wait;
@@ -32,7 +27,7 @@ bool Task::step() {
         if (Time::frameCount <= wait.afterFrame) return true;
         break;
     case K::Seconds:
-        if (Time::time < wait.untilTime) return true;
+        if (Time::time + 1e-6 < wait.untilTime) return true;
         break;
     case K::Until:
         if (wait.condition && !wait.condition()) return true;

@@ -34,12 +34,17 @@ public:
     };
 
     Task() = default;
-    explicit Task(Handle h) : handle_(std::make_shared<Handle>(h)) {}
+    // The frame dies with its last owner (a waiting parent may share a child's frame).
+    explicit Task(Handle h)
+        : handle_(new Handle(h), [](Handle* p) {
+              if (*p) p->destroy();
+              delete p;
+          }) {}
     Task(Task&&) noexcept = default;
     Task& operator=(Task&&) noexcept = default;
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
-    ~Task();
+    ~Task() = default;
 
     bool valid() const { return handle_ && *handle_; }
     bool done() const { return !valid() || handle_->done(); }

@@ -166,9 +166,10 @@ Quat Quat::normalized() const {
 
 float Quat::angle(Quat a, Quat b) {
     // From the relative rotation with atan2, which stays accurate for small angles where acos does not.
-    const Quat r = a.conjugate() * b;
-    const double v = std::sqrt(double(r.x) * r.x + double(r.y) * r.y + double(r.z) * r.z);
-    const double deg = 2.0 * std::atan2(v, std::fabs(double(r.w))) * kRadToDegD;
+    const QuatD r = mul({-double(a.x), -double(a.y), -double(a.z), double(a.w)},
+                        {double(b.x), double(b.y), double(b.z), double(b.w)});
+    const double v = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    const double deg = 2.0 * std::atan2(v, std::fabs(r.w)) * kRadToDegD;
     return static_cast<float>(deg);
 }
 

@@ -70,7 +70,10 @@ struct Vec3 {
 
     /// Unsigned angle between the directions [deg], in [0, 180]; 0 when either is (near) zero.
     static float angle(Vec3 a, Vec3 b) {
-        double den = std::sqrt(double(a.sqrMagnitude()) * double(b.sqrMagnitude()));
+        // In double throughout: in float, parallel vectors come out a hundredth of a degree apart.
+        const double a2 = double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z;
+        const double b2 = double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z;
+        const double den = std::sqrt(a2 * b2);
         if (den < 1e-15) return 0.0f;
         double c = (double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z) / den;
         c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);

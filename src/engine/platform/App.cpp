@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/platform/DataFolder.h"
 
 #include <charconv>
 #include <chrono>
@@ -103,6 +104,8 @@ int App::run(const AppOptions& options) {
     }
     Random::seed(options.seedGiven ? options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Time::forcedFrameTime = options.fixedDt;
+    if (!options.dataDir.empty()) DataFolder::set(options.dataDir);
+    Log::info("data folder: ", DataFolder::path().string());
     if (!SceneManager::loadScene(options.scene)) return 1;
     return runHeadless(options);
 }

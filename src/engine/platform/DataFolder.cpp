@@ -58,7 +58,13 @@ void DataFolder::set(const fs::path& path) {
 
 fs::path DataFolder::path() {
     std::lock_guard guard(lock());
-    if (resolvedFolder()) return *resolvedFolder();
+    if (resolvedFolder()) {
+        // Someone may have deleted it since; writes below it would all fail.
+        if (!Files::isDirectory(*resolvedFolder())) {
+            if (auto created = Files::createFolder(*resolvedFolder()); !created) Log::error("DataFolder: ", created.error);
+        }
+        return *resolvedFolder();
+    }
 
     fs::path chosen;
     if (!explicitFolder().empty()) {

@@ -4,10 +4,11 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 
 namespace zelvar {
 
@@ -30,7 +31,7 @@ const char* describe(const Json& value) {
 }
 
 // Halfway between FLT_MAX and 2^128: anything below still rounds to FLT_MAX.
-constexpr double kFloatOverflowEdge = 3.4028235677973366e38;
+constexpr double kFloatOverflowEdge = 0x1.ffffffp+127;
 
 } // namespace
 
@@ -148,6 +149,8 @@ bool readUnsigned(const Json& in, std::uint64_t max, std::uint64_t& out, ReadErr
 
 namespace {
 
+using Json = JsonRecord::Json;
+
 /// Finds nesting deeper than the limit without recursing, skipping brackets inside strings.
 bool checkDepth(std::string_view text, std::string& error) {
     int depth = 0;
@@ -184,6 +187,126 @@ std::string parseMessage(const nlohmann::json::exception& e) {
     return Utf8::escapeInvalid(what);
 }
 
+/// Pretty-prints like nlohmann's dump(2), except for numbers: nlohmann's double printing is not
+/// always the shortest (about 1 float in 150 comes out with 17 digits), std::to_chars is.
+struct Printer {
+    std::string& out;
+
+    void indent(int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
+
+    void number(double x) {
+        if (!std::isfinite(x)) {
+            out += "null";
+            return;
+        }
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, x).ptr;
+        out.append(text, end);
+        // Keep the mark of a fractional number, so 300.0 stays a float for every reader.
+        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e'; }) == end)
+            out += ".0";
+    }
+
+    template <class Integer> void integer(Integer x) {
+        char text[24];
+        out.append(text, std::to_chars(text, text + sizeof text, x).ptr);
+    }
+
+    void string(const std::string& text) {
+        out += '"';
+        std::size_t i = 0;
+        while (i < text.size()) {
+            std::size_t run = i;
+            while (run < text.size()) {
+                const auto c = static_cast<unsigned char>(text[run]);
+                if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+                ++run;
+            }
+            out.append(text, i, run - i);
+            i = run;
+            if (i == text.size()) break;
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80) {
+                const std::size_t length = Utf8::sequenceLength(text, i);
+                if (length == 0) {
+                    out += "\xEF\xBF\xBD";
+                    ++i;
+                } else {
+                    out.append(text, i, length);
+                    i += length;
+                }
+                continue;
+            }
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            }
+            }
+            ++i;
+        }
+        out += '"';
+    }
+
+    void value(const Json& json, int depth) {
+        switch (json.type()) {
+        case Json::value_t::object: {
+            if (json.empty()) {
+                out += "{}";
+                return;
+            }
+            out += "{\n";
+            bool first = true;
+            for (const auto& [key, member] : json.get_ref<const Json::object_t&>()) {
+                if (!first) out += ",\n";
+                first = false;
+                indent(depth + 1);
+                string(key);
+                out += ": ";
+                value(member, depth + 1);
+            }
+            out += '\n';
+            indent(depth);
+            out += '}';
+            return;
+        }
+        case Json::value_t::array: {
+            if (json.empty()) {
+                out += "[]";
+                return;
+            }
+            out += "[\n";
+            bool first = true;
+            for (const auto& element : json.get_ref<const Json::array_t&>()) {
+                if (!first) out += ",\n";
+                first = false;
+                indent(depth + 1);
+                value(element, depth + 1);
+            }
+            out += '\n';
+            indent(depth);
+            out += ']';
+            return;
+        }
+        case Json::value_t::string: string(json.get_ref<const std::string&>()); return;
+        case Json::value_t::boolean: out += json.get<bool>() ? "true" : "false"; return;
+        case Json::value_t::number_integer: integer(json.get<std::int64_t>()); return;
+        case Json::value_t::number_unsigned: integer(json.get<std::uint64_t>()); return;
+        case Json::value_t::number_float: number(json.get<double>()); return;
+        case Json::value_t::null: out += "null"; return;
+        default: out += json.dump(-1, ' ', false, Json::error_handler_t::replace); return;
+        }
+    }
+};
+
 } // namespace
 
 bool JsonRecord::parse(std::string_view text, Json& out, std::string& error) {
@@ -203,7 +326,8 @@ bool JsonRecord::parse(std::string_view text, Json& out, std::string& error) {
 
 std::string JsonRecord::dump(const Json& json) {
     try {
-        std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace);
+        std::string text;
+        Printer{text}.value(json, 0);
         text += '\n';
         return text;
     } catch (const std::exception& e) {

@@ -175,6 +175,10 @@ template <class T> void writeValue(const T& value, Json& out) {
         for (const auto& [key, element] : value) writeValue(element, out[key]);
     } else if constexpr (HasMemberFields<T> || HasExternalFields<T>) {
         out = Json::object();
+        auto& members = out.template get_ref<Json::object_t&>();
+        std::size_t count = 0;
+        visitFields(value, [&](const char*, const auto&) { ++count; });
+        members.reserve(count);
         visitFields(value, [&](const char* key, const auto& field) { writeValue(field, out[key]); });
     } else {
         static_assert(sizeof(T) == 0, "JsonRecord: unsupported field type");
@@ -281,6 +285,23 @@ public:
                 return false;
             }
             out = std::move(result);
+            return true;
+        } catch (const std::exception& e) {
+            error = std::string("could not read: ") + e.what();
+            return false;
+        }
+    }
+
+    /// Reads the members `json` holds onto an existing object (a component being set up from
+    /// template values): fields not named keep their values. On failure the fields read before
+    /// the damaged member have changed; `error` says what and where.
+    template <class T> static bool readInto(const Json& json, T& target, std::string& error) {
+        try {
+            json_detail::ReadError trail;
+            if (!json_detail::readValue(json, target, trail)) {
+                error = trail.text();
+                return false;
+            }
             return true;
         } catch (const std::exception& e) {
             error = std::string("could not read: ") + e.what();

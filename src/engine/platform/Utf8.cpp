@@ -35,6 +35,11 @@ std::size_t sequenceAt(std::string_view text, std::size_t i, char32_t& cp) {
 
 } // namespace
 
+std::size_t Utf8::sequenceLength(std::string_view text, std::size_t at) {
+    char32_t cp;
+    return at < text.size() ? sequenceAt(text, at, cp) : 0;
+}
+
 bool Utf8::isValid(std::string_view text) {
     char32_t cp;
     for (std::size_t i = 0; i < text.size();) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@ namespace zelvar {
 class Utf8 {
 public:
     static bool isValid(std::string_view text);
+    /// Length of the valid sequence that starts at byte `at` [bytes], 0 if none does.
+    static std::size_t sequenceLength(std::string_view text, std::size_t at);
     /// Code points of `text`, or nothing if it is not valid UTF-8.
     static std::optional<std::u32string> decode(std::string_view text);
     /// `text` with every byte that is not part of valid UTF-8 written as "\xNN", so a message

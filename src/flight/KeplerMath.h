@@ -1,0 +1,48 @@
+#pragma once
+
+#include "craft/OrbitalElements.h"
+#include "engine/math/Vec3.h"
+
+#include <string>
+
+namespace ZelvarG {
+
+/// Stateless conversions between state vectors and orbital elements.
+///
+/// Frames: world (y up); Kepler = world with y and z exchanged, used only by the input of
+/// FindKeplarianOrbitalElements; orbit-plane (p, 0, s) with the focus at the origin, periapsis
+/// on the negative p axis. The eccentric anomaly is positive while the body approaches
+/// periapsis and falls with time. Arithmetic is done in double, results are rounded to float.
+class KeplerMath {
+public:
+    /// Gravitational constant [m³/(kg·s²)]; a body's μ is its mass times G.
+    static inline float G = 6.67408e-11f;
+    static void resetStatics() { G = 6.67408e-11f; }
+
+    /// Elements of the state Position [m], Velocity [m/s] (both Kepler frame, relative to the
+    /// body's centre) around a body with μ = u [m³/s²] named Planet.
+    static OrbitalElements FindKeplarianOrbitalElements(zelvar::Vec3 Position, zelvar::Vec3 Velocity, float u,
+                                                        const std::string& Planet);
+    /// World-frame offset from the body's centre [m] of an orbit-plane point (p, 0, s).
+    static zelvar::Vec3 OrbitToWorldPosition(zelvar::Vec3 OrbitalPos, const OrbitalElements& OE);
+    /// World-frame offset [m] of the point at OE.EccentricAnomaly on a closed trajectory.
+    static zelvar::Vec3 PositionFromEllipticalOrbitalElements(const OrbitalElements& OE);
+    /// World-frame velocity [m/s] at OE.EccentricAnomaly; u is μ [m³/s²].
+    static zelvar::Vec3 VelocityFromOrbitalElements(const OrbitalElements& OE, float u);
+    /// Eccentric anomaly [rad] after time [s], advanced at the vis-viva speed at distance [m].
+    static float EccentricAnomalyAfterTime2(const OrbitalElements& OE, float time, float distance, float u);
+    /// A new record holding only TrueAnomaly and EccentricAnomaly after time [s].
+    static OrbitalElements OrbitalElementsAfterTime(const OrbitalElements& OE, float time);
+    /// Eccentric anomaly [rad] after time [s], by a first-order mean-motion step.
+    static float EccentricAnomalyAfterTime(const OrbitalElements& OE, float time);
+    /// World-frame offset [m] of the point at OE.TrueAnomaly.
+    static zelvar::Vec3 PositionFromOrbitalElements(const OrbitalElements& OE);
+    /// Vis-viva speed [m/s] at Radius [m]; u is μ [m³/s²].
+    static float VelocityMagnitudeFromOrbitalElements(const OrbitalElements& OE, float u, float Radius);
+    /// Turns v about the y axis by radians and drops its y component.
+    static zelvar::Vec3 RotateRadians(zelvar::Vec3 v, float radians);
+    /// v × u
+    static zelvar::Vec3 Cross(zelvar::Vec3 v, zelvar::Vec3 u);
+};
+
+} // namespace ZelvarG

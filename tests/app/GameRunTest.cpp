@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult runGame(const std::string& args) {
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + ZELVAR_GAME_BINARY + " " + args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+} // namespace
+
+TEST(GameRun, CommandLineOutcomes) {
+    struct Case {
+        const char* args;
+        int exitCode;
+        const char* mentions;
+    } cases[] = {
+        {"--headless --frames 50 --fixed-dt 0.02 --scene Empty", 0, ""},
+        {"--headless --frames 0 --scene Empty", 0, ""},
+        {"--headless --frames 5 --scene NoSuchScene", 1, "NoSuchScene"},
+        {"--frames -3", 2, "--frames"},
+        {"--fixed-dt zero", 2, "--fixed-dt"},
+        {"--log-level loud", 2, "loud"},
+        {"--warp-drive", 2, "--warp-drive"},
+        {"--data-dir", 2, "--data-dir"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        auto r = runGame(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(c.mentions), std::string::npos) << r.output;
+    }
+}
