@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 namespace ZelvarG::Utility {
@@ -48,7 +49,20 @@ std::vector<int> sectionsOf(const std::vector<Entry>& entries) {
     for (const Entry& e : entries) ids.push_back(e.id);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // Ids handed out by generateID are small and dense, so a table indexed by id usually beats a
+    // binary search (whose branches the processor cannot predict); sparse ids fall back to it.
+    const std::int64_t lowest = ids.front();
+    const std::int64_t span = static_cast<std::int64_t>(ids.back()) - lowest + 1;
+    std::vector<int> table;
+    if (span <= static_cast<std::int64_t>(4 * n + 64)) {
+        table.assign(static_cast<std::size_t>(span), -1);
+        for (std::size_t d = 0; d < ids.size(); ++d) table[static_cast<std::size_t>(ids[d] - lowest)] = static_cast<int>(d);
+    }
     const auto denseOf = [&](int id) -> int {
+        if (!table.empty()) {
+            const std::int64_t at = id - lowest;
+            return (at >= 0 && at < span) ? table[static_cast<std::size_t>(at)] : -1;
+        }
         auto it = std::lower_bound(ids.begin(), ids.end(), id);
         return (it != ids.end() && *it == id) ? static_cast<int>(it - ids.begin()) : -1;
     };

@@ -207,6 +207,7 @@ TEST(Utility, FindSectionsNumbersGroupsByTheirFirstEntry) {
         {"needs a second pass", {{1, {2}}, {4, {}}, {3, {2}}, {2, {1, 3}}}, {0, 1, 0, 0}},
         {"links to ids nobody carries", {{1, {99}}, {2, {-3}}}, {0, 1}},
         {"zero and negative ids", {{0, {-1}}, {-1, {0}}, {7, {}}}, {0, 0, 1}},
+        {"ids at the ends of int", {{INT_MAX, {INT_MIN}}, {INT_MIN, {INT_MAX}}, {0, {INT_MIN}}}, {0, 0, 0}},
         {"self link only", {{1, {1}}, {2, {2}}}, {0, 1}},
         {"three islands", {{1, {}}, {2, {3}}, {3, {2}}, {4, {}}}, {0, 1, 1, 2}},
     };
@@ -217,16 +218,18 @@ TEST(Utility, FindSectionsNumbersGroupsByTheirFirstEntry) {
 }
 
 TEST(Utility, FindSectionsFollowsTheRuleOnRandomGraphs) {
-    // One-sided links, repeated ids and links to missing ids, mixed at random.
+    // One-sided links, repeated ids and links to missing ids, mixed at random; every other round
+    // spreads the ids far apart, as a hand-edited file may.
     std::mt19937 rng(12345);
     for (int round = 0; round < 400; ++round) {
         const int n = static_cast<int>(rng() % 25);
+        const int spread = round % 2 ? 99991 : 1;
         std::vector<std::pair<int, std::vector<int>>> entries;
         for (int k = 0; k < n; ++k) {
-            const int id = static_cast<int>(rng() % (n + 3)) - 1;
+            const int id = (static_cast<int>(rng() % (n + 3)) - 1) * spread;
             std::vector<int> links;
             const int linkCount = static_cast<int>(rng() % 4);
-            for (int l = 0; l < linkCount; ++l) links.push_back(static_cast<int>(rng() % (n + 4)) - 2);
+            for (int l = 0; l < linkCount; ++l) links.push_back((static_cast<int>(rng() % (n + 4)) - 2) * spread);
             entries.push_back({id, links});
         }
         const SavedRocket sr = design(entries);
