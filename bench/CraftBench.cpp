@@ -58,16 +58,16 @@ SavedRocket vehicle(int n) {
     return r;
 }
 
-/// A chain listed bottom-up with links recorded only on the upper end: every pass takes one part.
-SavedRocket reverseChain(int n) {
+/// One section in which every pass of the rule takes a single part: the first part seeds, every
+/// other lists only its neighbour toward the seed and comes before that neighbour in the file.
+SavedRocket onePartPerPass(int n) {
     SavedRocket r;
-    for (int k = 0; k < n; ++k) {
-        Parts p;
-        p.id = n - k;
-        if (k > 0) p.id_connected = {n - k + 1};
-        r.Parts.push_back(p);
+    r.Parts.resize(static_cast<std::size_t>(n));
+    r.Parts[0].id = 1;
+    for (int i = 1; i < n; ++i) {
+        r.Parts[static_cast<std::size_t>(i)].id = n - i + 1;
+        r.Parts[static_cast<std::size_t>(i)].id_connected = {n - i};
     }
-    std::reverse(r.Parts.begin(), r.Parts.end());
     return r;
 }
 
@@ -110,12 +110,12 @@ void FindSectionsLiteral(benchmark::State& state) {
     const SavedRocket r = vehicle(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(sectionsLiteral(r));
 }
-void FindSectionsReverseChain(benchmark::State& state) {
-    const SavedRocket r = reverseChain(static_cast<int>(state.range(0)));
+void FindSectionsOnePartPerPass(benchmark::State& state) {
+    const SavedRocket r = onePartPerPass(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(Utility::findSections(r));
 }
-void FindSectionsReverseChainLiteral(benchmark::State& state) {
-    const SavedRocket r = reverseChain(static_cast<int>(state.range(0)));
+void FindSectionsOnePartPerPassLiteral(benchmark::State& state) {
+    const SavedRocket r = onePartPerPass(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(sectionsLiteral(r));
 }
 
@@ -207,8 +207,8 @@ void SaveAndLoadBuildFile1000(benchmark::State& state) {
 
 BENCHMARK(FindSections)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(FindSectionsLiteral)->Arg(10)->Arg(100)->Arg(1000);
-BENCHMARK(FindSectionsReverseChain)->Arg(10)->Arg(100)->Arg(1000);
-BENCHMARK(FindSectionsReverseChainLiteral)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(FindSectionsOnePartPerPass)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(FindSectionsOnePartPerPassLiteral)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(GenerateID)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(GenerateIDLiteral)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(IdFindComplexLast)->Arg(10)->Arg(100)->Arg(1000);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 namespace ZelvarG::Utility {
@@ -36,9 +37,15 @@ struct Entry {
     const std::vector<int>* links;
 };
 
-/// The section search on (id, links) entries. Ids are first mapped to dense indices so each
-/// membership test of a pass is an array lookup; the passes themselves follow the rule exactly,
-/// including which of two entries with the same id is taken.
+/// The section search on (id, links) entries.
+///
+/// The rule runs passes over the entries in order, and an entry joins the section at the first
+/// visit after one of its links entered the section; which of two entries with the same id is
+/// taken depends on exactly those visit times. Rather than rerunning passes (quadratic for a
+/// chain listed bottom-up, which a hostile file can make very long), this computes each visit
+/// time directly: a part taken at visit (pass p, index i) makes every entry k that links to it
+/// eligible at (p, k) when k > i, else at (p + 1, k), and entries are taken in visit-time order.
+/// The result is the same, entry for entry.
 std::vector<int> sectionsOf(const std::vector<Entry>& entries) {
     const std::size_t n = entries.size();
     std::vector<int> labels(n, 0);
@@ -56,7 +63,8 @@ std::vector<int> sectionsOf(const std::vector<Entry>& entries) {
     std::vector<int> table;
     if (span <= static_cast<std::int64_t>(4 * n + 64)) {
         table.assign(static_cast<std::size_t>(span), -1);
-        for (std::size_t d = 0; d < ids.size(); ++d) table[static_cast<std::size_t>(ids[d] - lowest)] = static_cast<int>(d);
+        for (std::size_t d = 0; d < ids.size(); ++d)
+            table[static_cast<std::size_t>(ids[d] - lowest)] = static_cast<int>(d);
     }
     const auto denseOf = [&](int id) -> int {
         if (!table.empty()) {
@@ -67,43 +75,51 @@ std::vector<int> sectionsOf(const std::vector<Entry>& entries) {
         return (it != ids.end() && *it == id) ? static_cast<int>(it - ids.begin()) : -1;
     };
 
+    // For each id, the entries that list it (in index order), as one flat array.
     std::vector<int> own(n);
-    std::vector<std::size_t> linkStart(n + 1, 0);
-    std::vector<int> links;
+    std::vector<std::pair<int, std::uint32_t>> linked; // (linked id, entry)
     for (std::size_t k = 0; k < n; ++k) {
         own[k] = denseOf(entries[k].id);
-        linkStart[k] = links.size();
         for (int link : *entries[k].links)
-            if (int d = denseOf(link); d >= 0) links.push_back(d);
+            if (int d = denseOf(link); d >= 0) linked.emplace_back(d, static_cast<std::uint32_t>(k));
     }
-    linkStart[n] = links.size();
+    std::vector<std::size_t> listedFrom(ids.size() + 1, 0);
+    for (const auto& [d, k] : linked) ++listedFrom[static_cast<std::size_t>(d) + 1];
+    for (std::size_t d = 0; d < ids.size(); ++d) listedFrom[d + 1] += listedFrom[d];
+    std::vector<std::uint32_t> listedBy(linked.size());
+    {
+        std::vector<std::size_t> fill(listedFrom.begin(), listedFrom.end() - 1);
+        for (const auto& [d, k] : linked) listedBy[fill[static_cast<std::size_t>(d)]++] = k;
+    }
 
-    // Section number at which each id was assigned; -1 while unassigned. "In current" is
-    // "assigned in this attempt".
-    std::vector<int> assignedIn(ids.size(), -1);
-    std::size_t assigned = 0;
+    // A visit time is (pass, index) packed so that integer order is visit order.
+    const auto visit = [](std::uint64_t pass, std::uint32_t index) { return (pass << 32) | index; };
+    std::vector<std::uint64_t> due; // min-heap of visit times
+    std::vector<char> idAssigned(ids.size(), 0);
+    std::size_t seed = 0;
     int section = 0;
-    for (std::size_t attempt = 0; attempt < n; ++attempt) {
-        if (assigned == n) break;
-        std::size_t inCurrent = 0;
-        for (std::size_t pass = 0; pass < n; ++pass) {
-            std::size_t taken = 0;
-            for (std::size_t k = 0; k < n; ++k) {
-                if (assignedIn[own[k]] >= 0) continue;
-                bool take = inCurrent == 0;
-                for (std::size_t l = linkStart[k]; !take && l < linkStart[k + 1]; ++l)
-                    take = assignedIn[links[l]] == section;
-                if (!take) continue;
-                labels[k] = section;
-                assignedIn[own[k]] = section;
-                ++inCurrent;
-                ++assigned;
-                ++taken;
+    for (;;) {
+        // The first entry whose id is still free seeds the next section in the first pass.
+        while (seed < n && idAssigned[static_cast<std::size_t>(own[seed])]) ++seed;
+        if (seed == n) break;
+        due.push_back(visit(1, static_cast<std::uint32_t>(seed)));
+        while (!due.empty()) {
+            std::pop_heap(due.begin(), due.end(), std::greater<>());
+            const std::uint64_t time = due.back();
+            due.pop_back();
+            const std::uint32_t k = static_cast<std::uint32_t>(time);
+            const std::uint64_t pass = time >> 32;
+            const auto d = static_cast<std::size_t>(own[k]);
+            if (idAssigned[d]) continue; // taken already, or another entry holds its id
+            idAssigned[d] = 1;
+            labels[k] = section;
+            for (std::size_t l = listedFrom[d]; l < listedFrom[d + 1]; ++l) {
+                const std::uint32_t next = listedBy[l];
+                if (idAssigned[static_cast<std::size_t>(own[next])]) continue;
+                due.push_back(visit(next > k ? pass : pass + 1, next));
+                std::push_heap(due.begin(), due.end(), std::greater<>());
             }
-            if (taken == 0) break;
         }
-        // An attempt that takes nothing leaves everything as it was, so every later one would too.
-        if (inCurrent == 0) break;
         ++section;
     }
     return labels;
@@ -125,14 +141,13 @@ int Utility::generateID(const Scene& scene) {
         return true;
     });
     if (ids.size() == 1) return 1;
-    // The smallest free id of 1 or more: what trying candidates 1, 2, ... against every part finds.
-    std::sort(ids.begin(), ids.end());
+    // The smallest free id of 1 or more, what trying candidates 1, 2, ... against every part
+    // finds: n parts block at most n of the candidates 1 ... n + 1.
+    std::vector<char> blocked(ids.size() + 2, 0);
+    for (int id : ids)
+        if (id >= 1 && static_cast<std::size_t>(id) < blocked.size()) blocked[static_cast<std::size_t>(id)] = 1;
     int candidate = 1;
-    for (int id : ids) {
-        if (id < candidate) continue;
-        if (id > candidate) break;
-        ++candidate;
-    }
+    while (blocked[static_cast<std::size_t>(candidate)]) ++candidate;
     return candidate;
 }
 

@@ -1,21 +1,22 @@
 #pragma once
-// Shared by the craft tests: exact record comparison and throw-away folders.
+// Shared by the craft tests: exact record comparison and whole-file helpers.
 #include "engine/platform/JsonRecord.h"
+#include "engine/platform/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace craft_test {
+
+using TempFolder = zelvar::test::TestFolder;
 
 /// Field-by-field equality through the records' field lists, floats compared bit for bit (so
 /// -0 and 0 differ and a value that reads back one ulp off is caught). Names the first
@@ -56,26 +57,6 @@ template <class T> ::testing::AssertionResult sameRecord(const T& a, const T& b)
     if (exactlyEqual(a, b, where)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "records differ at " << where;
 }
-
-/// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelvar-craft-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());

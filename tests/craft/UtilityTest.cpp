@@ -237,6 +237,25 @@ TEST(Utility, FindSectionsFollowsTheRuleOnRandomGraphs) {
     }
 }
 
+TEST(Utility, FindSectionsOnALongOneSidedChainListedBackwards) {
+    // The first part seeds; every other part lists only its neighbour toward the seed and comes
+    // before that neighbour in the file, so each pass of the rule takes one part. A hundred
+    // thousand of them must still form one section.
+    const int n = 100000;
+    SavedRocket sr;
+    sr.Parts.resize(n);
+    sr.Parts[0].id = 1;
+    for (int i = 1; i < n; ++i) {
+        sr.Parts[static_cast<std::size_t>(i)].id = n - i + 1;
+        sr.Parts[static_cast<std::size_t>(i)].id_connected = {n - i};
+    }
+    sr.Parts.push_back({});
+    sr.Parts.back().id = n + 1;
+    std::vector<int> expected(n + 1, 0);
+    expected.back() = 1;
+    EXPECT_EQ(Utility::findSections(sr), expected);
+}
+
 TEST(Utility, FindConnectedTransformsGivesTheRestOfTheSection) {
     Scene scene;
     SceneObject* p1 = makePart(scene, 1, {2});
