@@ -35,9 +35,11 @@ struct SlotTable {
         freeList.push_back(i);
     }
 };
+// Never destroyed: objects held by other statics (the scene manager's active scene) die during
+// static destruction, possibly after a table with an ordinary lifetime would be gone.
 SlotTable& table() {
-    static SlotTable t;
-    return t;
+    static SlotTable* t = new SlotTable;
+    return *t;
 }
 } // namespace
 
