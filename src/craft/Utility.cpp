@@ -196,11 +196,9 @@ std::vector<SceneObject*> Utility::FindConnectedTransforms(int id) {
 }
 
 std::vector<SceneObject*> Utility::FindConnectedTransforms(int id, const Scene& scene) {
-    std::vector<SceneObject*> objects;
     std::vector<Entry> entries;
     std::unordered_map<int, SceneObject*> firstWithId;
     forEachPart(scene, [&](SceneObject& o, VABMode& part) {
-        objects.push_back(&o);
         entries.push_back({part.id, &part.id_connected});
         firstWithId.emplace(part.id, &o);
         return true;
