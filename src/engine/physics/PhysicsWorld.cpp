@@ -3,8 +3,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Mat4.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/FixedJoint.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Mesh.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/internal/BulletConvert.h"
 #include "engine/physics/internal/PhysicsRecords.h"
@@ -46,6 +50,45 @@ btMatrix3x3 parallelAxis(const btVector3& d) {
     return btMatrix3x3(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(),
                        -d.y() * d.x(), d2 - d.y() * d.y(), -d.y() * d.z(),
                        -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z());
+}
+
+// Whether the leaf built from key still matches the collider as it stands: the cheap check run
+// for every collider on every sync.
+bool geometryMatches(const Collider& collider, const PhysicsGeometryKey& k, Vec3 scale, bool trianglesAllowed) {
+    if (!sameBits(k.scale, scale)) return false;
+    switch (k.kind) {
+    case Collider::Kind::Box: {
+        const auto& b = static_cast<const BoxCollider&>(collider);
+        return sameBits(b.center, k.center) && sameBits(b.size, k.size);
+    }
+    case Collider::Kind::Sphere: {
+        const auto& sp = static_cast<const SphereCollider&>(collider);
+        return sameBits(sp.center, k.center) && sp.radius == k.radius;
+    }
+    case Collider::Kind::Mesh: {
+        const auto& m = static_cast<const MeshCollider&>(collider);
+        return m.sharedMesh.get() == k.mesh && (!k.mesh || k.mesh->version() == k.meshVersion) &&
+               k.triangles == (!m.convex && trianglesAllowed);
+    }
+    }
+    return false;
+}
+
+// Where along from + t·d (t in [0, 1]) a ray enters a box; above 1 when it misses.
+btScalar entryFraction(const btVector3& lo, const btVector3& hi, const btVector3& from, const btVector3& d) {
+    btScalar t0 = 0, t1 = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (from[i] < lo[i] || from[i] > hi[i]) return 2;
+            continue;
+        }
+        btScalar a = (lo[i] - from[i]) / d[i], b = (hi[i] - from[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return 2;
+    }
+    return t0;
 }
 
 // Leaves on layers the matrix keeps apart make no contacts, even inside one compound shape.
@@ -203,6 +246,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsColliderRecord>> colliders;
     std::vector<std::unique_ptr<PhysicsJointRecord>> joints;
     std::vector<PhysicsBodyRecord*> writeOrder;
+    std::vector<PhysicsColliderRecord*> ownerQueue;  ///< newly enabled colliders
+    std::vector<PhysicsColliderRecord*> staticQueue; ///< static colliders changed since the last sync
     // Leaves of destroyed or rebuilt colliders wait here until every compound using them is rebuilt.
     std::vector<std::unique_ptr<PhysicsLeaf>> graveyard;
     uint64_t nextSerial = 1;
@@ -214,8 +259,9 @@ struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& w) : self(w) {
         std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
         world.setGravity(btVector3(0, 0, 0)); // gravity is applied per body, for those that use it
-        // Clip faces against triangles and hulls: whole contact patches instead of single points.
-        world.getDispatchInfo().m_enableSatConvex = true;
+        // Several contact points per pair from the first step of a contact, so a flat face
+        // landing on a surface does not tip over a single point.
+        config.setConvexConvexMultipointIterations(4, 3);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         gCompoundChildShapePairCallback = childPairAllowed;
         gCompoundCompoundChildShapePairCallback = childPairAllowed;
@@ -334,6 +380,8 @@ struct PhysicsWorld::Impl {
 
     void freeCollider(PhysicsColliderRecord& c) {
         detach(c);
+        std::erase(ownerQueue, &c);
+        std::erase(staticQueue, &c);
         if (c.leaf) graveyard.push_back(std::move(c.leaf));
         c.staticObject.reset();
         std::erase_if(colliders, [&](const auto& p) { return p.get() == &c; });
@@ -437,23 +485,29 @@ struct PhysicsWorld::Impl {
                     continue;
                 }
                 if (moved || c.placementDirty) placeMember(c);
-                const PhysicsGeometryKey k = physicsGeometryKey(*c.collider, c.scale, c.owner->rb->isKinematic());
-                if (!c.hasKey || !(k == c.key)) c.owner->shapeDirty = true;
+                if (!c.hasKey || !geometryMatches(*c.collider, c.key, c.scale, c.owner->rb->isKinematic()))
+                    c.owner->shapeDirty = true;
                 if (o->layer() != c.tag.layer) {
                     c.tag.layer = o->layer();
                     c.owner->filterDirty = true;
                 }
-            } else if (o->transformVersion() != c.syncedVersion || c.placementDirty) {
-                if (!pathIntact(c, false, moved)) {
-                    assignOwner(c);
-                    continue;
+            } else {
+                bool dirty = false;
+                if (o->transformVersion() != c.syncedVersion || c.placementDirty) {
+                    if (!pathIntact(c, false, moved)) {
+                        assignOwner(c);
+                        continue;
+                    }
+                    c.relPos = o->position();
+                    c.relRot = o->rotation();
+                    c.scale = o->lossyScale();
+                    c.syncedVersion = o->transformVersion();
+                    c.placementDirty = false;
+                    c.staticPoseDirty = true;
+                    dirty = true;
                 }
-                c.relPos = o->position();
-                c.relRot = o->rotation();
-                c.scale = o->lossyScale();
-                c.syncedVersion = o->transformVersion();
-                c.placementDirty = false;
-                c.staticPoseDirty = true;
+                if (dirty || !c.hasKey || o->layer() != c.tag.layer || !geometryMatches(*c.collider, c.key, c.scale, true))
+                    staticQueue.push_back(&c);
             }
             return;
         }
@@ -473,8 +527,8 @@ struct PhysicsWorld::Impl {
         std::vector<Part> parts;
         parts.reserve(b.members.size());
         for (auto* m : b.members) {
-            const PhysicsGeometryKey k = physicsGeometryKey(*m->collider, m->scale, rb.isKinematic());
-            if (!m->leaf || !m->hasKey || !(k == m->key)) {
+            if (!m->leaf || !m->hasKey || !geometryMatches(*m->collider, m->key, m->scale, rb.isKinematic())) {
+                const PhysicsGeometryKey k = physicsGeometryKey(*m->collider, m->scale, rb.isKinematic());
                 if (m->leaf) graveyard.push_back(std::move(m->leaf));
                 m->leaf = buildPhysicsLeaf(*m->collider, k);
                 m->key = k;
@@ -630,8 +684,8 @@ struct PhysicsWorld::Impl {
     // --- static colliders -------------------------------------------------------------------------
 
     void syncStatic(PhysicsColliderRecord& c) {
-        const PhysicsGeometryKey k = physicsGeometryKey(*c.collider, c.scale, true);
-        if (!c.leaf || !c.hasKey || !(k == c.key)) {
+        if (!c.leaf || !c.hasKey || !geometryMatches(*c.collider, c.key, c.scale, true)) {
+            const PhysicsGeometryKey k = physicsGeometryKey(*c.collider, c.scale, true);
             removeStatic(c);
             if (c.leaf) graveyard.push_back(std::move(c.leaf));
             c.leaf = buildPhysicsLeaf(*c.collider, k);
@@ -716,19 +770,29 @@ struct PhysicsWorld::Impl {
         syncing = true;
         if (filtersDirty)
             for (auto& b : bodies) b->filterDirty = true;
-        const bool all = allOwnersDirty;
-        allOwnersDirty = false;
-        for (auto& c : colliders) {
-            if (c->active && (all || c->ownerDirty)) assignOwner(*c);
-            c->ownerDirty = false;
+        if (allOwnersDirty) {
+            for (auto& c : colliders)
+                if (c->active) assignOwner(*c);
+        } else {
+            for (auto* c : ownerQueue)
+                if (c->active) assignOwner(*c);
         }
+        allOwnersDirty = false;
+        ownerQueue.clear();
         checkBodies();
+        staticQueue.clear();
         for (auto& c : colliders)
             if (c->active) checkCollider(*c);
         for (auto& b : bodies)
             if (b->active) syncBody(*b);
-        for (auto& c : colliders)
-            if (c->active && !c->owner) syncStatic(*c);
+        if (filtersDirty) {
+            for (auto& c : colliders)
+                if (c->active && !c->owner) syncStatic(*c);
+        } else {
+            for (auto* c : staticQueue)
+                if (c->active && !c->owner) syncStatic(*c);
+        }
+        staticQueue.clear();
         filtersDirty = false;
         for (auto& j : joints)
             if (j->active) syncJoint(*j);
@@ -859,6 +923,8 @@ struct PhysicsWorld::Impl {
 
     // --- ray casts ---------------------------------------------------------------------------------------
 
+    // Gathers what the ray's box path touches, then tests it nearest first so a closest-hit
+    // query stops as soon as the next candidate starts beyond the best hit.
     struct BroadphaseRay : btBroadphaseRayCallback {
         btVector3 from, to;
         uint32_t mask = 0;
@@ -866,6 +932,20 @@ struct PhysicsWorld::Impl {
         bool found = false;
         RayHitInternal best;
         std::vector<RayHitInternal> hits;
+
+        struct Candidate {
+            btScalar t;
+            btCollisionObject* object;
+        };
+        std::vector<Candidate> candidates;
+
+        bool process(const btBroadphaseProxy* proxy) override {
+            const btScalar t = entryFraction(proxy->m_aabbMin, proxy->m_aabbMax, from, to - from);
+            if (t <= 1) candidates.push_back({t, static_cast<btCollisionObject*>(proxy->m_clientObject)});
+            return true;
+        }
+
+        bool beyondBest(btScalar t) const { return !all && found && t > best.fraction; }
 
         void consider(PhysicsColliderRecord& c, btCollisionObject* object, const btTransform& leafWorld) {
             if (!(mask & layerBit(c.tag.layer)) || !c.leaf || !c.leaf->shape) return;
@@ -882,35 +962,48 @@ struct PhysicsWorld::Impl {
         }
 
         struct ChildCollector : btDbvt::ICollide {
-            std::vector<int>* out;
+            std::vector<Candidate>* out;
+            btVector3 from, d;
             using btDbvt::ICollide::Process;
-            void Process(const btDbvtNode* leaf) override { out->push_back(leaf->dataAsInt); }
+            void Process(const btDbvtNode* leaf) override {
+                const btScalar t = entryFraction(leaf->volume.Mins(), leaf->volume.Maxs(), from, d);
+                if (t <= 1) out->push_back({t, reinterpret_cast<btCollisionObject*>(intptr_t(leaf->dataAsInt))});
+            }
         };
 
-        bool process(const btBroadphaseProxy* proxy) override {
-            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (object->getUserIndex() == kUserStatic) {
-                auto* c = static_cast<PhysicsColliderRecord*>(object->getUserPointer());
-                consider(*c, object, object->getWorldTransform());
-            } else if (object->getUserIndex() == kUserBody) {
-                auto* b = static_cast<PhysicsBodyRecord*>(object->getUserPointer());
-                if (!b->inner || !b->outer) return true;
-                const btTransform innerWorld = object->getWorldTransform() * b->outer->getChildTransform(0);
-                std::vector<int> children;
-                const btDbvt* tree = b->inner->getDynamicAabbTree();
-                if (tree && tree->m_root) {
-                    ChildCollector collect;
-                    collect.out = &children;
-                    btDbvt::rayTest(tree->m_root, innerWorld.invXform(from), innerWorld.invXform(to), collect);
-                } else {
-                    for (int i = 0; i < b->inner->getNumChildShapes(); ++i) children.push_back(i);
-                }
-                for (int i : children) {
-                    if (i < 0 || size_t(i) >= b->childToMember.size()) continue;
-                    consider(*b->childToMember[size_t(i)], object, innerWorld * b->inner->getChildTransform(i));
+        void testBody(PhysicsBodyRecord& b, btCollisionObject* object) {
+            if (!b.inner || !b.outer) return;
+            const btTransform innerWorld = object->getWorldTransform() * b.outer->getChildTransform(0);
+            const btDbvt* tree = b.inner->getDynamicAabbTree();
+            if (!tree || !tree->m_root) return;
+            // Child indices ride in the object slot; the ray parameter is the same in the local frame.
+            std::vector<Candidate> children;
+            ChildCollector collect;
+            collect.out = &children;
+            collect.from = innerWorld.invXform(from);
+            collect.d = innerWorld.invXform(to) - collect.from;
+            btDbvt::rayTest(tree->m_root, collect.from, collect.from + collect.d, collect);
+            std::sort(children.begin(), children.end(), [](const Candidate& x, const Candidate& y) { return x.t < y.t; });
+            for (const Candidate& ch : children) {
+                if (beyondBest(ch.t)) break;
+                const auto i = size_t(reinterpret_cast<intptr_t>(ch.object));
+                if (i >= b.childToMember.size()) continue;
+                consider(*b.childToMember[i], object, innerWorld * b.inner->getChildTransform(int(i)));
+            }
+        }
+
+        void run() {
+            std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) { return x.t < y.t; });
+            for (const Candidate& c : candidates) {
+                if (beyondBest(c.t)) break;
+                btCollisionObject* object = c.object;
+                if (object->getUserIndex() == kUserStatic) {
+                    consider(*static_cast<PhysicsColliderRecord*>(object->getUserPointer()), object,
+                             object->getWorldTransform());
+                } else if (object->getUserIndex() == kUserBody) {
+                    testBody(*static_cast<PhysicsBodyRecord*>(object->getUserPointer()), object);
                 }
             }
-            return true;
         }
     };
 
@@ -931,6 +1024,7 @@ struct PhysicsWorld::Impl {
         }
         ray.m_lambda_max = length;
         broadphase.rayTest(ray.from, ray.to, ray);
+        ray.run();
         return true;
     }
 
@@ -1058,8 +1152,9 @@ void PhysicsWorld::bodyChanged(RigidBody& body, unsigned what) {
 void PhysicsWorld::colliderEnabled(Collider& collider) {
     PhysicsColliderRecord& c = impl_->colliderRecord(collider);
     c.active = true;
-    c.ownerDirty = true;
     c.placementDirty = true;
+    if (std::find(impl_->ownerQueue.begin(), impl_->ownerQueue.end(), &c) == impl_->ownerQueue.end())
+        impl_->ownerQueue.push_back(&c);
 }
 
 void PhysicsWorld::colliderDisabled(Collider& collider) {

@@ -63,7 +63,6 @@ struct PhysicsColliderRecord {
     Collider* collider = nullptr;
     uint64_t serial = 0;
     bool active = false;
-    bool ownerDirty = true;
     PhysicsBodyRecord* owner = nullptr;
 
     /// The objects from the collider's up to (not including) the owner's object, or to the root
