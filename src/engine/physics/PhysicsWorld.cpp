@@ -364,7 +364,7 @@ struct PhysicsWorld::Impl {
             m->childIndex = -1;
         }
         b.members.clear();
-        if (b.inner) graveyardCompound(b);
+        if (b.inner) dropCompound(b);
         allOwnersDirty = true;
         writeOrderDirty = true;
         std::erase(writeOrder, &b);
@@ -372,7 +372,7 @@ struct PhysicsWorld::Impl {
     }
 
     // Compounds only point at leaves; deleting them never touches the leaves.
-    void graveyardCompound(PhysicsBodyRecord& b) {
+    void dropCompound(PhysicsBodyRecord& b) {
         b.body->setCollisionShape(nullptr);
         b.outer.reset();
         b.inner.reset();
@@ -935,13 +935,14 @@ struct PhysicsWorld::Impl {
 
         struct Candidate {
             btScalar t;
-            btCollisionObject* object;
+            btCollisionObject* object; ///< for the broadphase candidates
+            int child;                 ///< for the children of one body
         };
         std::vector<Candidate> candidates;
 
         bool process(const btBroadphaseProxy* proxy) override {
             const btScalar t = entryFraction(proxy->m_aabbMin, proxy->m_aabbMax, from, to - from);
-            if (t <= 1) candidates.push_back({t, static_cast<btCollisionObject*>(proxy->m_clientObject)});
+            if (t <= 1) candidates.push_back({t, static_cast<btCollisionObject*>(proxy->m_clientObject), -1});
             return true;
         }
 
@@ -967,7 +968,7 @@ struct PhysicsWorld::Impl {
             using btDbvt::ICollide::Process;
             void Process(const btDbvtNode* leaf) override {
                 const btScalar t = entryFraction(leaf->volume.Mins(), leaf->volume.Maxs(), from, d);
-                if (t <= 1) out->push_back({t, reinterpret_cast<btCollisionObject*>(intptr_t(leaf->dataAsInt))});
+                if (t <= 1) out->push_back({t, nullptr, leaf->dataAsInt});
             }
         };
 
@@ -976,7 +977,7 @@ struct PhysicsWorld::Impl {
             const btTransform innerWorld = object->getWorldTransform() * b.outer->getChildTransform(0);
             const btDbvt* tree = b.inner->getDynamicAabbTree();
             if (!tree || !tree->m_root) return;
-            // Child indices ride in the object slot; the ray parameter is the same in the local frame.
+            // The ray parameter is the same in the body's local frame.
             std::vector<Candidate> children;
             ChildCollector collect;
             collect.out = &children;
@@ -986,8 +987,8 @@ struct PhysicsWorld::Impl {
             std::sort(children.begin(), children.end(), [](const Candidate& x, const Candidate& y) { return x.t < y.t; });
             for (const Candidate& ch : children) {
                 if (beyondBest(ch.t)) break;
-                const auto i = size_t(reinterpret_cast<intptr_t>(ch.object));
-                if (i >= b.childToMember.size()) continue;
+                const auto i = size_t(ch.child);
+                if (ch.child < 0 || i >= b.childToMember.size()) continue;
                 consider(*b.childToMember[i], object, innerWorld * b.inner->getChildTransform(int(i)));
             }
         }

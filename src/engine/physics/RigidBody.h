@@ -10,10 +10,9 @@ struct PhysicsBodyRecord;
 class PhysicsWorld;
 
 /// A simulated body: the object it sits on follows it, and every collider on the object and its
-/// descendants (down to a descendant with a body of its own) forms its shape.
-/// Rotations are left-handed like Quat: torque is r × F and a spin ω turns a point p at ω × p
-/// per second (Vec3::cross), so a torque along +y swings +z toward +x, as Quat::angleAxis does.
-/// Bodies never sleep. Moving the object by code teleports the body and keeps its velocity.
+/// descendants (down to a descendant with a body of its own) forms its shape. Bodies never sleep;
+/// moving the object by code teleports the body and keeps its velocity.
+/// Handedness: torque = r × F and spin ω moves p at ω × p (Vec3::cross), so torque +y turns +z toward +x like Quat::angleAxis.
 class RigidBody : public Component {
 public:
     static constexpr float kDefaultMaxAngularVelocity = 50.0f;

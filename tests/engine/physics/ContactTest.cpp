@@ -1,6 +1,7 @@
 #include "PhysicsFixture.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace zelvar;
 using namespace zelvar::test;
@@ -132,6 +133,32 @@ TEST_F(Contacts, ChildrenOnSeparatedLayersOfOneBodyDoNotTouch) {
     rb->setUseGravity(true);
     step(100);
     EXPECT_LT(root->position().y, -5.0f);
+}
+
+TEST_F(Contacts, TheSameSceneRunsTheSameTwice) {
+    auto run = [&] {
+        SetUp();
+        meshObject("Ground", quadMesh(20), {0, 0, 0});
+        std::vector<RigidBody*> bodies;
+        for (int i = 0; i < 6; ++i) {
+            RigidBody* rb = boxBody("Box", {0.3f * float(i % 2), 1.0f + 1.1f * float(i), 0.2f * float(i % 3)});
+            rb->setUseGravity(true);
+            rb->setAngularVelocity({0.1f * float(i), 0, 0});
+            bodies.push_back(rb);
+        }
+        step(150);
+        std::vector<float> state;
+        for (auto* rb : bodies) {
+            const Vec3 p = rb->object()->position();
+            const Quat q = rb->object()->rotation();
+            state.insert(state.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        return state;
+    };
+    const std::vector<float> first = run();
+    const std::vector<float> second = run();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
 }
 
 } // namespace

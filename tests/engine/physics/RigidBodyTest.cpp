@@ -251,6 +251,19 @@ TEST_F(RigidBodyMotion, MovedByCodeKeepsItsVelocity) {
     expectNear(rb->velocity(), {2, 0, 0}, 1e-5f);
 }
 
+TEST_F(RigidBodyMotion, ABodyBelowAMovingBodyKeepsItsOwnMotion) {
+    RigidBody* inner = boxBody("Inner", {0, 3, 0}); // made first, so creation order is no help
+    RigidBody* outer = boxBody("Outer", {0, 0, 0});
+    inner->object()->setParent(outer->object());
+    outer->setVelocity({1, 0, 0});
+    inner->setVelocity({0, 0, -2});
+    step(50);
+    // Each follows its own velocity, whatever the parent does.
+    expectNear(outer->object()->position(), {1, 0, 0}, 1e-4f);
+    expectNear(inner->object()->position(), {0, 3, -2}, 1e-4f);
+    expectNear(inner->velocity(), {0, 0, -2}, 1e-5f);
+}
+
 TEST_F(RigidBodyMotion, KinematicBodiesIgnoreForcesAndFollowTheirObject) {
     RigidBody* rb = boxBody("Kinematic", {0, 0, 0});
     rb->setKinematic(true);
