@@ -17,6 +17,8 @@ class RigidBody;
 /// The simulation of one scene: `scene.extension<PhysicsWorld>()`, created by the first physics
 /// component. The frame loop steps it once per fixed step, right after every fixedUpdate:
 /// changes made by code reach the simulation first, dynamic bodies write their poses back after.
+/// Any two surfaces meet with friction 0.6 and restitution 0.15; a body moving further in a step
+/// than its thinnest part is thick is swept, so it stops on what it hits instead of passing through.
 class PhysicsWorld : public SceneExtension {
 public:
     static constexpr int kLayerCount = 32;
