@@ -1,10 +1,14 @@
 #include "engine/platform/App.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputBackend.h"
 
 #include <charconv>
 #include <chrono>
@@ -103,8 +107,21 @@ int App::run(const AppOptions& options) {
     }
     Random::seed(options.seedGiven ? options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Time::forcedFrameTime = options.fixedDt;
+    // Input advances in the frame's input stage; a script replaces the player.
+    static InputSystem inputSystem;
+    FrameLoop::addHook(&inputSystem);
+    if (!options.scriptFile.empty()) {
+        std::string error;
+        auto script = ScriptedInputBackend::load(options.scriptFile, error);
+        if (!script) { Log::error(error); return 1; }
+        Input::setBackend(std::move(script));
+    }
+    AudioSystem::init(options.headless ? AudioBackend::Null : AudioBackend::Auto);
+    FrameLoop::addHook(&AudioSystem::frameHook());
     if (!SceneManager::loadScene(options.scene)) return 1;
-    return runHeadless(options);
+    int code = runHeadless(options);
+    AudioSystem::shutdown();
+    return code;
 }
 
 int App::runHeadless(const AppOptions& options) {
