@@ -166,8 +166,12 @@ void SdlInputBackend::handleEvent(const SDL_Event& ev) {
     case SDL_FINGERUP: {
         const auto& f = ev.tfinger;
         if (f.touchId == SDL_MOUSE_TOUCHID) return; // touches SDL makes up from the mouse
-        SDL_TouchDeviceType kind = SDL_GetTouchDeviceType(f.touchId);
-        if (kind == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || kind == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) return;
+        // Touch pads report fingers too; they are not a touch screen. (SDL's device query
+        // needs the video subsystem, without which it crashes.)
+        if (SDL_WasInit(SDL_INIT_VIDEO)) {
+            SDL_TouchDeviceType kind = SDL_GetTouchDeviceType(f.touchId);
+            if (kind == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || kind == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) return;
+        }
         int id = fingerIdFor(f.touchId, f.fingerId, ev.type == SDL_FINGERDOWN);
         if (id < 0) return;
         e.type = ev.type == SDL_FINGERDOWN ? T::TouchDown : ev.type == SDL_FINGERUP ? T::TouchUp : T::TouchMove;
