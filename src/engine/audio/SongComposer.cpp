@@ -229,7 +229,9 @@ void renderNote(const Note& n, const Style& st, std::vector<float>& bus, float r
     case Inst::Kick: release = 0.0f; amp = 0.3f; break;
     case Inst::Shaker: release = 0.0f; amp = 0.035f; break;
     }
-    const size_t count = std::min(bus.size() - s0, size_t((n.length + release) * rate) + 1);
+    // A note that runs past the end of a partial render is cut, never reshaped.
+    const size_t full = size_t((n.length + release) * rate) + 1;
+    const size_t count = std::min(bus.size() - s0, full);
     const float len = float(n.length), dt = 1.0f / rate;
     amp *= n.velocity;
     switch (n.inst) {
@@ -239,10 +241,10 @@ void renderNote(const Note& n, const Style& st, std::vector<float>& bus, float r
         const double f1 = f * 1.003, f2 = f * 0.997;
         auto level = [&](float t) { return amp * envelope(t, 0.9f, len, release) * (1.0f + 0.08f * tb.sine.at(0.23 * t + f * 0.001)); };
         for (size_t b = 0; b < count; b += 32) {
-            const size_t end = std::min(count, b + 32);
+            const size_t end = std::min(full, b + 32);
             float g = level(float(b) * dt);
             const float dg = (level(float(end) * dt) - g) / float(end - b);
-            for (size_t i = b; i < end; ++i, g += dg) {
+            for (size_t i = b; i < std::min(end, count); ++i, g += dg) {
                 double t = double(i) * dt;
                 bus[s0 + i] += g * (tb.pad.at(f1 * t) + tb.pad.at(f2 * t + 0.37));
             }
@@ -275,7 +277,11 @@ void renderNote(const Note& n, const Style& st, std::vector<float>& bus, float r
         } else {
             // Two-operator FM: a modulator at ratio × f, its depth falling away after the strike.
             const bool bell = st.lead == Lead::Bell;
-            const float ratio = bell ? 3.5f : 1.0f, index0 = bell ? 2.2f : 1.6f, tauIndex = bell ? 0.15f : 0.5f;
+            const float ratio = bell ? 3.5f : 1.0f, tauIndex = bell ? 0.15f : 0.5f;
+            // Sidebands reach about f + (index + 1) × ratio × f; past half the sample rate they
+            // fold back as harsh noise, so high notes get a gentler strike.
+            const float ceiling = std::max(0.3f, (0.43f * rate - f) / (ratio * f) - 1.0f);
+            const float index0 = std::min(bell ? 2.2f : 1.6f, ceiling);
             const float tauAmp = bell ? 0.8f : 1.1f;
             const float kIndex = std::exp(-dt / tauIndex), kAmp = std::exp(-dt / tauAmp);
             float index = index0, body = 1.0f;
@@ -352,9 +358,11 @@ std::vector<int16_t> SongComposer::render(int index, int sampleRate, double maxS
     size_t n = maxSeconds > 0 ? std::min(total, size_t(maxSeconds * sampleRate)) : total;
 
     std::vector<float> pad(n, 0.0f), bass(n, 0.0f), lead(n, 0.0f), arp(n, 0.0f), drums(n, 0.0f);
-    Rng noise(st.seed ^ 0xabcdefu);
-    for (const Note& note : compose(st)) {
+    const std::vector<Note> notes = compose(st);
+    for (size_t k = 0; k < notes.size(); ++k) {
+        const Note& note = notes[k];
         if (note.start * sampleRate >= double(n)) continue;
+        Rng noise(st.seed ^ uint32_t(k * 7919 + 1)); // each note its own, so a cut note changes no other
         std::vector<float>* bus = &pad;
         switch (note.inst) {
         case Inst::Pad: bus = &pad; break;

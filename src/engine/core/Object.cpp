@@ -35,9 +35,11 @@ struct SlotTable {
         freeList.push_back(i);
     }
 };
+// Never destroyed: scenes and prefabs held by other statics release their slots at exit,
+// possibly after this table's destructor would have run.
 SlotTable& table() {
-    static SlotTable t;
-    return t;
+    static SlotTable* t = new SlotTable;
+    return *t;
 }
 } // namespace
 

@@ -3,7 +3,6 @@
 
 using namespace zelvar;
 
-
 class AudioSourceTest : public AudioTest {
 protected:
     int playingFrames(AudioSource& s, int limit) {

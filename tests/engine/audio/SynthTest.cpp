@@ -116,9 +116,12 @@ TEST(Synth, SongsAreLongDifferentAndMusical) {
 }
 
 TEST(Synth, ASongsStartIsTheWholeSongsStart) {
-    auto whole = SongComposer::render(1, Synth::kSampleRate);
-    auto head = SongComposer::render(1, Synth::kSampleRate, 10);
-    ASSERT_EQ(whole.size(), size_t(SongComposer::length(1) * Synth::kSampleRate));
+    int shortest = 0;
+    for (int i = 1; i < SongComposer::kSongCount; ++i)
+        if (SongComposer::length(i) < SongComposer::length(shortest)) shortest = i;
+    auto whole = SongComposer::render(shortest, Synth::kSampleRate);
+    auto head = SongComposer::render(shortest, Synth::kSampleRate, 10);
+    ASSERT_EQ(whole.size(), size_t(SongComposer::length(shortest) * Synth::kSampleRate));
     ASSERT_LT(head.size(), whole.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), whole.begin()));
     // The end fades out to silence.
