@@ -1,11 +1,15 @@
 #include "engine/platform/App.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputBackend.h"
 
 #include <charconv>
 #include <chrono>
@@ -106,8 +110,21 @@ int App::run(const AppOptions& options) {
     Time::forcedFrameTime = options.fixedDt;
     if (!options.dataDir.empty()) DataFolder::set(options.dataDir);
     Log::info("data folder: ", DataFolder::path().string());
+    // Input advances in the frame's input stage; a script replaces the player.
+    static InputSystem inputSystem;
+    FrameLoop::addHook(&inputSystem);
+    if (!options.scriptFile.empty()) {
+        std::string error;
+        auto script = ScriptedInputBackend::load(options.scriptFile, error);
+        if (!script) { Log::error(error); return 1; }
+        Input::setBackend(std::move(script));
+    }
+    AudioSystem::init(options.headless ? AudioBackend::Null : AudioBackend::Auto);
+    FrameLoop::addHook(&AudioSystem::frameHook());
     if (!SceneManager::loadScene(options.scene)) return 1;
-    return runHeadless(options);
+    int code = runHeadless(options);
+    AudioSystem::shutdown();
+    return code;
 }
 
 int App::runHeadless(const AppOptions& options) {
