@@ -35,6 +35,7 @@ FT_Library library() {
 struct Atlas {
     std::vector<std::shared_ptr<Texture>> pages;
     int x = 0, y = 0, shelfHeight = 0;
+    Rect whiteUv;
 
     void newPage() {
         auto t = std::make_shared<Texture>(Image(Font::kPageSize, Font::kPageSize, Rgba(1, 1, 1, 0)));
@@ -43,6 +44,15 @@ struct Atlas {
         t->setFilterMode(FilterMode::Bilinear);
         pages.push_back(std::move(t));
         x = y = shelfHeight = 0;
+        if (pages.size() == 1) {
+            // 3 x 3 opaque texels; sampling the middle one reads pure white even when filtered.
+            int page = 0, wx = 0, wy = 0;
+            place(3, 3, page, wx, wy);
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) pages[0]->image().pixel(wx + i, wy + j)[3] = 255;
+            const float inv = 1.0f / float(Font::kPageSize);
+            whiteUv = {(float(wx) + 1.5f) * inv, (float(wy) + 1.5f) * inv, 0.0f, 0.0f};
+        }
     }
     // Finds room for w x h (with a pixel of padding); false when it can never fit.
     bool place(int w, int h, int& page, int& px, int& py) {
@@ -232,6 +242,13 @@ const std::shared_ptr<Texture>& Font::atlasPage(int index) {
 }
 
 int Font::atlasPageCount() { return int(atlas().pages.size()); }
+
+const std::shared_ptr<Texture>& Font::whiteTexel(Rect& uv) {
+    Atlas& a = atlas();
+    if (a.pages.empty()) a.newPage();
+    uv = a.whiteUv;
+    return a.pages.front();
+}
 
 Vec2 Font::measure(std::string_view utf8, float size, float wrapWidth) {
     TextLayout l;

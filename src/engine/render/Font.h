@@ -86,6 +86,8 @@ public:
     /// The atlas pages (RGBA: white with coverage in alpha), shared by every font.
     static const std::shared_ptr<Texture>& atlasPage(int index);
     static int atlasPageCount();
+    /// A spot of opaque white on atlas page 0: plain quads drawn with it batch with text.
+    static const std::shared_ptr<Texture>& whiteTexel(Rect& uv);
     /// Side of an atlas page [px].
     static constexpr int kPageSize = 1024;
 

@@ -577,6 +577,10 @@ bool Renderer::renderCamera(Camera& camera, RenderTarget& target) {
     return drawCamera(camera, 0, 0, 0, &target);
 }
 
+void Renderer::finish() {
+    if (gl_ && GlContext::current()) glFinish();
+}
+
 bool Renderer::readScreen(Image& out) {
     if (!gl_ || !GlContext::current() || Screen::width <= 0 || Screen::height <= 0) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

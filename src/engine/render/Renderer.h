@@ -60,6 +60,9 @@ public:
     int addOverlayDrawer(OverlayDrawer drawer);
     void removeOverlayDrawer(int id);
 
+    /// Waits until the GPU has done everything submitted so far (timing, read-backs).
+    void finish();
+
     const RenderStats& stats() const { return stats_; }
     int64_t framesRendered() const { return frames_; }
 

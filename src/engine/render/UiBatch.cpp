@@ -30,10 +30,12 @@ void UiBatch::push(const Vec2 c[4], const Rect& uv, Rgba color, const std::share
     if (color.a <= 0.0f) return;
     if (fill.method != QuadFill::Method::None && fill.amount <= 0.0f) return;
     if (clip.empty()) return;
-    const Texture* tex = texture.get();
-    if (commands_.empty() || commands_.back().texture.get() != tex || commands_.back().blend != blend_) {
+    Rect uvUsed = uv;
+    // Plain quads sample the atlas's white spot so that panels and their text share a batch.
+    const std::shared_ptr<Texture>& tex = texture ? texture : Font::whiteTexel(uvUsed);
+    if (commands_.empty() || commands_.back().texture != tex || commands_.back().blend != blend_) {
         Command cmd;
-        cmd.texture = texture;
+        cmd.texture = tex;
         cmd.blend = blend_;
         cmd.firstIndex = uint32_t(indices_.size());
         commands_.push_back(std::move(cmd));
@@ -41,7 +43,8 @@ void UiBatch::push(const Vec2 c[4], const Rect& uv, Rgba color, const std::share
     const uint32_t base = uint32_t(vertices_.size());
     const uint8_t r = Image::toByte(color.r), g = Image::toByte(color.g), b = Image::toByte(color.b),
                   a = Image::toByte(color.a);
-    const float uvs[4][2] = {{uv.x, uv.y}, {uv.x, uv.yMax()}, {uv.xMax(), uv.yMax()}, {uv.xMax(), uv.y}};
+    const Rect& t = uvUsed;
+    const float uvs[4][2] = {{t.x, t.y}, {t.x, t.yMax()}, {t.xMax(), t.yMax()}, {t.xMax(), t.y}};
     const float local[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     const float fm = float(int(fill.method)), fa = std::clamp(fill.amount, 0.0f, 1.0f);
     for (int k = 0; k < 4; ++k) {

@@ -50,7 +50,7 @@ public:
         uint32_t indexCount = 0;
     };
 
-    /// An axis-aligned quad. A null texture draws the plain colour.
+    /// An axis-aligned quad. A null texture draws the plain colour (and batches with text).
     void drawQuad(const Rect& rect, const Rect& uv, Rgba color, const std::shared_ptr<Texture>& texture = nullptr,
                   const Rect& clip = Rect::infinite(), const QuadFill& fill = {});
     /// Any four corners in the order bottom-left, top-left, top-right, bottom-right (turned interface elements).

@@ -9,6 +9,7 @@ using namespace zelvar;
 namespace {
 
 TEST(UiBatchTest, QuadsBatchUntilTheTextureOrBlendChanges) {
+    Font::resetStatics();
     UiBatch b;
     auto t1 = std::make_shared<Texture>(1, 1), t2 = std::make_shared<Texture>(1, 1);
     b.drawQuad({0, 0, 10, 10}, {0, 0, 1, 1}, Rgba::white(), t1);
@@ -22,7 +23,7 @@ TEST(UiBatchTest, QuadsBatchUntilTheTextureOrBlendChanges) {
     EXPECT_EQ(b.commands()[0].indexCount, 12u);
     EXPECT_EQ(b.commands()[1].firstIndex, 12u);
     EXPECT_EQ(b.commands()[2].blend, BlendMode::Additive);
-    EXPECT_EQ(b.commands()[3].texture, nullptr);
+    EXPECT_EQ(b.commands()[3].texture, Font::atlasPage(0)); // plain quads share the glyph atlas
     EXPECT_EQ(b.quadCount(), 5u);
     EXPECT_EQ(b.indices().size(), 30u);
     b.clear();
@@ -34,7 +35,7 @@ TEST(UiBatchTest, CornersCarryUvClipAndFill) {
     UiBatch b;
     Rect clip{5, 6, 7, 8};
     QuadFill fill{QuadFill::Method::Radial360, 0.25f, 2, false};
-    b.drawQuad({10, 20, 30, 40}, {0.25f, 0.5f, 0.5f, 0.25f}, Rgba(1, 0, 0, 0.5f), nullptr, clip, fill);
+    b.drawQuad({10, 20, 30, 40}, {0.25f, 0.5f, 0.5f, 0.25f}, Rgba(1, 0, 0, 0.5f), std::make_shared<Texture>(1, 1), clip, fill);
     ASSERT_EQ(b.vertices().size(), 4u);
     const auto& v = b.vertices();
     // bottom-left, top-left, top-right, bottom-right
@@ -71,6 +72,10 @@ TEST(UiBatchTest, TextBecomesOneQuadPerVisibleGlyphOnAtlasPages) {
     EXPECT_EQ(b.quadCount(), 5u);
     EXPECT_GT(size.x, 100.0f);
     for (auto& c : b.commands()) EXPECT_EQ(c.texture, Font::atlasPage(0));
+    // A panel behind the text joins the same batch.
+    b.drawRect({0, 0, 400, 100}, Rgba(0, 0, 0, 0.5f));
+    b.drawText(*font, "失败", {0, 0, 400, 100}, 30, Rgba::white());
+    EXPECT_EQ(b.commands().size(), 1u);
     // Glyphs wholly outside the clipping rectangle are not sent at all.
     UiBatch clipped;
     clipped.drawText(*font, "任务 失败了", {0, 0, 400, 100}, 30, Rgba::white(), TextAnchor::MiddleCenter, false, Rect{0, 0, 200, 100});
