@@ -35,9 +35,11 @@ struct SlotTable {
         freeList.push_back(i);
     }
 };
+// Never destroyed: objects held by other statics (the active scene, the prefab library) die
+// after every function-local static made later than them, and still need their slots then.
 SlotTable& table() {
-    static SlotTable t;
-    return t;
+    static SlotTable* t = new SlotTable();
+    return *t;
 }
 } // namespace
 

@@ -209,6 +209,8 @@ int App::run(const AppOptions& options) {
     FrameLoop::addHook(renderer_);
 
     auto cleanup = [&]() {
+        // The scene goes first, while the GL context its resources were made in still exists.
+        SceneManager::unloadActive();
         FrameLoop::removeHook(renderer_);
         renderer_ = nullptr;
         window_ = nullptr;

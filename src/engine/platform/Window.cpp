@@ -8,11 +8,34 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <cstring>
+
 namespace zelvar {
 
 namespace {
 bool windowOpen = false;
+
+#ifdef __linux__
+// Keeps the GL driver libraries loaded once a context has been made. SDL unloads them when its
+// video system stops; the driver's one-time allocations then look like leaks to the sanitizer,
+// and a later window (tests open many) would load the whole driver again.
+int pinGlLibrary(struct dl_phdr_info* info, size_t, void*) {
+    const char* n = info->dlpi_name;
+    if (!n || !*n) return 0;
+    for (const char* part : {"EGL", "libGL", "dri", "gallium", "glapi", "LLVM", "gbm"})
+        if (std::strstr(n, part)) {
+            dlopen(n, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            break;
+        }
+    return 0;
 }
+#endif
+} // namespace
 
 std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* error) {
     auto fail = [&](std::string e) {
@@ -69,6 +92,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
         return fail("no GL 3.3 or GLES 3.0 context: " + lastError);
     }
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(w->window_), w->context_);
+#ifdef __linux__
+    dl_iterate_phdr(pinGlLibrary, nullptr);
+#endif
     windowOpen = true;
     GlContext::created();
     w->fullscreen_ = o.fullscreen && !o.headless;
