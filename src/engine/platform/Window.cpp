@@ -158,6 +158,8 @@ void Window::setFullscreen(bool on) {
 }
 
 void Window::setSize(int width, int height) {
+    // The offscreen driver's surface keeps the size it was made with.
+    if (headless_) return;
     SDL_SetWindowSize(static_cast<SDL_Window*>(window_), std::max(1, width), std::max(1, height));
     updateScreen();
 }

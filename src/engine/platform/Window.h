@@ -44,6 +44,7 @@ public:
     bool vSync() const { return vSync_; }
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
+    /// [window units]; a headless window keeps the size it was made with.
     void setSize(int width, int height);
     void setTitle(const std::string& title);
 
