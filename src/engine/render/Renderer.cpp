@@ -422,7 +422,7 @@ struct Renderer::Gpu {
         }
     }
 
-    void setMaterial(GlProgram* p, const Material& m, const Pass& pass) {
+    void setMaterial(GlProgram* p, const Material& m) {
         const bool same = p->lastMaterial == &m && p->lastMaterialVersion == m.version();
         if (!same) {
             p->lastMaterial = &m;
@@ -458,7 +458,6 @@ struct Renderer::Gpu {
             }
             glActiveTexture(GL_TEXTURE0);
         }
-        (void)pass;
     }
 
     void setObject(GlProgram* p, const Mat4& model, bool receiveShadows) {
@@ -661,7 +660,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
                 g.useProgram(p);
                 g.setState(BlendMode::Off, false, DepthTest::Always, CullMode::Off);
                 g.setPassUniforms(p, pass);
-                g.setMaterial(p, *sky, pass);
+                g.setMaterial(p, *sky);
                 glBindVertexArray(g.emptyVao);
                 glDrawArrays(GL_TRIANGLES, 0, 3);
                 ++stats_.drawCalls;
@@ -716,7 +715,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             g.useProgram(it.program);
             g.applyShaderState(*it.shader);
             g.setPassUniforms(it.program, pass);
-            g.setMaterial(it.program, *it.material, pass);
+            g.setMaterial(it.program, *it.material);
             g.setObject(it.program, it.model, it.renderer->receiveShadows && pass.shadows);
             glBindVertexArray(it.mesh->vao);
             glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -745,7 +744,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             g.useProgram(rg.program);
             g.applyShaderState(*rg.material->shader());
             g.setPassUniforms(rg.program, pass);
-            g.setMaterial(rg.program, *rg.material, pass);
+            g.setMaterial(rg.program, *rg.material);
             g.setObject(rg.program, identity, false);
             glBindVertexArray(g.streamVao);
             glDrawElements(GL_TRIANGLES, GLsizei(rg.indexCount), GL_UNSIGNED_INT,

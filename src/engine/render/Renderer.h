@@ -80,7 +80,6 @@ private:
     int nextDrawerId_ = 1;
     RenderStats stats_;
     int64_t frames_ = 0;
-    Renderer* previous_ = nullptr;
 };
 
 } // namespace zelvar
