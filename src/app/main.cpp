@@ -1,4 +1,5 @@
 // zelvar: the game.
+#include "assembly/PartCatalogue.h"
 #include "engine/core/Log.h"
 #include "engine/platform/App.h"
 #include "scenes/Scenes.h"
@@ -18,6 +19,12 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "zelvar: %s\n%s", error.c_str(), zelvar::AppOptions::usage());
         return 2;
+    }
+    // The catalogue is loaded once, before any scene: a damaged one stops the game here, naming
+    // the part, instead of leaving holes in the palette.
+    if (!ZelvarG::PartCatalogue::shared(&error)) {
+        std::fprintf(stderr, "zelvar: the part catalogue cannot be loaded: %s\n", error.c_str());
+        return 1;
     }
     ZelvarG::registerScenes();
     if (options->scene.empty()) options->scene = "Empty";

@@ -6,10 +6,12 @@ namespace ZelvarG {
 
 void buildEmptyScene(zelvar::Scene& scene);
 void buildRenderDemoScene(zelvar::Scene& scene);
+void buildPartGalleryScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("Empty", buildEmptyScene);
     zelvar::SceneManager::registerScene("RenderDemo", buildRenderDemoScene);
+    zelvar::SceneManager::registerScene("PartGallery", buildPartGalleryScene);
 }
 
 } // namespace ZelvarG

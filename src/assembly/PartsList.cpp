@@ -1,0 +1,22 @@
+#include "assembly/PartsList.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+
+namespace ZelvarG {
+
+zelvar::SceneObject* PartsList::part(std::size_t k) const { return k < Parts.size() ? Parts[k].get() : nullptr; }
+
+int PartsList::indexOf(std::string_view name) const {
+    int found = 0;
+    for (std::size_t k = 0; k < Parts.size(); ++k)
+        if (const zelvar::SceneObject* p = Parts[k].get(); p && p->name == name) found = int(k);
+    return found;
+}
+
+std::shared_ptr<zelvar::Material> PartsList::paint(int k) const {
+    return k >= 0 && std::size_t(k) < PaintTypes.size() ? PaintTypes[std::size_t(k)] : nullptr;
+}
+
+} // namespace ZelvarG
