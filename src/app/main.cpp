@@ -1,5 +1,6 @@
 // zelvar: the game.
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/platform/App.h"
 #include "scenes/Scenes.h"
 
@@ -20,6 +21,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     ZelvarG::registerScenes();
-    if (options->scene.empty()) options->scene = "Empty";
+    // Until the menu exists the game opens on the most complete scene it has.
+    if (options->scene.empty())
+        for (const char* name : {"Menu", "PartGallery", "RenderDemo", "Empty"})
+            if (zelvar::SceneManager::hasScene(name)) {
+                options->scene = name;
+                break;
+            }
     return zelvar::App::run(*options);
 }
