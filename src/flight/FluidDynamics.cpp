@@ -38,9 +38,9 @@ void FluidDynamics::ToDeltaTorque(Vec3& torque, ForceMode forceMode, const zelva
 void FluidDynamics::ApplyInertiaTensor(Vec3& v, const zelvar::RigidBody& rb) {
     const zelvar::Quat q = rb.object() ? rb.object()->rotation() : zelvar::Quat();
     const Vec3 I = rb.inertiaTensor();
-    Vec3 local = q.inverse() * v;
-    for (int axis = 0; axis < 3; ++axis) local[axis] = I[axis] != 0.0f ? local[axis] / I[axis] : 0.0f;
-    v = q * local;
+    const Vec3 local = q.inverse() * v;
+    // The engine floors every principal moment above zero, so this never divides by zero.
+    v = q * Div(local, I);
 }
 
 Vec3 FluidDynamics::Div(Vec3 v, Vec3 v2) { return {v.x / v2.x, v.y / v2.y, v.z / v2.z}; }

@@ -23,7 +23,7 @@ public:
     /// Continuous modes act over one fixed step; force and impulse divide by the inertia.
     static void ToDeltaTorque(zelvar::Vec3& torque, zelvar::ForceMode forceMode, const zelvar::RigidBody& rb);
     /// Divides v by the principal inertia in the body's axes (the tensor's own rotation is
-    /// ignored). An axis with zero inertia gives 0 on that axis.
+    /// ignored).
     static void ApplyInertiaTensor(zelvar::Vec3& v, const zelvar::RigidBody& rb);
     /// Component-wise quotient.
     static zelvar::Vec3 Div(zelvar::Vec3 v, zelvar::Vec3 v2);
