@@ -5,9 +5,11 @@
 namespace ZelvarG {
 
 void buildEmptyScene(zelvar::Scene& scene);
+void buildRenderDemoScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("Empty", buildEmptyScene);
+    zelvar::SceneManager::registerScene("RenderDemo", buildRenderDemoScene);
 }
 
 } // namespace ZelvarG

@@ -6,21 +6,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
-// The particle emitter comes with the renderer; until it is part of the build no object has one.
-#if __has_include("engine/render/ParticleEmitter.h")
 #include "engine/render/ParticleEmitter.h"
-#define ZELVAR_HAVE_PARTICLE_EMITTER 1
-#endif
 
 namespace ZelvarG {
 
 bool RandomSound::carriesParticleEmitter(const zelvar::SceneObject& object) {
-#ifdef ZELVAR_HAVE_PARTICLE_EMITTER
     return object.getComponent<zelvar::ParticleEmitter>() != nullptr;
-#else
-    (void)object;
-    return false;
-#endif
 }
 
 void RandomSound::start() {

@@ -4,10 +4,7 @@
 
 #include <set>
 
-#if __has_include("engine/render/ParticleEmitter.h")
 #include "engine/render/ParticleEmitter.h"
-#define ZELVAR_TEST_PARTICLES 1
-#endif
 
 using namespace zelvar;
 using ZelvarG::RandomSound;
@@ -20,11 +17,7 @@ protected:
         auto* r = o->addComponent<RandomSound>();
         r->Song = clips;
         o->addComponent<AudioSource>();
-#ifdef ZELVAR_TEST_PARTICLES
         if (particles) o->addComponent<ParticleEmitter>();
-#else
-        (void)particles;
-#endif
         return o;
     }
     std::vector<std::shared_ptr<AudioClip>> clips = {tone(0.5, 300, "a"), tone(0.5, 400, "b"), tone(0.5, 500, "c")};
@@ -52,7 +45,6 @@ TEST_F(RandomSoundTest, WithoutParticlesTheObjectStays) {
     EXPECT_FALSE(RandomSound::carriesParticleEmitter(*o));
 }
 
-#ifdef ZELVAR_TEST_PARTICLES
 TEST_F(RandomSoundTest, WithParticlesTheObjectGoesAfterSixSeconds) {
     Ref<SceneObject> ref(effect(true));
     frames(299);
@@ -60,7 +52,6 @@ TEST_F(RandomSoundTest, WithParticlesTheObjectGoesAfterSixSeconds) {
     frames(2);
     EXPECT_FALSE(ref);
 }
-#endif
 
 TEST_F(RandomSoundTest, AnimationEventsStopHideAndDestroy) {
     auto* o = effect(false);

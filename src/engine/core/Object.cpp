@@ -35,10 +35,10 @@ struct SlotTable {
         freeList.push_back(i);
     }
 };
-// Never destroyed: objects held by other statics (the scene manager's active scene) die during
-// static destruction, possibly after a table with an ordinary lifetime would be gone.
+// Never destroyed: objects held by other statics (the active scene, the prefab library) die
+// after every function-local static made later than them, and still need their slots then.
 SlotTable& table() {
-    static SlotTable* t = new SlotTable;
+    static SlotTable* t = new SlotTable();
     return *t;
 }
 } // namespace

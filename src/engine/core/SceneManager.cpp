@@ -103,6 +103,18 @@ void SceneManager::endOfFrame() {
     }
 }
 
+void SceneManager::unloadActive() {
+    auto& s = state();
+    s.asyncScene.reset();
+    s.active.reset();
+    s.pendingImmediate.clear();
+    if (s.async && !s.async->isDone) {
+        s.async->failed = true;
+        s.async->isDone = true;
+    }
+    s.async.reset();
+}
+
 void SceneManager::resetStatics() {
     auto& s = state();
     s.asyncScene.reset();

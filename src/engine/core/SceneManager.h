@@ -37,6 +37,9 @@ public:
     static std::shared_ptr<SceneLoad> loadSceneAsync(const std::string& name);
     /// Called by the frame loop once per frame, after deferred destruction.
     static void endOfFrame();
+    /// Destroys the active scene and any scene being loaded (the program is ending); the
+    /// registrations stay.
+    static void unloadActive();
     /// Drops the active scene and every registration (tests).
     static void resetStatics();
 

@@ -1,18 +1,28 @@
 #include "engine/platform/App.h"
 
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
+#include "engine/input/SdlInputBackend.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Image.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace zelvar {
@@ -101,6 +111,79 @@ void App::quit(int exitCode) {
     exitCode_ = exitCode;
 }
 
+void App::setQualityLevel(int level) {
+    QualitySettings::setLevel(level);
+    if (window_) window_->setVSync(QualitySettings::current().vSync && !headless_);
+    Log::debug("quality level ", QualitySettings::current().level, " (", QualitySettings::current().name, ")");
+}
+
+int App::qualityLevel() { return QualitySettings::current().level; }
+
+const QualitySettings& App::quality() { return QualitySettings::current(); }
+
+void App::setFullscreen(bool on) {
+    if (window_) window_->setFullscreen(on);
+}
+
+bool App::fullscreen() { return window_ && window_->fullscreen(); }
+
+int App::addEventHandler(EventHandler handler) {
+    int id = nextHandlerId_++;
+    handlers_.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void App::removeEventHandler(int id) {
+    std::erase_if(handlers_, [&](const auto& h) { return h.first == id; });
+}
+
+void App::resetStatics() {
+    quit_ = false;
+    exitCode_ = 0;
+    targetFrameRate_ = 60;
+    handlers_.clear();
+}
+
+void App::pumpEvents() {
+    if (!window_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            quit(0);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+                e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                window_->updateScreen();
+            else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                quit(0);
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                  (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+                window_->setFullscreen(!window_->fullscreen());
+            break;
+        default:
+            break;
+        }
+        // A handler may add or remove handlers.
+        auto handlers = handlers_;
+        for (auto& [id, h] : handlers) h(&e);
+    }
+}
+
+bool App::takeScreenshot(const std::string& file) {
+    Image img;
+    if (!renderer_ || !renderer_->readScreen(img)) {
+        Log::error("screenshot '", file, "' not written: no GL frame to read");
+        return false;
+    }
+    if (!img.savePng(file)) return false;
+    Log::info("screenshot ", file, " (", img.width(), "x", img.height(), ", frame ", Time::frameCount, ")");
+    return true;
+}
+
 int App::run(const AppOptions& options) {
     if (!options.logLevel.empty()) {
         LogLevel l;
@@ -110,34 +193,122 @@ int App::run(const AppOptions& options) {
     Time::forcedFrameTime = options.fixedDt;
     if (!options.dataDir.empty()) DataFolder::set(options.dataDir);
     Log::info("data folder: ", DataFolder::path().string());
+    quit_ = false;
+    exitCode_ = 0;
+    std::unique_ptr<InputBackend> script;
+    if (!options.scriptFile.empty()) {
+        std::string scriptError;
+        script = ScriptedInputBackend::load(options.scriptFile, scriptError);
+        if (!script) {
+            Log::error(scriptError);
+            return 1;
+        }
+    }
+
+    headless_ = options.headless;
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+    if (!headless_ && !display) {
+        Log::info("no display found: running headless");
+        headless_ = true;
+    }
+    WindowOptions wo;
+    wo.headless = headless_;
+    wo.vSync = QualitySettings::current().vSync && !headless_;
+    std::string error;
+    std::unique_ptr<Window> window = Window::create(wo, &error);
+    if (!window) {
+        Log::warning("no GL (", error, "): running with the null renderer, nothing is drawn");
+        Screen::width = wo.width;
+        Screen::height = wo.height;
+    }
+    auto renderer = std::make_unique<Renderer>(window != nullptr);
+    window_ = window.get();
+    renderer_ = renderer.get();
+    Device::setScreenSize(Screen::width, Screen::height);
+
     // Input advances in the frame's input stage; a script replaces the player.
     static InputSystem inputSystem;
     FrameLoop::addHook(&inputSystem);
-    if (!options.scriptFile.empty()) {
-        std::string error;
-        auto script = ScriptedInputBackend::load(options.scriptFile, error);
-        if (!script) { Log::error(error); return 1; }
+    int inputHandler = 0;
+    if (script) {
         Input::setBackend(std::move(script));
+    } else if (window_) {
+        auto sdl = std::make_unique<SdlInputBackend>();
+        SdlInputBackend* backend = sdl.get();
+        Window* w = window_;
+        backend->setWindowSize(w->width(), w->height(), w->drawableWidth(), w->drawableHeight());
+        Input::setBackend(std::move(sdl));
+        inputHandler = addEventHandler([backend, w](const void* e) {
+            const auto& event = *static_cast<const SDL_Event*>(e);
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                backend->setWindowSize(w->width(), w->height(), w->drawableWidth(), w->drawableHeight());
+                Device::setScreenSize(Screen::width, Screen::height);
+            }
+            backend->handleEvent(event);
+        });
     }
-    AudioSystem::init(options.headless ? AudioBackend::Null : AudioBackend::Auto);
+    AudioSystem::init(headless_ ? AudioBackend::Null : AudioBackend::Auto);
     FrameLoop::addHook(&AudioSystem::frameHook());
-    if (!SceneManager::loadScene(options.scene)) return 1;
-    int code = runHeadless(options);
-    AudioSystem::shutdown();
-    return code;
-}
+    FrameLoop::addHook(renderer_);
 
-int App::runHeadless(const AppOptions& options) {
+    auto cleanup = [&]() {
+        // The scene goes first, while the GL context its resources were made in still exists.
+        SceneManager::unloadActive();
+        FrameLoop::removeHook(renderer_);
+        FrameLoop::removeHook(&AudioSystem::frameHook());
+        FrameLoop::removeHook(&inputSystem);
+        AudioSystem::shutdown();
+        if (inputHandler) removeEventHandler(inputHandler);
+        Input::setBackend(nullptr); // before SDL goes away with the window
+        renderer_ = nullptr;
+        window_ = nullptr;
+        renderer.reset();
+        window.reset();
+    };
+    if (!SceneManager::loadScene(options.scene)) {
+        cleanup();
+        return 1;
+    }
+
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    auto deadline = last;
+    bool shotTaken = options.screenshotFile.empty();
+    bool shotFailed = false;
     for (int64_t frame = 0; !quit_ && (options.frames < 0 || frame < options.frames); ++frame) {
+        pumpEvents();
+        if (quit_) break;
         auto now = Clock::now();
         float real = std::chrono::duration<float>(now - last).count();
         last = now;
         FrameLoop::runFrame(real);
-        // Without a forced frame time a headless run keeps roughly real time.
-        if (options.fixedDt <= 0.0f) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+
+        const bool lastFrame = quit_ || (options.frames >= 0 && frame + 1 >= options.frames);
+        const bool due = options.screenshotFrame >= 0 ? Time::frameCount == options.screenshotFrame : lastFrame;
+        if (!shotTaken && (due || (lastFrame && options.screenshotFrame >= 0))) {
+            if (options.screenshotFrame >= 0 && !due)
+                Log::warning("the run ended before frame ", options.screenshotFrame, "; screenshot of the last frame");
+            shotTaken = true;
+            shotFailed = !takeScreenshot(options.screenshotFile);
+        }
+        if (window_) window_->swap();
+
+        // Pace to the target rate unless the run forces its frame time (then it runs flat out).
+        if (options.fixedDt <= 0.0f && targetFrameRate_ > 0) {
+            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));
+            deadline += period;
+            now = Clock::now();
+            if (deadline > now) std::this_thread::sleep_until(deadline);
+            else if (now - deadline > period) deadline = now;
+        }
     }
+    // Ended by a window close: draw the last state once more to capture it.
+    if (!shotTaken) {
+        if (Scene* s = SceneManager::activeScene(); s && renderer_) renderer_->render(*s);
+        shotFailed = !takeScreenshot(options.screenshotFile);
+    }
+    cleanup();
+    if (shotFailed && exitCode_ == 0) return 1;
     return exitCode_;
 }
 

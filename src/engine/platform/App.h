@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,13 @@ struct AppOptions {
     static const char* usage();
 };
 
-/// The program's frame loop around the active scene.
+class Renderer;
+class Window;
+struct QualitySettings;
+
+/// The program's frame loop around the active scene: a window (or SDL's offscreen driver when
+/// headless or without a display) with a GL context, the renderer, SDL events, frame pacing and
+/// screenshots. Without any usable GL the game still runs, on the null renderer.
 class App {
 public:
     /// Runs the game until quit or the frame limit; returns the process exit code.
@@ -33,12 +40,41 @@ public:
     /// Asks the loop to end after the current frame.
     static void quit(int exitCode = 0);
     static bool quitRequested() { return quit_; }
-    static void resetStatics() { quit_ = false; exitCode_ = 0; }
+
+    /// Frames per second the loop paces itself to (30 or 60 from the settings); 0 or less: as fast as possible.
+    static void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    static int targetFrameRate() { return targetFrameRate_; }
+    /// Graphics quality 0..5 (clamped); see QualitySettings for what each level turns on.
+    static void setQualityLevel(int level);
+    static int qualityLevel();
+    static const QualitySettings& quality();
+    static void setFullscreen(bool on);
+    static bool fullscreen();
+
+    /// Receives every SDL event (as a const SDL_Event*) before the frame that follows it;
+    /// the input backend registers here. Returns an id for removeEventHandler.
+    using EventHandler = std::function<void(const void* sdlEvent)>;
+    static int addEventHandler(EventHandler handler);
+    static void removeEventHandler(int id);
+
+    /// The running window and renderer (nullptr outside run()).
+    static Window* window() { return window_; }
+    static Renderer* renderer() { return renderer_; }
+    static bool headless() { return headless_; }
+
+    static void resetStatics();
 
 private:
-    static int runHeadless(const AppOptions& options);
+    static void pumpEvents();
+    static bool takeScreenshot(const std::string& file);
     static inline bool quit_ = false;
     static inline int exitCode_ = 0;
+    static inline int targetFrameRate_ = 60;
+    static inline bool headless_ = false;
+    static inline Window* window_ = nullptr;
+    static inline Renderer* renderer_ = nullptr;
+    static inline std::vector<std::pair<int, EventHandler>> handlers_;
+    static inline int nextHandlerId_ = 1;
 };
 
 } // namespace zelvar

@@ -17,6 +17,14 @@ public:
     /// `text` with every byte that is not part of valid UTF-8 written as "\xNN", so a message
     /// that quotes hostile input stays printable.
     static std::string escapeInvalid(std::string_view text);
+
+    // Lenient forms for text that must lay out whatever it holds: a malformed byte decodes to
+    // U+FFFD, so bad text still draws.
+    static std::u32string decodeLenient(std::string_view text);
+    /// Reads one code point at text[i] (U+FFFD if malformed) and advances i past it.
+    static char32_t next(std::string_view text, std::size_t& i);
+    static std::string encode(std::u32string_view text);
+    static void append(std::string& out, char32_t c);
 };
 
 } // namespace zelvar

@@ -1,0 +1,1015 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlProgram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
+
+namespace zelvar {
+
+namespace {
+
+std::vector<Renderer*>& liveRenderers() {
+    static std::vector<Renderer*> v;
+    return v;
+}
+
+// Upper 3x3 inverse transpose, column-major, for carrying normals.
+void normalMatrix(const Mat4& m, float out[9]) {
+    const float a00 = m.at(0, 0), a01 = m.at(0, 1), a02 = m.at(0, 2);
+    const float a10 = m.at(1, 0), a11 = m.at(1, 1), a12 = m.at(1, 2);
+    const float a20 = m.at(2, 0), a21 = m.at(2, 1), a22 = m.at(2, 2);
+    const float c[3][3] = {{a11 * a22 - a12 * a21, -(a10 * a22 - a12 * a20), a10 * a21 - a11 * a20},
+                           {-(a01 * a22 - a02 * a21), a00 * a22 - a02 * a20, -(a00 * a21 - a01 * a20)},
+                           {a01 * a12 - a02 * a11, -(a00 * a12 - a02 * a10), a00 * a11 - a01 * a10}};
+    const float det = a00 * c[0][0] + a01 * c[0][1] + a02 * c[0][2];
+    const float inv = std::fabs(det) > 1e-30f ? 1.0f / det : 1.0f;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) out[col * 3 + row] = c[row][col] * inv;
+}
+
+struct Plane {
+    Vec3 n;
+    float d;
+};
+
+// Side and near planes of a clip matrix (the far plane is useless at planetary far distances).
+void frustumPlanes(const Mat4& m, Plane out[5]) {
+    Vec4 r0 = m.getRow(0), r1 = m.getRow(1), r2 = m.getRow(2), r3 = m.getRow(3);
+    Vec4 p[5] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2};
+    for (int i = 0; i < 5; ++i) out[i] = {{p[i].x, p[i].y, p[i].z}, p[i].w};
+}
+
+bool boxVisible(const Plane planes[5], Vec3 c, Vec3 e) {
+    for (int i = 0; i < 5; ++i) {
+        const Plane& p = planes[i];
+        float r = std::fabs(p.n.x) * e.x + std::fabs(p.n.y) * e.y + std::fabs(p.n.z) * e.z;
+        if (Vec3::dot(p.n, c) + p.d < -r) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Texture> makeSoftDisc(int size) {
+    Image img(size, size, Rgba(1, 1, 1, 0));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = (float(x) + 0.5f) / float(size) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(size) * 2.0f - 1.0f;
+            float r = std::sqrt(dx * dx + dy * dy);
+            float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+            img.pixel(x, y)[3] = Image::toByte(a * a);
+        }
+    auto t = std::make_shared<Texture>(std::move(img), true);
+    t->name = "soft disc";
+    t->setWrapMode(WrapMode::Clamp);
+    return t;
+}
+
+struct StreamVertex {
+    float pos[3];
+    float color[4];
+    float uv[2];
+};
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> mesh;
+    uint64_t version = 0;
+    uint64_t epoch = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    int64_t lastUsed = 0;
+};
+
+struct DrawItem {
+    MeshRenderer* renderer;
+    Material* material;
+    Shader* shader;
+    GlProgram* program;
+    GpuMesh* mesh;
+    Mat4 model;
+    int queue;
+    float distance;
+};
+
+struct StreamRange {
+    Material* material;
+    GlProgram* program;
+    uint32_t firstIndex, indexCount;
+};
+
+} // namespace
+
+struct Renderer::Pass {
+    Mat4 viewProj, invViewProj;
+    Vec3 cameraPos, forward, right, up;
+    bool orthographic = false;
+    bool logDepth = false;
+    float farClip = 1000.0f;
+    Vec3 lightDir{0, 1, 0};
+    Vec3 lightColor{0, 0, 0};
+    bool shadows = false;
+    Mat4 shadowMatrix;
+    float shadowStrength = 0.0f, shadowTexel = 0.0f;
+    bool softShadows = false;
+    int outWidth = 0, outHeight = 0;
+    uint64_t stamp = 0;
+};
+
+struct Renderer::Gpu {
+    uint64_t epoch = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    GLuint emptyVao = 0;
+    GLuint streamVao = 0, streamVbo = 0, streamIbo = 0;
+    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+    std::unique_ptr<RenderTarget> screen;
+    GLuint shadowFbo = 0, shadowTex = 0, dummyShadowTex = 0;
+    int shadowSize = 0;
+    std::shared_ptr<Shader> uiShader, shadowShader;
+    std::shared_ptr<Material> lineMaterial, particleMaterial;
+    std::shared_ptr<Texture> softDisc, black;
+    uint64_t passCounter = 0;
+
+    // State last set, so repeated draws skip the calls.
+    GLuint program = ~0u;
+    int blend = -1, zWrite = -1, zTest = -1, cull = -1;
+    const Material* boundMaterial = nullptr;
+
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<StreamVertex> streamVerts;
+    std::vector<uint32_t> streamIdx;
+    std::vector<StreamRange> ranges;
+    std::vector<std::pair<float, uint32_t>> order;
+    UiBatch flare;
+
+    void resetState() {
+        program = ~0u;
+        blend = zWrite = zTest = cull = -1;
+        boundMaterial = nullptr;
+    }
+
+    bool ready() const { return GlContext::alive(epoch); }
+
+    void init() {
+        epoch = GlContext::epoch();
+        meshes.clear();
+        screen.reset();
+        shadowFbo = shadowTex = 0;
+        shadowSize = 0;
+        GLuint v[3];
+        glGenVertexArrays(3, v);
+        emptyVao = v[0];
+        streamVao = v[1];
+        uiVao = v[2];
+        GLuint b[4];
+        glGenBuffers(4, b);
+        streamVbo = b[0];
+        streamIbo = b[1];
+        uiVbo = b[2];
+        uiIbo = b[3];
+
+        glBindVertexArray(streamVao);
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo);
+        glEnableVertexAttribArray(kSlotPosition);
+        glVertexAttribPointer(kSlotPosition, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(kSlotColor);
+        glVertexAttribPointer(kSlotColor, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(kSlotUv);
+        glVertexAttribPointer(kSlotUv, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), reinterpret_cast<void*>(28));
+
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        const GLsizei s = sizeof(UiBatch::Vertex);
+        glEnableVertexAttribArray(kSlotPosition);
+        glVertexAttribPointer(kSlotPosition, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, x)));
+        glEnableVertexAttribArray(kSlotUv);
+        glVertexAttribPointer(kSlotUv, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, u)));
+        glEnableVertexAttribArray(kSlotColor);
+        glVertexAttribPointer(kSlotColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, r)));
+        glEnableVertexAttribArray(kSlotLocal);
+        glVertexAttribPointer(kSlotLocal, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, localX)));
+        glEnableVertexAttribArray(kSlotClip);
+        glVertexAttribPointer(kSlotClip, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, clip)));
+        glEnableVertexAttribArray(kSlotFill);
+        glVertexAttribPointer(kSlotFill, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, fill)));
+        glBindVertexArray(0);
+
+        // Attributes a mesh or stream lacks read these constants.
+        glVertexAttrib4f(kSlotNormal, 0, 1, 0, 0);
+        glVertexAttrib4f(kSlotColor, 1, 1, 1, 1);
+        glVertexAttrib4f(kSlotUv, 0, 0, 0, 0);
+
+        // A lit surface with no shadow map samples this: never shadowed.
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        dummyShadowTex = t;
+        glBindTexture(GL_TEXTURE_2D, t);
+        const GLuint one = 0xffffffffu;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &one);
+        setShadowSampler();
+
+        uiShader = Shader::find("ui");
+        shadowShader = Shader::find("shadow");
+        if (!lineMaterial) {
+            lineMaterial = std::make_shared<Material>("line");
+            particleMaterial = std::make_shared<Material>("particles");
+            softDisc = makeSoftDisc(64);
+            black = std::make_shared<Texture>(1, 1, Rgba::black());
+        }
+        resetState();
+        glFrontFace(GL_CW); // left-handed world, clockwise front faces
+        glDepthFunc(GL_LEQUAL);
+        GlContext::checkErrors("renderer set-up");
+    }
+
+    static void setShadowSampler() {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+
+    void release() {
+        if (!ready()) return;
+        for (auto& [k, m] : meshes) drop(m);
+        meshes.clear();
+        GLuint v[3] = {emptyVao, streamVao, uiVao};
+        glDeleteVertexArrays(3, v);
+        GLuint b[4] = {streamVbo, streamIbo, uiVbo, uiIbo};
+        glDeleteBuffers(4, b);
+        GLuint t[2] = {shadowTex, dummyShadowTex};
+        glDeleteTextures(2, t);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        screen.reset();
+        epoch = 0;
+    }
+
+    static void drop(GpuMesh& m) {
+        if (!GlContext::alive(m.epoch)) return;
+        glDeleteVertexArrays(1, &m.vao);
+        GLuint b[2] = {m.vbo, m.ibo};
+        glDeleteBuffers(2, b);
+        m.vao = m.vbo = m.ibo = 0;
+    }
+
+    GpuMesh* meshBuffers(const std::shared_ptr<Mesh>& mesh) {
+        GpuMesh& g = meshes[mesh.get()];
+        g.lastUsed = Time::frameCount;
+        // Versions are unique across meshes, so a new mesh at a freed address still uploads.
+        if (g.vao && g.version == mesh->version() && GlContext::alive(g.epoch)) return &g;
+        if (!g.vao || !GlContext::alive(g.epoch)) {
+            glGenVertexArrays(1, &g.vao);
+            GLuint b[2];
+            glGenBuffers(2, b);
+            g.vbo = b[0];
+            g.ibo = b[1];
+            g.epoch = GlContext::epoch();
+        }
+        g.mesh = mesh;
+        g.version = mesh->version();
+        const size_t n = mesh->vertices().size();
+        const bool hasN = mesh->normals().size() == n, hasC = mesh->colors().size() == n, hasUv = mesh->uvs().size() == n;
+        const size_t posBytes = n * sizeof(Vec3), nBytes = hasN ? n * sizeof(Vec3) : 0,
+                     cBytes = hasC ? n * sizeof(Rgba) : 0, uvBytes = hasUv ? n * sizeof(Vec2) : 0;
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(posBytes + nBytes + cBytes + uvBytes), nullptr, GL_STATIC_DRAW);
+        size_t off = 0;
+        auto put = [&](GLuint slot, int comps, const void* data, size_t bytes) {
+            if (!bytes) {
+                glDisableVertexAttribArray(slot);
+                return;
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(bytes), data);
+            glEnableVertexAttribArray(slot);
+            glVertexAttribPointer(slot, comps, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(off));
+            off += bytes;
+        };
+        put(kSlotPosition, 3, mesh->vertices().data(), posBytes);
+        put(kSlotNormal, 3, mesh->normals().data(), nBytes);
+        put(kSlotColor, 4, mesh->colors().data(), cBytes);
+        put(kSlotUv, 2, mesh->uvs().data(), uvBytes);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->triangles().size() * sizeof(uint32_t)),
+                     mesh->triangles().data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        g.indexCount = GLsizei(mesh->triangles().size());
+        return &g;
+    }
+
+    // Buffers of meshes nobody holds any more.
+    void collectGarbage() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.mesh.expired() || Time::frameCount - it->second.lastUsed > 600) {
+                drop(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void useProgram(GlProgram* p) {
+        if (program != p->id) {
+            glUseProgram(p->id);
+            program = p->id;
+        }
+    }
+
+    void setState(BlendMode b, bool write, DepthTest test, CullMode c) {
+        if (blend != int(b)) {
+            blend = int(b);
+            switch (b) {
+            case BlendMode::Off: glDisable(GL_BLEND); break;
+            case BlendMode::Alpha:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case BlendMode::Additive:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                break;
+            case BlendMode::Premultiplied:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            }
+        }
+        if (zWrite != int(write)) {
+            zWrite = int(write);
+            glDepthMask(write ? GL_TRUE : GL_FALSE);
+        }
+        if (zTest != int(test)) {
+            zTest = int(test);
+            if (test == DepthTest::Always) {
+                glDisable(GL_DEPTH_TEST);
+            } else {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(test == DepthTest::Less ? GL_LESS : GL_LEQUAL);
+            }
+        }
+        if (cull != int(c)) {
+            cull = int(c);
+            if (c == CullMode::Off) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(c == CullMode::Back ? GL_BACK : GL_FRONT);
+            }
+        }
+    }
+
+    void applyShaderState(const Shader& s) { setState(s.blend(), s.zWrite(), s.zTest(), s.cull()); }
+
+    std::shared_ptr<Texture> defaultTexture(const Shader* shader, int id) {
+        if (shader)
+            if (auto* p = shader->property(id)) {
+                if (p->texture == "black") return black;
+                if (p->texture == "particle") return softDisc;
+            }
+        return Texture::white();
+    }
+
+    void setPassUniforms(GlProgram* p, const Pass& pass) {
+        if (p->passStamp == pass.stamp) return;
+        p->passStamp = pass.stamp;
+        p->lastMaterial = nullptr; // textures may have moved between passes
+        if (p->uViewProj >= 0) glUniformMatrix4fv(p->uViewProj, 1, GL_FALSE, pass.viewProj.data());
+        if (p->uInvViewProj >= 0) glUniformMatrix4fv(p->uInvViewProj, 1, GL_FALSE, pass.invViewProj.data());
+        if (p->uCameraPos >= 0) glUniform3f(p->uCameraPos, pass.cameraPos.x, pass.cameraPos.y, pass.cameraPos.z);
+        if (p->uTime >= 0) {
+            float t = float(std::fmod(Time::time, 3600.0));
+            glUniform4f(p->uTime, t, std::sin(t), std::cos(t), Time::deltaTime);
+        }
+        if (p->uLogDepth >= 0) glUniform2f(p->uLogDepth, pass.logDepth ? 1.0f : 0.0f, 1.0f / std::log2(pass.farClip + 1.0f));
+        if (p->uLightDir >= 0) glUniform3f(p->uLightDir, pass.lightDir.x, pass.lightDir.y, pass.lightDir.z);
+        if (p->uLightColor >= 0) glUniform3f(p->uLightColor, pass.lightColor.x, pass.lightColor.y, pass.lightColor.z);
+        if (p->uAmbient >= 0) {
+            Rgba a = RenderSettings::ambientLight;
+            glUniform3f(p->uAmbient, a.r, a.g, a.b);
+        }
+        if (p->uShadowMatrix >= 0) glUniformMatrix4fv(p->uShadowMatrix, 1, GL_FALSE, pass.shadowMatrix.data());
+        if (p->uShadowParams >= 0)
+            glUniform4f(p->uShadowParams, pass.shadows ? 1.0f : 0.0f, pass.shadowStrength, pass.shadowTexel,
+                        pass.softShadows ? 1.0f : 0.0f);
+        if (p->uScreen >= 0) {
+            float w = float(std::max(1, pass.outWidth)), h = float(std::max(1, pass.outHeight));
+            glUniform4f(p->uScreen, w, h, 1.0f / w, 1.0f / h);
+        }
+    }
+
+    void setMaterial(GlProgram* p, const Material& m) {
+        const bool same = p->lastMaterial == &m && p->lastMaterialVersion == m.version();
+        if (!same) {
+            p->lastMaterial = &m;
+            p->lastMaterialVersion = m.version();
+            const Shader* sh = m.shader().get();
+            for (auto& prm : p->params) {
+                if (prm.type == GL_SAMPLER_2D) continue;
+                const Material::Value* v = m.findValue(prm.id);
+                Vec4 val;
+                if (v) val = v->v;
+                else if (auto* sp = sh ? sh->property(prm.id) : nullptr) val = sp->value;
+                else if (Shader::idToProperty(prm.id).ends_with("_ST")) val = {1, 1, 0, 0};
+                switch (prm.type) {
+                case GL_FLOAT: glUniform1f(prm.location, val.x); break;
+                case GL_FLOAT_VEC2: glUniform2f(prm.location, val.x, val.y); break;
+                case GL_FLOAT_VEC3: glUniform3f(prm.location, val.x, val.y, val.z); break;
+                case GL_FLOAT_VEC4: glUniform4f(prm.location, val.x, val.y, val.z, val.w); break;
+                case GL_INT: case GL_BOOL: glUniform1i(prm.location, int(val.x)); break;
+                default: break;
+                }
+            }
+        }
+        if (boundMaterial != &m || !same) {
+            boundMaterial = &m;
+            for (auto& prm : p->params) {
+                if (prm.type != GL_SAMPLER_2D) continue;
+                const Material::Value* v = m.findValue(prm.id);
+                std::shared_ptr<Texture> t = v && v->texture ? v->texture : defaultTexture(m.shader().get(), prm.id);
+                glActiveTexture(GLenum(GL_TEXTURE0 + prm.unit));
+                GLuint h = t->gpuHandle();
+                if (!h) h = Texture::white()->gpuHandle();
+                glBindTexture(GL_TEXTURE_2D, h);
+            }
+            glActiveTexture(GL_TEXTURE0);
+        }
+    }
+
+    void setObject(GlProgram* p, const Mat4& model, bool receiveShadows) {
+        if (p->uModel >= 0) glUniformMatrix4fv(p->uModel, 1, GL_FALSE, model.data());
+        if (p->uNormalMatrix >= 0) {
+            float n[9];
+            normalMatrix(model, n);
+            glUniformMatrix3fv(p->uNormalMatrix, 1, GL_FALSE, n);
+        }
+        if (p->uReceiveShadows >= 0) glUniform1f(p->uReceiveShadows, receiveShadows ? 1.0f : 0.0f);
+    }
+
+    void uploadStream() {
+        glBindVertexArray(streamVao);
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamVerts.size() * sizeof(StreamVertex)), streamVerts.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIdx.size() * sizeof(uint32_t)), streamIdx.data(), GL_STREAM_DRAW);
+    }
+};
+
+// --- the renderer ---------------------------------------------------------------------------
+
+Renderer::Renderer(bool gl) : gl_(gl && GlContext::current()), gpu_(std::make_unique<Gpu>()) {
+    if (gl && !gl_) Log::warning("renderer: no GL context; drawing nothing");
+    liveRenderers().push_back(this);
+}
+
+Renderer::~Renderer() {
+    if (gl_) gpu_->release();
+    std::erase(liveRenderers(), this);
+}
+
+Renderer* Renderer::current() { return liveRenderers().empty() ? nullptr : liveRenderers().back(); }
+
+int Renderer::addOverlayDrawer(OverlayDrawer drawer) {
+    int id = nextDrawerId_++;
+    drawers_.emplace_back(id, std::move(drawer));
+    return id;
+}
+
+void Renderer::removeOverlayDrawer(int id) {
+    std::erase_if(drawers_, [&](const auto& d) { return d.first == id; });
+}
+
+void Renderer::render(Scene& scene) {
+    stats_ = {};
+    for (size_t i = 0; i < drawers_.size(); ++i) drawers_[i].second(overlay_);
+    ++frames_;
+    if (!gl_ || !GlContext::current()) {
+        overlay_.clear();
+        return;
+    }
+    Gpu& g = *gpu_;
+    if (!g.ready()) g.init();
+    g.resetState();
+
+    std::vector<Camera*> cams;
+    if (auto* world = scene.findExtension<RenderWorld>()) cams = world->cameras();
+    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) {
+        bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
+    for (auto* c : cams)
+        if (c->targetTexture) drawCamera(*c, 0, 0, 0, c->targetTexture.get());
+
+    const int w = Screen::width, h = Screen::height;
+    if (w > 0 && h > 0) {
+        const int samples = std::min(QualitySettings::current().msaaSamples, GlContext::maxSamples());
+        GLuint fbo = 0;
+        if (samples > 1) {
+            if (!g.screen) g.screen = std::make_unique<RenderTarget>(w, h, ColorFormat::RGBA8, DepthFormat::Depth24, samples);
+            g.screen->resize(w, h);
+            g.screen->setSamples(samples);
+            fbo = g.screen->gpuDrawFramebuffer();
+        } else {
+            g.screen.reset();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, w, h);
+        glDisable(GL_SCISSOR_TEST);
+        g.setState(BlendMode::Off, true, DepthTest::LessEqual, CullMode::Back);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (auto* c : cams)
+            if (!c->targetTexture) drawCamera(*c, fbo, w, h, nullptr);
+        if (fbo) {
+            g.screen->markDrawn();
+            g.screen->gpuColorTexture(); // resolves the samples
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, g.screen->gpuResolvedFramebuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        stats_.uiQuads = int(overlay_.quadCount());
+        drawUi(overlay_, w, h);
+    }
+    overlay_.clear();
+    if (frames_ % 120 == 0) g.collectGarbage();
+    stats_.glErrors += GlContext::checkErrors("frame");
+}
+
+bool Renderer::renderCamera(Camera& camera) {
+    if (!gl_ || !GlContext::current()) return false;
+    if (!gpu_->ready()) gpu_->init();
+    gpu_->resetState();
+    if (camera.targetTexture) return drawCamera(camera, 0, 0, 0, camera.targetTexture.get());
+    return drawCamera(camera, 0, Screen::width, Screen::height, nullptr);
+}
+
+bool Renderer::renderCamera(Camera& camera, RenderTarget& target) {
+    if (!gl_ || !GlContext::current()) return false;
+    if (!gpu_->ready()) gpu_->init();
+    gpu_->resetState();
+    return drawCamera(camera, 0, 0, 0, &target);
+}
+
+void Renderer::finish() {
+    if (gl_ && GlContext::current()) glFinish();
+}
+
+bool Renderer::readScreen(Image& out) {
+    if (!gl_ || !GlContext::current() || Screen::width <= 0 || Screen::height <= 0) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    out.resize(Screen::width, Screen::height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, Screen::width, Screen::height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    // The screen is opaque whatever alpha the interface blended into it.
+    for (size_t i = 3; i < out.pixels().size(); i += 4) out.pixels()[i] = 255;
+    return GlContext::checkErrors("screen read-back") == 0;
+}
+
+// --- one camera -----------------------------------------------------------------------------
+
+bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH, RenderTarget* target) {
+    Gpu& g = *gpu_;
+    Scene* scene = cam.scene();
+    if (!scene || !cam.object()) return false;
+    if (target) {
+        outW = target->width();
+        outH = target->height();
+    }
+    // The camera's rectangle is measured against whatever it draws into.
+    const Rect pr = cam.pixelRectIn(float(outW), float(outH));
+    const int vx = int(std::lround(pr.x)), vy = int(std::lround(pr.y));
+    const int vw = int(std::lround(pr.width)), vh = int(std::lround(pr.height));
+    if (vw <= 0 || vh <= 0 || outW <= 0 || outH <= 0) return false;
+    const Mat4 proj = cam.projectionFor(pr.width / pr.height);
+
+    Pass pass;
+    pass.stamp = ++g.passCounter;
+    pass.cameraPos = cam.object()->position();
+    const Quat rot = cam.object()->rotation();
+    pass.forward = rot * Vec3::forward();
+    pass.right = rot * Vec3::right();
+    pass.up = rot * Vec3::up();
+    pass.orthographic = cam.orthographic;
+    pass.logDepth = cam.logarithmicDepth && !cam.orthographic;
+    pass.farClip = cam.farClipPlane;
+    pass.outWidth = outW;
+    pass.outHeight = outH;
+    // Camera-relative: positions are taken relative to the camera before they reach the GPU,
+    // which keeps 32-bit precision where the player looks even far from the origin.
+    const Mat4 viewRot = Mat4::rotate(rot).transpose();
+    pass.viewProj = proj * viewRot;
+    pass.invViewProj = pass.viewProj.inverse();
+
+    Light* sun = RenderSettings::findSun(*scene);
+    if (sun) {
+        pass.lightDir = -sun->direction();
+        pass.lightColor = Vec3{sun->color.r, sun->color.g, sun->color.b} * sun->intensity;
+    }
+    drawShadows(*scene, pass, cam);
+
+    if (target) {
+        framebuffer = target->gpuDrawFramebuffer();
+        if (!framebuffer) return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+
+    if (cam.clearFlags != CameraClear::Nothing) {
+        g.setState(BlendMode::Off, true, DepthTest::LessEqual, CullMode::Back);
+        GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+        if (cam.clearFlags == CameraClear::SolidColor || cam.clearFlags == CameraClear::Skybox) {
+            Rgba c = cam.backgroundColor;
+            glClearColor(c.r, c.g, c.b, c.a);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        glClear(bits);
+    }
+
+    if (cam.clearFlags == CameraClear::Skybox) {
+        const auto& sky = cam.skybox ? cam.skybox : (RenderSettings::skybox ? RenderSettings::skybox : RenderSettings::defaultSky());
+        if (sky && sky->shader())
+            if (GlProgram* p = sky->shader()->program()) {
+                g.useProgram(p);
+                g.setState(BlendMode::Off, false, DepthTest::Always, CullMode::Off);
+                g.setPassUniforms(p, pass);
+                g.setMaterial(p, *sky);
+                glBindVertexArray(g.emptyVao);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                ++stats_.drawCalls;
+            }
+    }
+
+    // --- gather meshes --------------------------------------------------------------------
+    Plane planes[5];
+    frustumPlanes(pass.viewProj, planes);
+    g.opaque.clear();
+    g.transparent.clear();
+    RenderWorld* world = scene->findExtension<RenderWorld>();
+    if (world) {
+        for (MeshRenderer* r : world->meshRenderers()) {
+            SceneObject* o = r->object();
+            if (!(cam.cullingMask & (1u << o->layer())) || r->materials.empty()) continue;
+            std::shared_ptr<Mesh> mesh = r->mesh();
+            if (!mesh || mesh->triangles().empty()) continue;
+            const Bounds wb = r->worldBounds();
+            const Vec3 rel = wb.center - pass.cameraPos;
+            if (!boxVisible(planes, rel, wb.extents)) continue;
+            Mat4 model = o->localToWorld();
+            model.m[12] -= pass.cameraPos.x;
+            model.m[13] -= pass.cameraPos.y;
+            model.m[14] -= pass.cameraPos.z;
+            GpuMesh* gm = nullptr;
+            for (auto& mat : r->materials) {
+                if (!mat || !mat->shader()) continue;
+                GlProgram* prog = mat->shader()->program();
+                if (!prog) continue;
+                if (!gm) gm = g.meshBuffers(mesh);
+                const int queue = mat->renderQueue();
+                float dist = pass.orthographic ? Vec3::dot(rel, pass.forward) : rel.magnitude();
+                DrawItem item{r, mat.get(), mat->shader().get(), prog, gm, model, queue, dist};
+                (queue >= RenderQueue::kFirstSorted ? g.transparent : g.opaque).push_back(item);
+            }
+            r->lastRendered_ = Time::frameCount;
+        }
+    }
+    std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.program != b.program) return a.program->id < b.program->id;
+        if (a.material != b.material) return a.material < b.material;
+        return a.mesh < b.mesh;
+    });
+    std::stable_sort(g.transparent.begin(), g.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        return a.distance > b.distance;
+    });
+    auto drawList = [&](std::vector<DrawItem>& list) {
+        for (DrawItem& it : list) {
+            g.useProgram(it.program);
+            g.applyShaderState(*it.shader);
+            g.setPassUniforms(it.program, pass);
+            g.setMaterial(it.program, *it.material);
+            g.setObject(it.program, it.model, it.renderer->receiveShadows && pass.shadows);
+            glBindVertexArray(it.mesh->vao);
+            glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats_.drawCalls;
+            stats_.triangles += it.mesh->indexCount / 3;
+        }
+    };
+    if (pass.shadows) {
+        glActiveTexture(GL_TEXTURE8);
+        glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+    } else {
+        glActiveTexture(GL_TEXTURE8);
+        glBindTexture(GL_TEXTURE_2D, g.dummyShadowTex);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    drawList(g.opaque);
+    drawList(g.transparent);
+
+    // --- lines and particles: camera-facing strips built on the CPU ------------------------
+    auto flushStream = [&]() {
+        if (g.ranges.empty()) return;
+        g.uploadStream();
+        const Mat4 identity;
+        for (auto& rg : g.ranges) {
+            g.useProgram(rg.program);
+            g.applyShaderState(*rg.material->shader());
+            g.setPassUniforms(rg.program, pass);
+            g.setMaterial(rg.program, *rg.material);
+            g.setObject(rg.program, identity, false);
+            glBindVertexArray(g.streamVao);
+            glDrawElements(GL_TRIANGLES, GLsizei(rg.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(uintptr_t(rg.firstIndex) * sizeof(uint32_t)));
+            ++stats_.drawCalls;
+            stats_.triangles += rg.indexCount / 3;
+        }
+    };
+    auto beginStream = [&]() {
+        g.streamVerts.clear();
+        g.streamIdx.clear();
+        g.ranges.clear();
+    };
+    auto pushVertex = [&](Vec3 p, Rgba c, float u, float v) {
+        g.streamVerts.push_back({{p.x, p.y, p.z}, {c.r, c.g, c.b, c.a}, {u, v}});
+    };
+
+    if (world) {
+        beginStream();
+        std::vector<Vec3> pts;
+        for (LineRenderer* lr : world->lineRenderers()) {
+            if (!(cam.cullingMask & (1u << lr->object()->layer())) || lr->positions.size() < 2) continue;
+            Material* mat = lr->material && lr->material->shader() ? lr->material.get() : g.lineMaterial.get();
+            GlProgram* prog = mat->shader() ? mat->shader()->program() : nullptr;
+            if (!prog) continue;
+            pts.clear();
+            for (int i = 0; i < lr->positionCount(); ++i) pts.push_back(lr->worldPosition(i) - pass.cameraPos);
+            if (lr->loop) pts.push_back(pts.front());
+            float total = 0;
+            for (size_t i = 1; i < pts.size(); ++i) total += (pts[i] - pts[i - 1]).magnitude();
+            const uint32_t first = uint32_t(g.streamIdx.size());
+            float along = 0;
+            Vec3 lastSide = pass.right;
+            for (size_t i = 0; i < pts.size(); ++i) {
+                if (i > 0) along += (pts[i] - pts[i - 1]).magnitude();
+                Vec3 tangent = (pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0]).normalized();
+                Vec3 view = pass.orthographic ? pass.forward : pts[i].normalized();
+                Vec3 side = Vec3::cross(tangent, view).normalized();
+                if (side == Vec3::zero()) side = lastSide;
+                lastSide = side;
+                const float t = total > 0 ? along / total : 0.0f;
+                const float half = MathUtil::lerp(lr->startWidth, lr->endWidth, t) * 0.5f;
+                const Rgba c = Rgba::lerp(lr->startColor, lr->endColor, t);
+                const uint32_t base = uint32_t(g.streamVerts.size());
+                pushVertex(pts[i] - side * half, c, t, 0);
+                pushVertex(pts[i] + side * half, c, t, 1);
+                if (i > 0) g.streamIdx.insert(g.streamIdx.end(), {base - 2, base - 1, base + 1, base - 2, base + 1, base});
+            }
+            g.ranges.push_back({mat, prog, first, uint32_t(g.streamIdx.size()) - first});
+        }
+        flushStream();
+
+        beginStream();
+        for (ParticleEmitter* pe : world->particleEmitters()) {
+            if (!(cam.cullingMask & (1u << pe->object()->layer())) || pe->particles().empty()) continue;
+            Material* mat = pe->material && pe->material->shader() ? pe->material.get() : g.particleMaterial.get();
+            GlProgram* prog = mat->shader() ? mat->shader()->program() : nullptr;
+            if (!prog) continue;
+            const auto& ps = pe->particles();
+            g.order.clear();
+            for (uint32_t i = 0; i < ps.size(); ++i) {
+                Vec3 rel = pe->worldPosition(ps[i]) - pass.cameraPos;
+                g.order.emplace_back(Vec3::dot(rel, pass.forward), i);
+            }
+            // Blended smoke needs back to front; additive glow does not care.
+            if (mat->shader()->blend() != BlendMode::Additive)
+                std::sort(g.order.begin(), g.order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+            const uint32_t first = uint32_t(g.streamIdx.size());
+            for (auto& [d, i] : g.order) {
+                const auto& p = ps[i];
+                const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+                const Rgba c = p.color * Rgba::lerp(Rgba::white(), pe->endColor, t);
+                const float half = p.size * MathUtil::lerp(1.0f, pe->endSizeScale, t) * 0.5f;
+                const Vec3 ctr = pe->worldPosition(p) - pass.cameraPos;
+                const Vec3 rx = pass.right * half, uy = pass.up * half;
+                const uint32_t base = uint32_t(g.streamVerts.size());
+                pushVertex(ctr - rx - uy, c, 0, 0);
+                pushVertex(ctr - rx + uy, c, 0, 1);
+                pushVertex(ctr + rx + uy, c, 1, 1);
+                pushVertex(ctr + rx - uy, c, 1, 0);
+                g.streamIdx.insert(g.streamIdx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            }
+            g.ranges.push_back({mat, prog, first, uint32_t(g.streamIdx.size()) - first});
+        }
+        flushStream();
+    }
+
+    // --- lens flare -----------------------------------------------------------------------
+    if (cam.lensFlare && sun && !cam.orthographic) {
+        const Vec4 clip = pass.viewProj * Vec4{pass.lightDir.x, pass.lightDir.y, pass.lightDir.z, 0.0f};
+        if (clip.w > 1e-4f) {
+            const float nx = clip.x / clip.w, ny = clip.y / clip.w;
+            const float edge = std::max(std::fabs(nx), std::fabs(ny));
+            const float fade = std::clamp((1.3f - edge) / 0.3f, 0.0f, 1.0f) * cam.lensFlareBrightness;
+            if (fade > 0.0f) {
+                const Vec2 sunPx{float(vx) + (nx + 1.0f) * 0.5f * float(vw), float(vy) + (ny + 1.0f) * 0.5f * float(vh)};
+                const Vec2 centre{float(vx) + float(vw) * 0.5f, float(vy) + float(vh) * 0.5f};
+                struct Element { float t, size, r, gr, b, a; };
+                static const Element elements[] = {
+                    {0.0f, 0.55f, 1.0f, 0.95f, 0.85f, 0.55f}, {0.0f, 0.12f, 1.0f, 1.0f, 1.0f, 0.9f},
+                    {0.45f, 0.06f, 0.6f, 0.8f, 1.0f, 0.25f},  {0.8f, 0.10f, 1.0f, 0.7f, 0.4f, 0.18f},
+                    {1.25f, 0.05f, 0.5f, 1.0f, 0.6f, 0.22f},  {1.6f, 0.16f, 0.5f, 0.6f, 1.0f, 0.12f},
+                    {2.0f, 0.08f, 1.0f, 0.5f, 0.7f, 0.16f},
+                };
+                g.flare.clear();
+                g.flare.setBlend(BlendMode::Additive);
+                const Rect clipRect{float(vx), float(vy), float(vw), float(vh)};
+                for (const auto& e : elements) {
+                    Vec2 at = sunPx + (centre - sunPx) * e.t;
+                    float s = e.size * float(vh);
+                    g.flare.drawQuad(Rect{at.x - s * 0.5f, at.y - s * 0.5f, s, s}, {0, 0, 1, 1},
+                                     Rgba(e.r, e.gr, e.b, e.a * fade), g.softDisc, clipRect);
+                }
+                // A thin horizontal streak through the sun.
+                float sw = 0.9f * float(vh), sh = 0.012f * float(vh);
+                g.flare.drawQuad(Rect{sunPx.x - sw * 0.5f, sunPx.y - sh * 0.5f, sw, sh}, {0, 0, 1, 1},
+                                 Rgba(1, 0.9f, 0.8f, 0.35f * fade), g.softDisc, clipRect);
+                glDisable(GL_SCISSOR_TEST);
+                drawUi(g.flare, outW, outH);
+                glViewport(vx, vy, vw, vh);
+                g.flare.clear();
+            }
+        }
+    }
+
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, outW, outH);
+    if (target) target->markDrawn();
+    ++cam.renderCount_;
+    ++stats_.cameras;
+    return true;
+}
+
+// --- the sun's shadow map ----------------------------------------------------------------------
+
+void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
+    Gpu& g = *gpu_;
+    pass.shadows = false;
+    const QualitySettings& q = QualitySettings::current();
+    Light* sun = RenderSettings::findSun(scene);
+    if (!sun || sun->shadows == LightShadows::None || q.shadows == ShadowQuality::Off || q.shadowDistance <= 0.0f)
+        return;
+    RenderWorld* world = scene.findExtension<RenderWorld>();
+    if (!world || !g.shadowShader) return;
+    GlProgram* prog = g.shadowShader->program();
+    if (!prog) return;
+
+    const int size = std::max(64, q.shadowMapSize);
+    if (g.shadowSize != size || !g.shadowFbo) {
+        if (!g.shadowTex) glGenTextures(1, &g.shadowTex);
+        glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        Gpu::setShadowSampler();
+        if (!g.shadowFbo) glGenFramebuffers(1, &g.shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTex, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::error("shadow map cannot be made; shadows off");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+        g.shadowSize = size;
+    }
+
+    // A light-aligned box around the nearer part of the view, moved in whole texels so that
+    // shadow edges do not crawl as the camera moves.
+    const float radius = q.shadowDistance * 0.5f;
+    const float texel = 2.0f * radius / float(size);
+    const Quat lr = sun->object()->rotation();
+    const Vec3 ax = lr * Vec3::right(), ay = lr * Vec3::up(), az = lr * Vec3::forward();
+    const Vec3 centreWorld = pass.cameraPos + pass.forward * radius;
+    const float cx = Vec3::dot(centreWorld, ax), cy = Vec3::dot(centreWorld, ay);
+    const Vec3 snapped = centreWorld + ax * (std::floor(cx / texel) * texel - cx) + ay * (std::floor(cy / texel) * texel - cy);
+    const Vec3 centre = snapped - pass.cameraPos;
+    const float depthBehind = radius + 500.0f; // casters up-sun of the box still shade it
+    Mat4 lightView;
+    lightView.setRow(0, {ax.x, ax.y, ax.z, -Vec3::dot(ax, centre)});
+    lightView.setRow(1, {ay.x, ay.y, ay.z, -Vec3::dot(ay, centre)});
+    lightView.setRow(2, {az.x, az.y, az.z, -Vec3::dot(az, centre)});
+    lightView.setRow(3, {0, 0, 0, 1});
+    const Mat4 lightProj = Mat4::orthographic(-radius, radius, -radius, radius, -depthBehind, radius);
+    const Mat4 lightViewProj = lightProj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    g.setState(BlendMode::Off, true, DepthTest::LessEqual, CullMode::Off);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    g.useProgram(prog);
+    if (prog->uViewProj >= 0) glUniformMatrix4fv(prog->uViewProj, 1, GL_FALSE, lightViewProj.data());
+    prog->passStamp = 0;
+    int casters = 0;
+    for (MeshRenderer* r : world->meshRenderers()) {
+        if (!r->castShadows || r->materials.empty() || !(cam.cullingMask & (1u << r->object()->layer()))) continue;
+        const auto& mat = r->materials.front();
+        if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) continue;
+        auto mesh = r->mesh();
+        if (!mesh || mesh->triangles().empty()) continue;
+        const Bounds wb = r->worldBounds();
+        const Vec3 rel = wb.center - pass.cameraPos - centre;
+        const float reach = radius * 1.415f + wb.extents.magnitude();
+        if (std::fabs(Vec3::dot(rel, ax)) > reach || std::fabs(Vec3::dot(rel, ay)) > reach) continue;
+        Mat4 model = r->object()->localToWorld();
+        model.m[12] -= pass.cameraPos.x;
+        model.m[13] -= pass.cameraPos.y;
+        model.m[14] -= pass.cameraPos.z;
+        GpuMesh* gm = g.meshBuffers(mesh);
+        if (prog->uModel >= 0) glUniformMatrix4fv(prog->uModel, 1, GL_FALSE, model.data());
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++casters;
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    stats_.shadowCasters += casters;
+
+    // Clip space to texture space, with the light's bias taken off the depth.
+    const float depthRange = radius + depthBehind;
+    Mat4 bias = Mat4::scale({0.5f, 0.5f, 0.5f});
+    bias.m[12] = 0.5f;
+    bias.m[13] = 0.5f;
+    bias.m[14] = 0.5f - sun->shadowBias / depthRange;
+    pass.shadowMatrix = bias * lightViewProj;
+    pass.shadows = true;
+    pass.shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
+    pass.shadowTexel = 1.0f / float(size);
+    pass.softShadows = q.shadows == ShadowQuality::Soft && sun->shadows == LightShadows::Soft;
+}
+
+// --- interface --------------------------------------------------------------------------------
+
+void Renderer::drawUi(UiBatch& batch, int outW, int outH) {
+    Gpu& g = *gpu_;
+    if (batch.empty() || !g.uiShader) return;
+    GlProgram* p = g.uiShader->program();
+    if (!p) return;
+    glViewport(0, 0, outW, outH);
+    g.useProgram(p);
+    g.setState(BlendMode::Alpha, false, DepthTest::Always, CullMode::Off);
+    if (p->uScreen >= 0) glUniform4f(p->uScreen, float(outW), float(outH), 1.0f / float(outW), 1.0f / float(outH));
+    p->passStamp = 0;
+    glBindVertexArray(g.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.vertices().size() * sizeof(UiBatch::Vertex)), batch.vertices().data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indices().size() * sizeof(uint32_t)), batch.indices().data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    g.boundMaterial = nullptr;
+    for (const auto& cmd : batch.commands()) {
+        g.setState(cmd.blend, false, DepthTest::Always, CullMode::Off);
+        Texture* t = cmd.texture ? cmd.texture.get() : Texture::white().get();
+        GLuint h = t->gpuHandle();
+        if (!h) h = Texture::white()->gpuHandle();
+        glBindTexture(GL_TEXTURE_2D, h);
+        glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(uintptr_t(cmd.firstIndex) * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+} // namespace zelvar

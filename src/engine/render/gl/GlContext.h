@@ -1,0 +1,39 @@
+#pragma once
+// Engine-internal: the GL function loader and the identity of the current context.
+// Public engine headers never include this file.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zelvar {
+
+/// Tracks the GL context the engine draws with. Every GPU handle remembers the epoch it was
+/// made in; a handle from an older epoch belongs to a context that is gone and is neither used
+/// nor deleted.
+class GlContext {
+public:
+    /// 0 while no context is current.
+    static uint64_t epoch() { return live_ ? epoch_ : 0; }
+    static bool current() { return live_; }
+    static bool alive(uint64_t handleEpoch) { return live_ && handleEpoch == epoch_; }
+    static bool gles() { return gles_; }
+    /// GL_MAX_SAMPLES of the current context.
+    static int maxSamples() { return maxSamples_; }
+
+    /// Called by the window once its context is current.
+    static void created();
+    static void destroyed();
+
+    /// Reads and logs every pending GL error; returns how many there were.
+    static int checkErrors(const char* where);
+    static std::string versionString();
+
+private:
+    static inline uint64_t epoch_ = 0;
+    static inline bool live_ = false;
+    static inline bool gles_ = false;
+    static inline int maxSamples_ = 0;
+};
+
+} // namespace zelvar

@@ -1,0 +1,48 @@
+#pragma once
+// Engine-internal: a linked GL program and where its uniforms live.
+#include "engine/render/gl/GlContext.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelvar {
+
+class Shader;
+class Material;
+
+/// Vertex attribute slots every shader declares with layout(location = N).
+enum VertexSlot : GLuint { kSlotPosition = 0, kSlotNormal = 1, kSlotColor = 2, kSlotUv = 3, kSlotLocal = 4, kSlotClip = 5, kSlotFill = 6 };
+
+class GlProgram {
+public:
+    /// Compiles and links both stages for the current context; nullptr and `log` on failure.
+    static std::unique_ptr<GlProgram> build(const Shader& shader, std::string& log);
+    /// Compiles one stage alone; used to check sources without linking.
+    static bool compileStage(GLenum stage, const std::string& source, std::string& log, GLuint* out = nullptr);
+    ~GlProgram();
+
+    GLuint id = 0;
+    uint64_t epoch = 0;
+
+    // Uniforms the renderer sets; -1 when a shader does not use them.
+    GLint uModel = -1, uNormalMatrix = -1, uViewProj = -1, uInvViewProj = -1, uCameraPos = -1, uTime = -1,
+          uLogDepth = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uShadowMatrix = -1, uShadowParams = -1,
+          uShadowMap = -1, uReceiveShadows = -1, uScreen = -1, uMainTex = -1;
+
+    /// A material parameter the program reads.
+    struct Param {
+        int id;
+        GLint location;
+        GLenum type;
+        int unit; // texture unit for samplers
+    };
+    std::vector<Param> params;
+
+    // What was last uploaded, so repeated draws skip the work.
+    uint64_t passStamp = 0;
+    const Material* lastMaterial = nullptr;
+    uint64_t lastMaterialVersion = 0;
+};
+
+} // namespace zelvar

@@ -1,0 +1,348 @@
+#include "GlFixture.h"
+
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/gl/GlContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace zelvar;
+using zelvar::test::GlFixture;
+
+namespace {
+
+// Red, lit or in the ambient light only (faces turned from the sun).
+bool reddish(const uint8_t* p) { return p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
+int brightness(const uint8_t* p) { return p[0] + p[1] + p[2]; }
+
+// Pixel rectangle of a box of half size h around c, as the camera projects it.
+Rect projectedBox(const Camera& cam, Vec3 c, Vec3 h) {
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p = c + Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z};
+        Vec3 s = cam.worldToScreenPoint(p);
+        lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+        hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+    }
+    return Rect::fromMinMax(lo, hi);
+}
+
+class RendererTest : public GlFixture {};
+
+TEST_F(RendererTest, AKnownMeshIsDrawnWhereTheCameraSeesItWithItsLitFaceTowardUs) {
+    Camera* cam = addCamera({0, 0, -10}, {0, 0, 0});
+    addSun({0, 0, 1}); // from behind the camera onto the box's near face
+    auto mat = std::make_shared<Material>("lit");
+    mat->setColor(Rgba::red());
+    mat->setFloat("_Glossiness", 0.0f);
+    MeshRenderer* box = addSolid(MeshBuilder::box({2, 2, 2}), mat, {0, 0, 0});
+    for (Vec3 at : {Vec3{0, 0, 0}, Vec3{2.5f, -1.0f, 0}, Vec3{-3.0f, 1.5f, 2.0f}}) {
+        box->object()->setPosition(at);
+        Image img = renderToImage(*cam);
+        const Rect expected = projectedBox(*cam, at, {1, 1, 1});
+        double sx = 0, sy = 0;
+        int count = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const Vec2 c{x + 0.5f, y + 0.5f};
+                const bool red = reddish(img.pixel(x, y));
+                const bool inside = Rect{expected.x + 1.5f, expected.y + 1.5f, expected.width - 3, expected.height - 3}.contains(c);
+                const bool outside = !Rect{expected.x - 1.5f, expected.y - 1.5f, expected.width + 3, expected.height + 3}.contains(c);
+                if (inside) {
+                    EXPECT_TRUE(red) << "hole at " << x << "," << y;
+                }
+                if (outside) {
+                    EXPECT_FALSE(red) << "stray red at " << x << "," << y;
+                }
+                if (red) sx += c.x, sy += c.y, ++count;
+            }
+        ASSERT_GT(count, 50);
+        // The near face, lit head-on: a back face seen through a wrong winding would be dark.
+        Vec3 centre = cam->worldToScreenPoint(at - Vec3{0, 0, 1});
+        const uint8_t* p = img.pixel(int(centre.x), int(centre.y));
+        EXPECT_GT(p[0], 200) << "near face lit";
+        const uint8_t* corner = img.pixel(0, img.height() - 1);
+        EXPECT_TRUE(near(corner, {0, 0, 0.25f, 1})) << "background where nothing is";
+    }
+    EXPECT_EQ(renderer->stats().glErrors, 0);
+}
+
+TEST_F(RendererTest, ATargetClearedToAColourReadsBackThatColour) {
+    Camera* cam = addCamera({0, 0, 0}, {0, 0, 1}, {0.2f, 0.4f, 0.6f, 1.0f});
+    struct Case {
+        int w, h;
+        ColorFormat format;
+        int samples;
+    };
+    for (Case c : {Case{64, 32, ColorFormat::RGBA8, 0}, Case{17, 9, ColorFormat::RGBA16F, 0},
+                   Case{256, 256, ColorFormat::RGBA8, 4}, Case{40, 30, ColorFormat::RGBA16F, 4}}) {
+        Image img = renderToImage(*cam, c.w, c.h, c.format, c.samples);
+        ASSERT_EQ(img.width(), c.w);
+        ASSERT_EQ(img.height(), c.h);
+        int wrong = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const uint8_t* p = img.pixel(x, y);
+                wrong += !(std::abs(p[0] - 51) <= 1 && std::abs(p[1] - 102) <= 1 && std::abs(p[2] - 153) <= 1 && p[3] == 255);
+            }
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " samples " << c.samples;
+    }
+    // A transparent clear stays transparent in a target (thumbnails keep their alpha).
+    cam->backgroundColor = Rgba(0, 0, 0, 0);
+    Image clear = renderToImage(*cam, 8, 8);
+    EXPECT_EQ(clear.pixel(3, 3)[3], 0);
+}
+
+TEST_F(RendererTest, LogarithmicDepthSeparatesAPartFromAPlanetAndFarSurfacesFromEachOther) {
+    Camera* cam = addCamera({0, 0, 0}, {0, 0, 1});
+    addSun({0, 0, 1});
+    // A 1 m part 3 m away in front of a 600 km planet whose surface is 600 km away.
+    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::red()), {0, 0, 3});
+    addSolid(MeshBuilder::sphere(600000.0f, 48, 32), unlitLike(Rgba::green()), {0, 0, 1.2e6f});
+    Image img = renderToImage(*cam);
+    const uint8_t* mid = img.pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(mid[0], 150);
+    EXPECT_LT(mid[1], 60);
+    const uint8_t* planet = img.pixel(kWidth / 2 + 30, kHeight / 2);
+    EXPECT_GT(planet[1], 100) << "the planet shows around the part";
+    EXPECT_LT(planet[0], 60);
+
+    // Two flat surfaces 5000 km out and 200 m apart: ordinary depth could not tell them apart.
+    scene = std::make_unique<Scene>("far");
+    cam = addCamera({0, 0, 0}, {0, 0, 1});
+    addSun({0, 0, 1});
+    auto wall = [&](float x, float z, Rgba c) {
+        MeshRenderer* r = addSolid(MeshBuilder::plane(3e6f, 3e6f), unlitLike(c), {x, 0, z});
+        r->object()->setEulerAngles({-90, 0, 0}); // face the camera
+    };
+    wall(-0.75e6f, 5.0e6f, Rgba::blue());
+    wall(0.75e6f, 5.0e6f + 200.0f, Rgba::red());
+    img = renderToImage(*cam);
+    auto at = [&](float x) { return img.pixel(int(cam->worldToScreenPoint({x, 0, 5e6f}).x), kHeight / 2); };
+    EXPECT_GT(at(0)[2], 150) << "the nearer wall wins where they overlap";
+    EXPECT_LT(at(0)[0], 60);
+    EXPECT_GT(at(-1.5e6f)[2], 150);
+    EXPECT_GT(at(1.5e6f)[0], 150);
+}
+
+TEST_F(RendererTest, SurvivesAZeroSizedWindowAndMeshesWithNothingToDraw) {
+    addCamera({0, 0, -5}, {0, 0, 0});
+    Camera* flat = addCamera({0, 0, -5}, {0, 0, 0});
+    flat->rect = {0, 0, 0, 1};
+    auto mat = unlitLike(Rgba::white());
+    addSolid(std::make_shared<Mesh>(), mat, {0, 0, 0});
+    auto pointsOnly = std::make_shared<Mesh>();
+    pointsOnly->setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    addSolid(pointsOnly, mat, {0, 0, 0});
+    addSolid(nullptr, mat, {0, 0, 0});
+    addSolid(MeshBuilder::box({1, 1, 1}), nullptr, {0, 0, 0});
+    auto* lr = scene->createObject("line")->addComponent<LineRenderer>();
+    lr->positions = {{0, 0, 0}};
+    Screen::width = 0;
+    Screen::height = 0;
+    for (int i = 0; i < 3; ++i) renderer->render(*scene);
+    EXPECT_EQ(renderer->stats().cameras, 0);
+    EXPECT_EQ(renderer->stats().glErrors, 0);
+    Image img;
+    EXPECT_FALSE(renderer->readScreen(img));
+    Screen::width = kWidth;
+    Screen::height = kHeight;
+    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::red()), {0, 0, 0});
+    renderer->render(*scene);
+    EXPECT_EQ(renderer->stats().cameras, 1);
+    EXPECT_EQ(renderer->stats().glErrors, 0);
+    ASSERT_TRUE(renderer->readScreen(img));
+    EXPECT_TRUE(reddish(img.pixel(kWidth / 2, kHeight / 2)));
+}
+
+TEST_F(RendererTest, LinesAndParticlesDrawWhereTheyAre) {
+    Camera* cam = addCamera({0, 0, -10}, {0, 0, 0}, Rgba::black());
+    SceneObject* holder = scene->createObject("line holder");
+    holder->setPosition({0, -2, 0});
+    auto* lr = holder->addComponent<LineRenderer>();
+    lr->useWorldSpace = false;
+    lr->positions = {{-3, 0, 0}, {3, 0, 0}};
+    lr->setWidth(0.5f);
+    lr->setColor(Rgba::red());
+    auto* pe = scene->createObject("sparks")->addComponent<ParticleEmitter>();
+    pe->object()->setPosition({1, 2, 0});
+    pe->rateOverTime = 0;
+    pe->startSpeed = 0;
+    pe->startSize = 1.5f;
+    pe->emit(1);
+    Image img = renderToImage(*cam);
+    Vec3 onLine = cam->worldToScreenPoint({0, -2, 0});
+    Vec3 offLine = cam->worldToScreenPoint({0, -1, 0});
+    EXPECT_TRUE(reddish(img.pixel(int(onLine.x), int(onLine.y))));
+    EXPECT_LT(brightness(img.pixel(int(offLine.x), int(offLine.y))), 10);
+    Vec3 spark = cam->worldToScreenPoint({1, 2, 0});
+    EXPECT_GT(brightness(img.pixel(int(spark.x), int(spark.y))), 200);
+    Vec3 beside = cam->worldToScreenPoint({-1, 2, 0});
+    EXPECT_LT(brightness(img.pixel(int(beside.x), int(beside.y))), 10);
+    // Moving the holder moves a local-space line.
+    holder->setPosition({0, 3, 0});
+    img = renderToImage(*cam);
+    EXPECT_FALSE(reddish(img.pixel(int(onLine.x), int(onLine.y))));
+}
+
+TEST_F(RendererTest, ShadowsDarkenTheGroundBehindACasterOnlyWhenTheQualityHasThem) {
+    Camera* cam = addCamera({0, 5, -10}, {0, 0, 0});
+    addSun(Vec3{0, -1, -0.5f}.normalized());
+    auto ground = std::make_shared<Material>("lit");
+    ground->setColor(Rgba(0.8f, 0.8f, 0.8f, 1));
+    ground->setFloat("_Glossiness", 0.0f);
+    addSolid(MeshBuilder::plane(40, 40), ground, {0, 0, 0});
+    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::white()), {0, 2, 0});
+    // The box at height 2 throws its shadow 1 m toward the camera.
+    Vec3 shadowed = cam->worldToScreenPoint({0, 0, -1}), lit = cam->worldToScreenPoint({3, 0, -1});
+    for (int level : {0, 3, 5}) {
+        QualitySettings::setLevel(level);
+        Image img = renderToImage(*cam);
+        int dark = brightness(img.pixel(int(shadowed.x), int(shadowed.y)));
+        int light = brightness(img.pixel(int(lit.x), int(lit.y)));
+        if (level == 0) EXPECT_NEAR(dark, light, 9) << "no shadows at level 0";
+        else EXPECT_LT(dark, light * 0.75) << "level " << level;
+    }
+}
+
+TEST_F(RendererTest, TheSkyIsAGradientAndThePlainSkyIsOneColour) {
+    Camera* cam = addCamera({0, 0, 0}, {0, 0, 1});
+    cam->clearFlags = CameraClear::Skybox;
+    cam->fieldOfView = 90;
+    Image img = renderToImage(*cam);
+    const uint8_t* up = img.pixel(kWidth / 2, kHeight - 2);
+    const uint8_t* down = img.pixel(kWidth / 2, 1);
+    EXPECT_GT(up[2], up[0] + 40) << "blue above";
+    EXPECT_GT(std::abs(brightness(up) - brightness(down)), 30);
+    RenderSettings::skybox = RenderSettings::createPlainBlueSky();
+    img = renderToImage(*cam);
+    const uint8_t* a = img.pixel(2, 2);
+    const uint8_t* b = img.pixel(kWidth - 3, kHeight - 3);
+    EXPECT_GT(a[2], 180);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], 2);
+}
+
+TEST_F(RendererTest, LensFlareShowsOnlyWhenSwitchedOnAndTheSunIsInView) {
+    Camera* cam = addCamera({0, 0, 0}, {0, 0, 1}, Rgba::black());
+    Light* sun = addSun(Vec3{-0.2f, -0.1f, -1}.normalized()); // shining back at the camera: the sun is ahead
+    auto total = [&]() {
+        Image img = renderToImage(*cam);
+        long sum = 0;
+        for (size_t i = 0; i < img.pixels().size(); i += 4) sum += img.pixels()[i] + img.pixels()[i + 1] + img.pixels()[i + 2];
+        return sum;
+    };
+    EXPECT_EQ(total(), 0);
+    cam->lensFlare = true;
+    EXPECT_GT(total(), long(kWidth) * kHeight * 3);
+    sun->object()->setRotation(Quat::lookRotation({0, 0, 1})); // the sun now behind the camera
+    EXPECT_EQ(total(), 0);
+}
+
+TEST_F(RendererTest, OverlayQuadsClipsFillsAndTextReachTheScreen) {
+    addCamera({0, 0, -5}, {0, 0, 0}, Rgba::black());
+    auto font = Font::defaultFont();
+    ASSERT_TRUE(font);
+    int id = renderer->addOverlayDrawer([&](UiBatch& ui) {
+        ui.drawRect({10, 10, 40, 30}, Rgba::red());
+        ui.drawRect({60, 10, 40, 30}, Rgba::green(), Rect{60, 10, 20, 30});
+        ui.drawQuad({110, 60, 40, 40}, {0, 0, 1, 1}, Rgba::white(), nullptr, Rect::infinite(),
+                    {QuadFill::Method::Radial360, 0.25f, 2, true}); // from the top, clockwise: the top-right quarter
+        ui.drawQuad({10, 60, 40, 20}, {0, 0, 1, 1}, Rgba::blue(), nullptr, Rect::infinite(), {QuadFill::Method::Horizontal, 0.5f, 1});
+        ui.drawText(*font, "任务失败了", {0, 90, 110, 30}, 20, Rgba::white(), TextAnchor::MiddleLeft, false);
+    });
+    renderer->render(*scene);
+    Image img;
+    ASSERT_TRUE(renderer->readScreen(img));
+    EXPECT_TRUE(near(img.pixel(30, 25), Rgba::red()));
+    EXPECT_TRUE(near(img.pixel(65, 25), Rgba::green()));
+    EXPECT_TRUE(near(img.pixel(90, 25), Rgba::black())) << "clipped away";
+    EXPECT_TRUE(near(img.pixel(140, 90), Rgba::white()));
+    EXPECT_TRUE(near(img.pixel(120, 90), Rgba::black()));
+    EXPECT_TRUE(near(img.pixel(140, 70), Rgba::black()));
+    EXPECT_TRUE(near(img.pixel(45, 70), Rgba::blue())) << "filled from the right";
+    EXPECT_TRUE(near(img.pixel(15, 70), Rgba::black()));
+    int ink = 0;
+    for (int y = 90; y < 120; ++y)
+        for (int x = 0; x < 110; ++x) ink += brightness(img.pixel(x, y)) > 600;
+    EXPECT_GT(ink, 60) << "the title's strokes";
+    EXPECT_EQ(renderer->stats().uiQuads, 4 + 5);
+    // Drawers run every frame; the batch does not pile up.
+    renderer->render(*scene);
+    EXPECT_EQ(renderer->stats().uiQuads, 9);
+    renderer->removeOverlayDrawer(id);
+    renderer->render(*scene);
+    EXPECT_EQ(renderer->stats().uiQuads, 0);
+}
+
+TEST_F(RendererTest, TargetCamerasDrawFirstSoTheirPictureCanBeShownTheSameFrame) {
+    Camera* thumb = addCamera({0, 0, 0}, {0, 0, 1}, Rgba(1, 0.5f, 0, 1));
+    thumb->targetTexture = std::make_shared<RenderTarget>(32, 32, ColorFormat::RGBA8, DepthFormat::Depth16);
+    thumb->depth = 10; // would draw last by depth alone
+    addCamera({0, 0, 0}, {0, 0, 1}, Rgba::black());
+    renderer->addOverlayDrawer([&](UiBatch& ui) { ui.drawQuad({0, 0, 50, 50}, {0, 0, 1, 1}, Rgba::white(), thumb->targetTexture->colorTexture()); });
+    renderer->render(*scene);
+    EXPECT_EQ(thumb->renderCount(), 1u);
+    Image img;
+    ASSERT_TRUE(renderer->readScreen(img));
+    EXPECT_TRUE(near(img.pixel(25, 25), Rgba(1, 0.5f, 0, 1)));
+    EXPECT_TRUE(near(img.pixel(100, 100), Rgba::black()));
+    // Drawing on demand goes through the running renderer.
+    thumb->backgroundColor = Rgba(0, 1, 1, 1);
+    ASSERT_TRUE(thumb->render());
+    EXPECT_EQ(thumb->renderCount(), 2u);
+    Image shot;
+    ASSERT_TRUE(thumb->targetTexture->readPixels(shot));
+    EXPECT_TRUE(near(shot.pixel(5, 5), Rgba(0, 1, 1, 1)));
+}
+
+TEST_F(RendererTest, TheMultisampledScreenResolvesIntoTheWindow) {
+    QualitySettings::setLevel(5);
+    ASSERT_GT(QualitySettings::current().msaaSamples, 0);
+    addCamera({0, 0, -10}, {0, 0, 0}, Rgba(0.2f, 0.4f, 0.6f, 1));
+    addSun({0, 0, 1});
+    addSolid(MeshBuilder::sphere(2), unlitLike(Rgba::red()), {0, 0, 0});
+    renderer->render(*scene);
+    renderer->render(*scene);
+    EXPECT_EQ(renderer->stats().glErrors, 0);
+    Image img;
+    ASSERT_TRUE(renderer->readScreen(img));
+    EXPECT_TRUE(reddish(img.pixel(kWidth / 2, kHeight / 2)));
+    EXPECT_TRUE(near(img.pixel(2, 2), Rgba(0.2f, 0.4f, 0.6f, 1)));
+}
+
+TEST_F(RendererTest, EveryShaderBuildsOnGl33Core) {
+    EXPECT_FALSE(GlContext::gles());
+    for (const auto& name : Shader::availableNames()) {
+        auto s = Shader::find(name);
+        ASSERT_TRUE(s) << name;
+        EXPECT_NE(s->program(), nullptr) << name;
+    }
+}
+
+// The same pipeline on an OpenGL ES 3.0 context: every shader in its ES form.
+class GlesRendererTest : public GlFixture {
+protected:
+    bool gles() const override { return true; }
+};
+
+TEST_F(GlesRendererTest, EveryShaderBuildsAndAMeshDraws) {
+    ASSERT_TRUE(GlContext::gles());
+    for (const auto& name : Shader::availableNames()) {
+        Shader::resetStatics(); // programs made for another context type must not be reused
+        auto s = Shader::find(name);
+        ASSERT_TRUE(s) << name;
+        EXPECT_NE(s->program(), nullptr) << name;
+    }
+    Shader::resetStatics();
+    Camera* cam = addCamera({0, 0, -10}, {0, 0, 0});
+    cam->clearFlags = CameraClear::Skybox;
+    addSun({0, 0, 1});
+    addSolid(MeshBuilder::box({2, 2, 2}), unlitLike(Rgba::red()), {0, 0, 0});
+    Image img = renderToImage(*cam);
+    EXPECT_TRUE(reddish(img.pixel(kWidth / 2, kHeight / 2)));
+    renderer->render(*scene);
+    EXPECT_EQ(renderer->stats().glErrors, 0);
+}
+
+} // namespace
