@@ -4,6 +4,7 @@
 #include "craft/Utility.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,7 +21,7 @@ constexpr float kPi = 3.1415927f;
 
 Pipe::~Pipe() = default;
 
-void Pipe::awake() {}
+void Pipe::awake() { pipeMeshFilter = getComponent<zelvar::MeshFilter>(); }
 
 std::shared_ptr<zelvar::Mesh> Pipe::TubeMesh(Vec3 a, Vec3 b, int faces, float radius) {
     auto mesh = std::make_shared<zelvar::Mesh>();
@@ -60,8 +61,7 @@ std::shared_ptr<zelvar::Mesh> Pipe::TubeMesh(Vec3 a, Vec3 b, int faces, float ra
 void Pipe::ConnectPoints() {
     const float w = pipeWidth;
     const float L = (PointB - PointA).magnitude();
-    auto mesh = TubeMesh(PointA, PointB, pipeFaceVertices, w);
-    (void)mesh;
+    if (zelvar::MeshFilter* filter = pipeMeshFilter.get()) filter->mesh = TubeMesh(PointA, PointB, pipeFaceVertices, w);
 
     // The tube node hangs under the part's third child, so the part is its grandparent.
     zelvar::SceneObject* holder = object()->parent();
@@ -72,6 +72,8 @@ void Pipe::ConnectPoints() {
     }
 }
 
-void Pipe::DeletePipe() {}
+void Pipe::DeletePipe() {
+    if (zelvar::MeshFilter* filter = pipeMeshFilter.get()) filter->mesh = nullptr;
+}
 
 } // namespace ZelvarG

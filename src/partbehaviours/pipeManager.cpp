@@ -5,6 +5,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace ZelvarG {
 
@@ -13,7 +17,7 @@ using zelvar::Vec3;
 
 pipeManager::~pipeManager() = default;
 
-void pipeManager::resetStatics() {}
+void pipeManager::resetStatics() { pivotMesh_.reset(); }
 
 float pipeManager::MolarMass(const std::string& formula) {
     if (formula == "C") return 12.0f;
@@ -88,6 +92,8 @@ void pipeManager::createPipeVisuals() {
         node->setLocalScale({holderScale.x != 0.0f ? partScale.x / holderScale.x : 1.0f,
                              holderScale.y != 0.0f ? partScale.y / holderScale.y : 1.0f,
                              holderScale.z != 0.0f ? partScale.z / holderScale.z : 1.0f});
+        node->addComponent<zelvar::MeshRenderer>()->setMaterial(pipeMaterial);
+        node->addComponent<zelvar::MeshFilter>();
         auto* pipe = node->addComponent<Pipe>();
         pipe->PointA = originPipe[i];
         pipeConstructor[i] = pipe;
@@ -96,6 +102,10 @@ void pipeManager::createPipeVisuals() {
         SceneObject* pivot = s->createObject("Pivot", holder);
         pivot->setLocalPosition(inlet);
         pivot->setLocalScale({0.3f, 0.3f, 0.3f});
+        // A unit-diameter sphere, so a marker is as wide as a default tube (radius 0.15).
+        if (!pivotMesh_) pivotMesh_ = zelvar::MeshBuilder::sphere(0.5f);
+        pivot->addComponent<zelvar::MeshFilter>()->mesh = pivotMesh_;
+        pivot->addComponent<zelvar::MeshRenderer>()->setMaterial(pivotMaterial);
     }
 }
 

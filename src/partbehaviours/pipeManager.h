@@ -76,6 +76,8 @@ public:
 
 private:
     void createPipeVisuals();
+    /// Shared by every inlet marker; visual only, so markers add nothing to a craft's colliders.
+    static inline std::shared_ptr<zelvar::Mesh> pivotMesh_;
 };
 
 } // namespace ZelvarG
