@@ -24,22 +24,26 @@ float FluidSystem::molesTransferred(float pressure1, float pressure2, float radi
 }
 
 void FluidSystem::fluidTransfer(pipeManager& pm1, pipeManager& pm2) {
-    FluidContent& c1 = pm1.fluidContent;
-    FluidContent& c2 = pm2.fluidContent;
+    VABMode* part1 = pm1.getComponent<VABMode>();
+    VABMode* part2 = pm2.getComponent<VABMode>();
+    if (!part1 || !part2) return;
+    exchange({part1->id, &pm1, part1}, {part2->id, &pm2, part2});
+}
+
+void FluidSystem::exchange(const Container& c1, const Container& c2) {
+    FluidContent& f1 = c1.pm->fluidContent;
+    FluidContent& f2 = c2.pm->fluidContent;
     // Only the first compound of each container takes part; a container without one has
     // nothing to exchange.
-    if (c1.chemical_formula.empty() || c2.chemical_formula.empty() || c1.moles.empty() || c2.moles.empty()) return;
-    if (c1.chemical_formula[0] != c2.chemical_formula[0]) return;
-    const VABMode* part1 = pm1.getComponent<VABMode>();
-    const VABMode* part2 = pm2.getComponent<VABMode>();
-    if (!part1 || !part2) return;
+    if (f1.chemical_formula.empty() || f2.chemical_formula.empty() || f1.moles.empty() || f2.moles.empty()) return;
+    if (f1.chemical_formula[0] != f2.chemical_formula[0]) return;
 
-    float q1 = c1.moles[0];
-    float q2 = c2.moles[0];
+    float q1 = f1.moles[0];
+    float q2 = f2.moles[0];
     if (q1 + q2 > 0.0f) {
-        const float p1 = Chemistry::Chemistry::Pressure(part1->actualVolume, q1, c1.temperature);
-        const float p2 = Chemistry::Chemistry::Pressure(part2->actualVolume, q2, c2.temperature);
-        const float w = part2->Width < part1->Width ? part2->Width : part1->Width;
+        const float p1 = Chemistry::Chemistry::Pressure(c1.part->actualVolume, q1, f1.temperature);
+        const float p2 = Chemistry::Chemistry::Pressure(c2.part->actualVolume, q2, f2.temperature);
+        const float w = c2.part->Width < c1.part->Width ? c2.part->Width : c1.part->Width;
         const float A = kPi * w * w;
         const float n = transferScale * (zelvar::Time::deltaTime * ((p1 - p2) * A));
         if (std::isnan(n)) return;
@@ -53,19 +57,19 @@ void FluidSystem::fluidTransfer(pipeManager& pm1, pipeManager& pm2) {
             q1 += m;
             q2 -= m;
         }
-        c1.moles[0] = q1;
-        c2.moles[0] = q2;
+        f1.moles[0] = q1;
+        f2.moles[0] = q2;
     }
-    pm2.updateMass();
+    c2.pm->updateMass(*c2.part);
 }
 
-pipeManager* FluidSystem::findContainer(int id) const {
+const FluidSystem::Container* FluidSystem::findContainer(int id) const {
     if (denseIds_) return id >= 0 && static_cast<std::size_t>(id) < byId_.size() ? byId_[id] : nullptr;
     // Sorted by id, equal ids in child order: the last of an equal run is the last in the craft.
     const auto it = std::upper_bound(sorted_.begin(), sorted_.end(), id,
                                      [](int value, const Container& c) { return value < c.id; });
     if (it == sorted_.begin() || std::prev(it)->id != id) return nullptr;
-    return std::prev(it)->pm;
+    return &*std::prev(it);
 }
 
 void FluidSystem::transferCraft(const zelvar::SceneObject& craft) {
@@ -73,9 +77,10 @@ void FluidSystem::transferCraft(const zelvar::SceneObject& craft) {
     int minId = std::numeric_limits<int>::max(), maxId = std::numeric_limits<int>::min();
     for (const zelvar::SceneObject* child : craft.children()) {
         auto* pm = child->getComponent<pipeManager>();
-        const auto* part = child->getComponent<VABMode>();
-        if (!pm || !part || pm->typeOfEngine) continue;
-        containers_.push_back({part->id, pm});
+        if (!pm || pm->typeOfEngine) continue;
+        auto* part = child->getComponent<VABMode>();
+        if (!part) continue;
+        containers_.push_back({part->id, pm, part});
         minId = std::min(minId, part->id);
         maxId = std::max(maxId, part->id);
     }
@@ -87,20 +92,19 @@ void FluidSystem::transferCraft(const zelvar::SceneObject& craft) {
     denseIds_ = minId >= 0 && static_cast<std::size_t>(maxId) <= 4 * containers_.size() + 64;
     if (denseIds_) {
         byId_.assign(static_cast<std::size_t>(maxId) + 1, nullptr);
-        for (const Container& c : containers_) byId_[c.id] = c.pm;
+        for (const Container& c : containers_) byId_[c.id] = &c;
     } else {
         sorted_ = containers_;
         std::stable_sort(sorted_.begin(), sorted_.end(),
                          [](const Container& a, const Container& b) { return a.id < b.id; });
     }
 
-    for (const Container& c : containers_) {
-        pipeManager* P = c.pm;
-        for (const int id : P->originPipeEnd_id)
-            if (pipeManager* other = findContainer(id)) fluidTransfer(*P, *other);
-        for (const int id : P->connected_id)
-            if (pipeManager* other = findContainer(id)) fluidTransfer(*P, *other);
-        P->updateMass();
+    for (const Container& P : containers_) {
+        for (const int id : P.pm->originPipeEnd_id)
+            if (const Container* other = findContainer(id)) exchange(P, *other);
+        for (const int id : P.pm->connected_id)
+            if (const Container* other = findContainer(id)) exchange(P, *other);
+        P.pm->updateMass(*P.part);
     }
 }
 

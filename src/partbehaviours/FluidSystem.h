@@ -33,14 +33,16 @@ private:
     struct Container {
         int id = 0;
         pipeManager* pm = nullptr;
+        VABMode* part = nullptr;
     };
+    void exchange(const Container& c1, const Container& c2);
     void transferCraft(const zelvar::SceneObject& craft);
-    pipeManager* findContainer(int id) const;
+    const Container* findContainer(int id) const;
 
     // Rebuilt for every spacecraft each frame; kept to reuse the storage.
     std::vector<Container> containers_; // child order
     std::vector<Container> sorted_;     // by id, for ids too sparse for a table
-    std::vector<pipeManager*> byId_;
+    std::vector<const Container*> byId_;
     bool denseIds_ = false;
 };
 

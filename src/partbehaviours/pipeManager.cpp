@@ -47,8 +47,10 @@ float pipeManager::Use(const std::string& cm, float FlowRate) {
 }
 
 void pipeManager::updateMass() {
-    auto* part = getComponent<VABMode>();
-    if (!part) return;
+    if (auto* part = getComponent<VABMode>()) updateMass(*part);
+}
+
+void pipeManager::updateMass(VABMode& part) const {
     const auto& formulas = fluidContent.chemical_formula;
     const auto& moles = fluidContent.moles;
     float contents = 0.0f;
@@ -56,7 +58,7 @@ void pipeManager::updateMass() {
         const float perMole = MolarMass(formulas[i]);
         if (perMole != 0.0f) contents += moles[i] * perMole;
     }
-    part->actualMass = contents + part->Mass;
+    part.actualMass = contents + part.Mass;
 }
 
 void pipeManager::awake() {

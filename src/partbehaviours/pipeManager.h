@@ -17,6 +17,7 @@ class Mesh;
 namespace ZelvarG {
 
 class Pipe;
+class VABMode;
 
 /// A part's propellant container, the record of its pipe outlets and inlets and what they are
 /// connected to, and its mass bookkeeping (dry mass plus contents).
@@ -61,6 +62,8 @@ public:
     float Use(const std::string& cm, float FlowRate);
     /// The part's actualMass = its dry Mass plus the mass of the contents.
     void updateMass();
+    /// The same, for a caller that already holds the part component of this container's part.
+    void updateMass(VABMode& part) const;
 
     /// Mass per mole of the compounds that weigh in a container; 0 for any other formula.
     static float MolarMass(const std::string& formula);
