@@ -107,11 +107,11 @@ class PipeTest : public PartTest {
 protected:
     void SetUp() override {
         PartTest::SetUp();
-        PartSpec spec;
-        spec.tank = false;
-        spec.dryMass = 10;
-        spec.outlets = {{0, 1, 0}, {0.5f, 0, 0}};
-        pm = makePart(spec);
+        PartSetup setup;
+        setup.tank = false;
+        setup.dryMass = 10;
+        setup.outlets = {{0, 1, 0}, {0.5f, 0, 0}};
+        pm = makePart(setup);
     }
     Pipe& tube(int i) { return *pm->pipeConstructor[i]; }
     pipeManager* pm = nullptr;

@@ -102,15 +102,15 @@ TEST_F(FluidSystemTest, OneFrameOfTransfer) {
         system->transferScale = c.scale;
         std::vector<pipeManager*> pms;
         for (const Tank& t : c.tanks) {
-            PartSpec spec;
-            spec.id = t.id;
-            spec.formulas = {t.formula};
-            spec.moles = {t.moles};
-            spec.volume = t.volume;
-            spec.width = t.width;
-            spec.dryMass = 5;
-            spec.engine = t.engine;
-            pms.push_back(makePart(spec, craft));
+            PartSetup setup;
+            setup.id = t.id;
+            setup.formulas = {t.formula};
+            setup.moles = {t.moles};
+            setup.volume = t.volume;
+            setup.width = t.width;
+            setup.dryMass = 5;
+            setup.engine = t.engine;
+            pms.push_back(makePart(setup, craft));
             part(pms.back()).actualMass = -1;
         }
         auto byId = [&](int id) {
@@ -152,10 +152,10 @@ TEST_F(FluidSystemTest, EveryCraftTradesWithinItselfOnly) {
     SceneObject* other = scene->createObject("Debris", crafts);
     scene->createObject("Empty craft", crafts);
     scene->createObject("a loose object without a container", craft);
-    PartSpec a;
+    PartSetup a;
     a.id = 1;
     a.moles = {100};
-    PartSpec b;
+    PartSetup b;
     b.id = 2;
     b.moles = {0};
     pipeManager* a1 = makePart(a, craft);
@@ -189,12 +189,12 @@ TEST_F(FluidSystemTest, TransferUpdatesOnlyTheDestinationsMass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto make = [&](const Tank& t) {
-            PartSpec spec;
-            spec.id = t.id;
-            spec.formulas = {t.formula};
-            spec.moles = {t.moles};
-            spec.dryMass = 5;
-            pipeManager* pm = makePart(spec, craft);
+            PartSetup setup;
+            setup.id = t.id;
+            setup.formulas = {t.formula};
+            setup.moles = {t.moles};
+            setup.dryMass = 5;
+            pipeManager* pm = makePart(setup, craft);
             part(pm).actualMass = -1;
             return pm;
         };
@@ -210,14 +210,14 @@ TEST_F(FluidSystemTest, TransferUpdatesOnlyTheDestinationsMass) {
 }
 
 TEST_F(FluidSystemTest, ContainersWithoutAFirstCompoundAreLeftAlone) {
-    PartSpec full;
+    PartSetup full;
     full.id = 1;
     full.moles = {100};
-    PartSpec bare;
+    PartSetup bare;
     bare.id = 2;
     bare.formulas = {};
     bare.moles = {};
-    PartSpec noAmount;
+    PartSetup noAmount;
     noAmount.id = 3;
     noAmount.moles = {};
     pipeManager* a = makePart(full, craft);

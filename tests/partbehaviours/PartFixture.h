@@ -10,7 +10,7 @@
 #include <vector>
 
 /// What a test part is made of: its identity, size and its container.
-struct PartSpec {
+struct PartSetup {
     int id = 1;
     std::vector<std::string> formulas{"C"};
     std::vector<float> moles{0.0f};
@@ -40,27 +40,27 @@ protected:
 
     /// A part tagged "RocketPart" with a collision child, a second child and the pipe holder
     /// (child 2), carrying VABMode and pipeManager.
-    ZelvarG::pipeManager* makePart(const PartSpec& spec, zelvar::SceneObject* parent = nullptr,
+    ZelvarG::pipeManager* makePart(const PartSetup& setup, zelvar::SceneObject* parent = nullptr,
                                    bool pipeHolder = true) {
-        zelvar::SceneObject* o = scene->createObject("Part" + std::to_string(spec.id), parent);
+        zelvar::SceneObject* o = scene->createObject("Part" + std::to_string(setup.id), parent);
         o->setActive(false);
         o->tag = "RocketPart";
         scene->createObject("collision", o);
         scene->createObject("model", o);
         if (pipeHolder) scene->createObject("pipes", o);
         auto* vab = o->addComponent<ZelvarG::VABMode>();
-        vab->id = spec.id;
-        vab->Width = spec.width;
+        vab->id = setup.id;
+        vab->Width = setup.width;
         vab->Height = 1.0f;
-        vab->Mass = spec.dryMass;
-        vab->actualVolume = spec.volume;
+        vab->Mass = setup.dryMass;
+        vab->actualVolume = setup.volume;
         auto* pm = o->addComponent<ZelvarG::pipeManager>();
-        pm->typeOfTank = spec.tank;
-        pm->typeOfEngine = spec.engine;
-        pm->originPipe = spec.outlets;
-        pm->endPipe = spec.inlets;
-        pm->fluidContent.chemical_formula = spec.formulas;
-        pm->fluidContent.moles = spec.moles;
+        pm->typeOfTank = setup.tank;
+        pm->typeOfEngine = setup.engine;
+        pm->originPipe = setup.outlets;
+        pm->endPipe = setup.inlets;
+        pm->fluidContent.chemical_formula = setup.formulas;
+        pm->fluidContent.moles = setup.moles;
         o->setActive(true);
         return pm;
     }

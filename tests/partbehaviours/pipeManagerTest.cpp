@@ -38,12 +38,12 @@ TEST_F(PipeManagerTest, UpdateMassAddsTheContentsToTheDryMass) {
     int id = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PartSpec spec;
-        spec.id = id++;
-        spec.formulas = c.formulas;
-        spec.moles = c.moles;
-        spec.dryMass = c.dry;
-        auto* pm = makePart(spec);
+        PartSetup setup;
+        setup.id = id++;
+        setup.formulas = c.formulas;
+        setup.moles = c.moles;
+        setup.dryMass = c.dry;
+        auto* pm = makePart(setup);
         part(pm).actualMass = -1;
         pm->updateMass();
         EXPECT_FLOAT_EQ(part(pm).actualMass, c.want);
@@ -78,11 +78,11 @@ TEST_F(PipeManagerTest, UseDrawsOneFixedStepAndReturnsTheSuppliedFraction) {
     int id = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PartSpec spec;
-        spec.id = id++;
-        spec.formulas = c.formulas;
-        spec.moles = c.moles;
-        auto* pm = makePart(spec);
+        PartSetup setup;
+        setup.id = id++;
+        setup.formulas = c.formulas;
+        setup.moles = c.moles;
+        auto* pm = makePart(setup);
         const float got = pm->Use(c.cm, c.rate);
         EXPECT_FLOAT_EQ(got, c.wantFraction);
         ASSERT_EQ(pm->fluidContent.moles.size(), c.wantMoles.size());
@@ -91,9 +91,9 @@ TEST_F(PipeManagerTest, UseDrawsOneFixedStepAndReturnsTheSuppliedFraction) {
 }
 
 TEST_F(PipeManagerTest, RepeatedUseDrainsToZeroAndNeverBelow) {
-    PartSpec spec;
-    spec.moles = {3};
-    auto* pm = makePart(spec);
+    PartSetup setup;
+    setup.moles = {3};
+    auto* pm = makePart(setup);
     float fraction = 1;
     for (int step = 0; step < 2000; ++step) fraction = pm->Use("C", 10);
     EXPECT_GE(pm->fluidContent.moles[0], 0.0f);
@@ -119,11 +119,11 @@ TEST_F(PipeManagerTest, InitialMassIsTheFirstCompoundWhenTheFlightStarts) {
     std::vector<pipeManager*> parts;
     int id = 1;
     for (const Case& c : cases) {
-        PartSpec spec;
-        spec.id = id++;
-        spec.formulas = c.formulas;
-        spec.moles = c.moles;
-        parts.push_back(makePart(spec));
+        PartSetup setup;
+        setup.id = id++;
+        setup.formulas = c.formulas;
+        setup.moles = c.moles;
+        parts.push_back(makePart(setup));
         EXPECT_EQ(parts.back()->initialMass, 0.0f) << "set before the first frame, not at creation";
     }
     frames(1);
@@ -131,11 +131,11 @@ TEST_F(PipeManagerTest, InitialMassIsTheFirstCompoundWhenTheFlightStarts) {
 }
 
 TEST_F(PipeManagerTest, OutletsGetTubesAndInletsGetMarkersUnderTheThirdChild) {
-    PartSpec spec;
-    spec.tank = false;
-    spec.outlets = {{0.5f, 1, 0}, {-0.5f, 1, 0}};
-    spec.inlets = {{0, -1, 0.5f}};
-    auto* pm = makePart(spec);
+    PartSetup setup;
+    setup.tank = false;
+    setup.outlets = {{0.5f, 1, 0}, {-0.5f, 1, 0}};
+    setup.inlets = {{0, -1, 0.5f}};
+    auto* pm = makePart(setup);
     SceneObject* holder = pm->object()->child(2);
 
     ASSERT_EQ(holder->childCount(), 3u);
@@ -148,7 +148,7 @@ TEST_F(PipeManagerTest, OutletsGetTubesAndInletsGetMarkersUnderTheThirdChild) {
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(pm->pipeConstructor[i]);
         EXPECT_EQ(pm->pipeConstructor[i]->object(), holder->child(i));
-        EXPECT_EQ(pm->pipeConstructor[i]->PointA, spec.outlets[i]);
+        EXPECT_EQ(pm->pipeConstructor[i]->PointA, setup.outlets[i]);
     }
     EXPECT_EQ(pm->originPipeEnd_id, std::vector<int>({0, 0}));
     EXPECT_EQ(pm->originPipeEnd_pipemanager_id, std::vector<int>({0, 0}));
@@ -160,9 +160,9 @@ TEST_F(PipeManagerTest, OutletsGetTubesAndInletsGetMarkersUnderTheThirdChild) {
 }
 
 TEST_F(PipeManagerTest, TubeNodesShareThePartsFrameWhereverTheHolderSits) {
-    PartSpec spec;
-    spec.tank = false;
-    spec.outlets = {{0.5f, 1, 0}};
+    PartSetup setup;
+    setup.tank = false;
+    setup.outlets = {{0.5f, 1, 0}};
     SceneObject* craft = scene->createObject("craft");
     craft->setPosition({3, 4, 5});
     craft->setRotation(zelvar::Quat::euler(0, 30, 0));
@@ -179,7 +179,7 @@ TEST_F(PipeManagerTest, TubeNodesShareThePartsFrameWhereverTheHolderSits) {
     holder->setLocalScale({2, 2, 2});
     o->addComponent<ZelvarG::VABMode>();
     auto* pm = o->addComponent<pipeManager>();
-    pm->originPipe = spec.outlets;
+    pm->originPipe = setup.outlets;
     o->setActive(true);
 
     SceneObject* node = pm->pipeConstructor[0]->object();
@@ -192,7 +192,7 @@ TEST_F(PipeManagerTest, TubeNodesShareThePartsFrameWhereverTheHolderSits) {
 }
 
 TEST_F(PipeManagerTest, TanksAndPartsWithoutAHolderDrawNoPipes) {
-    PartSpec tank;
+    PartSetup tank;
     tank.id = 1;
     tank.tank = true;
     tank.outlets = {{0, 1, 0}};
@@ -203,7 +203,7 @@ TEST_F(PipeManagerTest, TanksAndPartsWithoutAHolderDrawNoPipes) {
     EXPECT_TRUE(t->originPipeEnd_id.empty());
     EXPECT_TRUE(t->endPipeOrigin_id.empty());
 
-    PartSpec pipeless = tank;
+    PartSetup pipeless = tank;
     pipeless.id = 2;
     pipeless.tank = false;
     auto* p = makePart(pipeless, nullptr, /*pipeHolder=*/false);
