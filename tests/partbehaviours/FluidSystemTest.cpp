@@ -172,6 +172,30 @@ TEST_F(FluidSystemTest, EveryCraftTradesWithinItselfOnly) {
     EXPECT_FLOAT_EQ(b2->fluidContent.moles[0], 100);
 }
 
+TEST_F(FluidSystemTest, AmongManyPartsARepeatedIdNamesTheLastOne) {
+    // Sparse ids, and many parts sharing each: the source part k (id 1000000 + k) feeds id
+    // -(k % 5), which five empty parts each carry; only the last of them in child order fills.
+    std::vector<pipeManager*> sources, sinks;
+    for (int k = 0; k < 5; ++k) {
+        PartSetup setup;
+        setup.id = 1000000 + k;
+        setup.moles = {100};
+        sources.push_back(makePart(setup, craft));
+        sources.back()->connected_id = {-k};
+    }
+    for (int copy = 0; copy < 8; ++copy)
+        for (int k = 0; k < 5; ++k) {
+            PartSetup setup;
+            setup.id = -k;
+            sinks.push_back(makePart(setup, craft));
+        }
+    frames(1);
+    for (std::size_t i = 0; i < sinks.size(); ++i) {
+        const bool last = i >= sinks.size() - 5;
+        EXPECT_FLOAT_EQ(sinks[i]->fluidContent.moles[0], last ? 100.0f : 0.0f) << "sink " << i;
+    }
+}
+
 /// fluidTransfer called directly, to see which side's mass it updates.
 TEST_F(FluidSystemTest, TransferUpdatesOnlyTheDestinationsMass) {
     struct Case {
