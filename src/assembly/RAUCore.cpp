@@ -478,6 +478,7 @@ void RAUCore::MoveObject() {
     s->setLocalEulerAngles({e.x + 90.0f, e.y, e.z});
     if (s->localEulerAngles().y < 1.0f) s->rotate({0, std::atan2(n.z, -n.x) * MathUtil::kRad2Deg, 0});
     Log::debug("hitNormal ", std::atan2(n.x, n.z) * MathUtil::kRad2Deg);
+    Utility::Utility::updatePipe(sv->id, *scene());
 }
 
 void RAUCore::SetPartAxis() {
@@ -512,7 +513,10 @@ void RAUCore::MoveTool() {
             XYZMoveArrows->setActive(false);
         }
     }
-    if (s && pressHeld()) MoveObjectInAxis();
+    if (s && pressHeld()) {
+        MoveObjectInAxis();
+        if (auto* vm = s->getComponent<VABMode>()) Utility::Utility::updatePipe(vm->id, *scene());
+    }
 }
 
 Vec3 RAUCore::AxisToMove() {

@@ -1,4 +1,6 @@
 #include "assembly/AssemblyFixture.h"
+#include "assembly/Pipe.h"
+#include "partbehaviours/pipeManager.h"
 #include "engine/LogCapture.h"
 
 using namespace zelvar;
@@ -156,6 +158,31 @@ TEST_F(PlacementTest, GroupMovesCarryTheSection) {
     core->MoveObject();
     expectVec(lone->position(), {5.2f, 3.0f, 2.0f}, 1e-3f);
     expectVec(a->position(), {5.2f, 3.0f, 2.0f}, 1e-3f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlacementTest, PlacementRedrawsThePipesOfTheMovedPart) {
+    // The dragged part feeds the target through a pipe: outlet 0 to inlet 0.
+    dragged->setActive(false);
+    scene->createObject("pipes", dragged);
+    auto* out = dragged->addComponent<ZelvarG::pipeManager>();
+    out->originPipe = {{0, 0.5f, 0}};
+    dragged->setActive(true);
+    target->setActive(false);
+    auto* in = target->addComponent<ZelvarG::pipeManager>();
+    in->endPipe = {{0, -1, 0.5f}};
+    target->setActive(true);
+    out->originPipeEnd_id = {vab(target)->id};
+    out->originPipeEnd_pipemanager_id = {0};
+    in->endPipeOrigin_id = {vab(dragged)->id};
+    in->endPipeOrigin_pipemanager_id = {0};
+    ZelvarG::Pipe* tube = out->pipeConstructor[0].get();
+    ASSERT_TRUE(tube);
+    dragTo({0.2f, 1, -3}, {0.1f, 4, 0.2f});
+    expectVec(tube->PointB, dragged->inverseTransformPoint(target->transformPoint({0, -1, 0.5f})));
 }
 
 } // namespace
