@@ -252,7 +252,7 @@ void RAUCore::FindConnection() {
     const Vec3 top = projectedPosition + s->transformDirection({0, sv->Height, 0});
     const Vec3 bottom = projectedPosition + s->transformDirection({0, -sv->Height, 0});
     for (SceneObject* c : construction->children()) {
-        if (c == s || !c->activeInHierarchy()) continue;
+        if (c == s) continue;
         if (c->child(0) && c->child(0)->layer() == kIgnoredLayer) continue;
         auto* cv = c->getComponent<VABMode>();
         if (!cv) continue;
@@ -552,6 +552,8 @@ void RAUCore::MoveObjectInAxis() {
     double theta = 0.0;
     if (den >= 1e-15) theta = std::acos(std::clamp(double(Vec3::dot(d, a)) / den, -1.0, 1.0));
     const float o = float(double((c - r).magnitude()) / std::tan(theta));
+    // A pointer ray exactly along the axis never crosses it: the part stays where it is.
+    if (!std::isfinite(o)) return;
     Vec3 np = sp;
     if (a == Vec3{1, 0, 0}) np.x = r.x + o - distanceToAxisCenter;
     else if (a == Vec3{0, 1, 0}) np.y = r.y + o - distanceToAxisCenter;
