@@ -184,6 +184,9 @@ TEST_F(AttachmentTest, MagnetPicksTheLastPartWhoseTopIsWithinOneUnit) {
     core->FindConnection();
     EXPECT_EQ(RAUCore::SelectedObjectConnection, Conn::NoConnection);
     EXPECT_FALSE(core->sOConnectedTo);
+    core->Deselect(); // released in the open: no link
+    EXPECT_TRUE(vab(dragged)->id_connected.empty());
+    EXPECT_TRUE(linksConsistent());
 }
 
 TEST_F(AttachmentTest, ARayOnTheDraggedPartItselfIsNoAttachment) {

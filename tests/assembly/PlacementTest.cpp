@@ -36,12 +36,13 @@ TEST_F(PlacementTest, PartTurnsItsChosenAxisIntoTheFaceAndStandsOffByTheMatching
         Vec3 axis;           // targetPartRotation
         Vec3 camera, onFace; // what the pointer ray hits
         Vec3 centre, up;     // where the part ends and where its +y points
+        Vec3 forward{};      // its +z after the heading fix, where the case pins it
     };
     const Case cases[] = {
-        {"under", {0, 1, 0}, {0.2f, 1, -3}, {0.1f, 4, 0.2f}, {0, 3.5f, 0}, {0, 1, 0}},
-        {"beside", {0, 1, 0}, {4, 5.2f, -2}, {1, 5.2f, 0.1f}, {1.5f, 5, 0}, {-1, 0, 0}},
+        {"under", {0, 1, 0}, {0.2f, 1, -3}, {0.1f, 4, 0.2f}, {0, 3.5f, 0}, {0, 1, 0}, {0, 0, -1}},
+        {"beside", {0, 1, 0}, {4, 5.2f, -2}, {1, 5.2f, 0.1f}, {1.5f, 5, 0}, {-1, 0, 0}, {0, -1, 0}},
         {"on top", {0, 1, 0}, {0.3f, 9, -3}, {0.1f, 6, 0.2f}, {0, 6.5f, 0}, {0, -1, 0}},
-        {"under, axis -z", {0, 0, -1}, {0.2f, 1, -3}, {0.1f, 4, 0.2f}, {0, 3.3f, 0}, {0, 0, 1}},
+        {"under, axis -z", {0, 0, -1}, {0.2f, 1, -3}, {0.1f, 4, 0.2f}, {0, 3.3f, 0}, {0, 0, 1}, {0, 1, 0}},
         {"under, axis reversed", {0, -1, 0}, {0.2f, 1, -3}, {0.1f, 4, 0.2f}, {0, 3.5f, 0}, {0, -1, 0}},
         {"beside, axis -x", {-1, 0, 0}, {4, 5.2f, -2}, {1, 5.2f, 0.1f}, {1.3f, 5, 0}, {0, 0, -1}},
     };
@@ -53,6 +54,7 @@ TEST_F(PlacementTest, PartTurnsItsChosenAxisIntoTheFaceAndStandsOffByTheMatching
         ASSERT_EQ(core->sOConnectedTo.get(), target);
         expectVec(dragged->position(), c.centre);
         expectVec(dragged->up(), c.up, 1e-3f);
+        if (c.forward != Vec3::zero()) expectVec(dragged->forward(), c.forward, 1e-3f);
     }
 }
 
