@@ -1,6 +1,7 @@
 // zelvar: the game.
 #include "assembly/PartCatalogue.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/platform/App.h"
 #include "scenes/Scenes.h"
 
@@ -27,6 +28,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     ZelvarG::registerScenes();
-    if (options->scene.empty()) options->scene = "Empty";
+    // Until the menu exists the game opens on the most complete scene it has.
+    if (options->scene.empty())
+        for (const char* name : {"Menu", "PartGallery", "RenderDemo", "Empty"})
+            if (zelvar::SceneManager::hasScene(name)) {
+                options->scene = name;
+                break;
+            }
     return zelvar::App::run(*options);
 }

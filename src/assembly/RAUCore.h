@@ -1,50 +1,154 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Vec2.h"
+#include "engine/math/Vec3.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zelvar {
+class AudioSource;
+class Camera;
 class Material;
 class SceneObject;
+struct RaycastHit;
 } // namespace zelvar
 
 namespace ZelvarG {
 
+class IndicatorLabel;
 class PartsList;
+class SimmetryMode;
+class VABMode;
 
 enum class ToolTypes : int32_t { Piping = 0, Build = 1, Move = 2 };
 enum class SelectTypes : int32_t { Single = 0, Group = 1 };
 enum class SelectedObjectConnectionTypes : int32_t { Face = 0, Magnet = 1, NoConnection = 2 };
 
-/// The assembly building's core. For now only the state the part component reads (the selection,
-/// the tool and the palette choice) and the class-level state; the tools join it later.
+/// Runs the assembly building: reads the pointer, runs the active tool, keeps the selection,
+/// links and unlinks parts, finds attachments, places parts and shows the indicators.
+/// Lives on the object "RAUCore"; its child 0 is the connection preview.
 class RAUCore : public zelvar::Component {
 public:
-    ~RAUCore() override;
+    static constexpr int kPartLayer = 13;
+    static constexpr int kIgnoredLayer = 2;
+    /// Longest pointer ray [m].
+    static constexpr float kRayLength = 25.0f;
+    /// Farthest floor hit accepted as an attachment [m].
+    static constexpr float kFloorReach = 10.0f;
 
+    zelvar::Ref<zelvar::SceneObject> AdaptableSettingsBar;
+    zelvar::Ref<zelvar::SceneObject> TankSettingsBar;
+    int SelectedPaint = 0;
+    zelvar::Ref<SimmetryMode> Simmetry;
+    zelvar::Ref<zelvar::SceneObject> ViewItem;
+    zelvar::Ref<zelvar::SceneObject> XYZMoveArrows;
+    zelvar::Ref<zelvar::SceneObject> XYZRotateArrows;
+    /// Layers hit by the selection and attachment rays: the floor's (0) and the parts' (13).
+    uint32_t AllowedLayer = (1u << 0) | (1u << kPartLayer);
+    /// Layers of the move arrows.
+    uint32_t AxisLayer = 1u << 8;
     /// The part catalogue.
     std::shared_ptr<PartsList> Parts;
-    /// Copied into every part's IndividualHighlight.
-    std::shared_ptr<zelvar::Material> Highlight;
-    /// k + 1 while catalogue part k is chosen; 0 in eraser mode; negative when nothing is chosen.
-    int NextInstantiate = -1;
-
-    /// The selected part's root node, or none.
+    zelvar::Ref<zelvar::AudioSource> InstantiateSound;
+    zelvar::Ref<zelvar::AudioSource> ConnectSound;
+    zelvar::Ref<zelvar::AudioSource> DeleteSound;
+    zelvar::Ref<zelvar::SceneObject> Projection;
+    /// The selection was a tap and the part stays in place.
+    bool selectedFixed = false;
     static inline zelvar::Ref<zelvar::SceneObject> SelectedObject;
+    /// The part axis placement turns toward the surface.
+    zelvar::Vec3 targetPartRotation{0, 1, 0};
+    std::vector<zelvar::Ref<zelvar::SceneObject>> SelectedGroupObjects;
     static inline bool objectSelected = false;
     /// Depth from the camera at which the pointer is projected while dragging [m].
     static inline float oSInitPos = 0.0f;
+    static inline std::vector<zelvar::Vec3> oSGInitPos;
+    /// Screen offset added to the pointer [px].
+    zelvar::Vec2 plusPointerPos;
+    /// k + 1: catalogue part k chosen; 0: eraser; negative: nothing chosen.
+    int NextInstantiate = -1;
+    float distanceToAxisCenter = 0.0f; ///< [m]
+    zelvar::Vec3 SelectedDirection;
     static inline SelectedObjectConnectionTypes SelectedObjectConnection = SelectedObjectConnectionTypes::NoConnection;
+    zelvar::Ref<zelvar::SceneObject> ConnectionIcon;
+    zelvar::Vec3 hitPoint;  ///< world [m]
+    zelvar::Vec3 hitNormal; ///< world
+    /// What the selected part is linked to on release: a part or the floor.
+    zelvar::Ref<zelvar::SceneObject> sOConnectedTo;
+    /// The pointer projected into the scene and snapped [m].
+    zelvar::Vec3 projectedPosition;
+    /// The grab point in the selected part's frame [m].
+    zelvar::Vec3 basePosition;
     static inline ToolTypes Tool = ToolTypes::Build;
     static inline SelectTypes SelectType = SelectTypes::Single;
-    /// The fairing see-through view is on.
+    zelvar::Vec2 initialPointerPos; ///< [px]
+    zelvar::Vec2 pointerPos;        ///< [px], offset by plusPointerPos
     static inline bool FairingVisible = false;
+    std::shared_ptr<zelvar::Material> Highlight;
+    float touchTime = 0.0f; ///< [s]
     /// Cells per side of a square face for snapping, 1 to 5.
     static inline int subdivisionQuantity = 1;
+    zelvar::Ref<IndicatorLabel> massIndicator;
+    zelvar::Ref<IndicatorLabel> volumeIndicator;
+    std::string massIndicatorText;
+    std::string volumeIndicatorText;
+    /// The on-screen marker of the centre of mass.
+    zelvar::Ref<zelvar::SceneObject> CenterOfMass;
+    std::vector<std::shared_ptr<zelvar::Material>> InvisibleMaterial;
+    zelvar::Ref<zelvar::SceneObject> PipingSystem;
+    zelvar::Ref<zelvar::SceneObject> pipeRep;
+    zelvar::Ref<zelvar::SceneObject> RotatePart;
+    std::shared_ptr<zelvar::Material> ModelConnect;
+    /// Working copies of the mesh the connection preview examines.
+    std::vector<zelvar::Vec3> vertices;
+    std::vector<int> triangles;
 
     static void resetStatics();
+
+    void start() override;
+    void update() override;
+
+    // --- tools and selection ---
+    void UseTool(int index);
+    void SetSelectType(bool b);
+    void TryToSelect();
+    void Select(zelvar::SceneObject* tr);
+    void Deselect();
+    void Indicator();
+    void StopShowItem();
+
+    // --- attachment ---
+    void FindConnection();
+    /// `normal`: unit normal in the examined node's frame; `ge`: the floor was hit.
+    void ModelConnectRepresentation(zelvar::Vec3 normal, bool ge);
+    std::vector<zelvar::Vec3> SquareGrid(const std::vector<zelvar::Vec3>& mainSquare, zelvar::Vec3 hitP) const;
+    static bool pointIsInsideQuadrilateral(const std::vector<zelvar::Vec3>& vertices, zelvar::Vec3 point);
+    static bool SameSide(zelvar::Vec3 p1, zelvar::Vec3 p2, zelvar::Vec3 a, zelvar::Vec3 b);
+    void CreateSideConnection();
+    void idConnect();
+    void idDisconnectAll();
+
+    // --- placement and the move tool ---
+    void MoveObject();
+    void SetPartAxis();
+    void SetPartDirection();
+    /// `vec` snapped to the 0.2 grid.
+    static zelvar::Vec3 RoundVector(zelvar::Vec3 vec);
+    void MoveTool();
+    zelvar::Vec3 AxisToMove();
+    void SelectAxisArrow();
+    void DeselectAxisArrow();
+    void MoveObjectInAxis();
+
+private:
+    zelvar::SceneObject* preview() const;
+    zelvar::SceneObject* selected() const { return SelectedObject.get(); }
+    VABMode* selectedPart() const;
+    bool pointerRay(uint32_t mask, zelvar::RaycastHit& hit) const;
 };
 
 } // namespace ZelvarG

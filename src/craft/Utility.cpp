@@ -4,7 +4,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "assembly/Pipe.h"
 #include "flight/PartGravity.h"
+#include "partbehaviours/pipeManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,6 +227,70 @@ std::vector<int> Utility::RemoveFromArray(const std::vector<int>& array, int tob
     for (int value : array)
         if (value != toberemoved) result.push_back(value);
     return result;
+}
+
+namespace {
+
+template <class T> T at(const std::vector<T>& v, int i, T fallback) {
+    return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : fallback;
+}
+
+// Points outlet `outlet` of `from` (its tube) at inlet `inlet` of `to` and redraws the tube.
+void drawTube(SceneObject& from, pipeManager& fromPm, int outlet, SceneObject& to, pipeManager& toPm, int inlet) {
+    if (inlet < 0 || size_t(inlet) >= toPm.endPipe.size()) return;
+    Pipe* tube = at(fromPm.pipeConstructor, outlet, zelvar::Ref<Pipe>()).get();
+    if (!tube) return;
+    tube->PointB = from.inverseTransformPoint(to.transformPoint(toPm.endPipe[size_t(inlet)]));
+    tube->ConnectPoints();
+}
+
+// Step for the outlets of one part: each tube whose fed inlet names this part back.
+void redrawOutlets(SceneObject& p, pipeManager& pm, int pid, const Scene& scene) {
+    for (size_t i = 0; i < pm.originPipeEnd_id.size(); ++i) {
+        const int qid = pm.originPipeEnd_id[i];
+        if (qid == 0) continue;
+        SceneObject* q = Utility::idFind(qid, scene);
+        auto* qpm = q ? q->getComponent<pipeManager>() : nullptr;
+        if (!qpm) continue;
+        const int k = at(pm.originPipeEnd_pipemanager_id, int(i), -1);
+        if (at(qpm->endPipeOrigin_id, k, 0) != pid) continue;
+        drawTube(p, pm, int(i), *q, *qpm, k);
+    }
+}
+
+} // namespace
+
+void Utility::updatePipe(int id) {
+    if (const Scene* scene = active()) updatePipe(id, *scene);
+}
+
+void Utility::updatePipe(int id, const Scene& scene) {
+    SceneObject* p = idFind(id, scene);
+    auto* pm = p ? p->getComponent<pipeManager>() : nullptr;
+    if (!pm) return;
+    redrawOutlets(*p, *pm, id, scene);
+    for (size_t k = 0; k < pm->endPipeOrigin_id.size(); ++k) {
+        const int qid = pm->endPipeOrigin_id[k];
+        if (qid == 0) continue;
+        SceneObject* q = idFind(qid, scene);
+        auto* qpm = q ? q->getComponent<pipeManager>() : nullptr;
+        if (!qpm) continue;
+        const int m = at(pm->endPipeOrigin_pipemanager_id, int(k), -1);
+        if (at(qpm->originPipeEnd_id, m, 0) != id) continue;
+        drawTube(*q, *qpm, m, *p, *pm, int(k));
+    }
+}
+
+void Utility::connectPipes() {
+    if (const Scene* scene = active()) connectPipes(*scene);
+}
+
+void Utility::connectPipes(const Scene& scene) {
+    for (SceneObject* o : scene.findAllWithTag(kPartTag)) {
+        auto* pm = o->getComponent<pipeManager>();
+        auto* vm = o->getComponent<VABMode>();
+        if (pm && vm) redrawOutlets(*o, *pm, vm->id, scene);
+    }
 }
 
 std::array<Vec3, 3> Utility::DirectionVectors(Vec3 inputAxis) {

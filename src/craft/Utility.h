@@ -47,6 +47,13 @@ public:
     /// `array` without any element equal to `toberemoved`.
     static std::vector<int> RemoveFromArray(const std::vector<int>& array, int toberemoved);
 
+    /// Redraws every tube that leaves or reaches the part with this id (after the part moved).
+    static void updatePipe(int id);
+    static void updatePipe(int id, const zelvar::Scene& scene);
+    /// Redraws every connected tube from its outlet side (after loading).
+    static void connectPipes();
+    static void connectPipes(const zelvar::Scene& scene);
+
     /// Side, up and forward vectors of a frame around `inputAxis` (forward is its direction,
     /// the zero vector for a length of 1e-5 or less).
     static std::array<zelvar::Vec3, 3> DirectionVectors(zelvar::Vec3 inputAxis);

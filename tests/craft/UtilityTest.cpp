@@ -23,20 +23,40 @@ using zelvar::Scene;
 using zelvar::SceneObject;
 using zelvar::Vec3;
 
-// Counts allocations on this thread, so a test can show that a lookup makes none.
+// Counts allocations on this thread, so a test can show that a lookup makes none. Replacing the
+// global operators would hide the sanitizers' own checks from every test, so that build goes
+// without the count.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELVAR_COUNT_ALLOCATIONS 0
+#else
+#define ZELVAR_COUNT_ALLOCATIONS 1
 namespace {
 thread_local long allocationCount = 0;
+void* countedAllocation(std::size_t size) {
+    ++allocationCount;
+    return std::malloc(size ? size : 1);
 }
+} // namespace
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    ++allocationCount;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = countedAllocation(size)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) {
+    if (void* p = countedAllocation(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -182,10 +202,14 @@ TEST(Utility, IdFindComplexMatchesPartAndSpacecraft) {
     craftB->getComponent<PartGravity>()->id = 1;
     EXPECT_EQ(Utility::idFindComplex(3, 1, scene), a3);
 
+#if ZELVAR_COUNT_ALLOCATIONS
     const long before = allocationCount;
+#endif
     SceneObject* found = Utility::idFindComplex(3, 2, scene);
     SceneObject* missing = Utility::idFindComplex(5, 2, scene);
+#if ZELVAR_COUNT_ALLOCATIONS
     EXPECT_EQ(allocationCount, before) << "idFindComplex allocated";
+#endif
     EXPECT_EQ(found, nullptr); // craft B now carries id 1
     EXPECT_EQ(missing, nullptr);
 }

@@ -1,0 +1,68 @@
+#include "flight/gravity.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "flight/KeplerMath.h"
+#include "flight/RocketManagement.h"
+#include "flightui/KeplerZelvarRenderer.h"
+
+#include <cmath>
+#include <string>
+
+namespace ZelvarG {
+
+using zelvar::SceneObject;
+using zelvar::Vec3;
+
+gravity::~gravity() = default;
+
+void gravity::update() { Gravity(); }
+
+void gravity::Gravity() {
+    SceneObject* orbited = OrbitingPlanet.get();
+    if (!orbited) return;
+    // A focus without a body component has no mass to orbit; the body stays where it is.
+    const auto* focus = orbited->getComponent<gravity>();
+    if (!focus) return;
+
+    const float dt = zelvar::Time::deltaTime;
+    const float W = RocketManagement::SimulationTime;
+    const Vec3 orbitedPosition = orbited->position();
+    const float d = Vec3::distance(orbitedPosition, object()->position());
+    const float u = focus->M * KeplerMath::G;
+
+    const float E = KeplerMath::EccentricAnomalyAfterTime2(OE, dt * W, d, u);
+    OEAfterTime.EccentricAnomaly = E;
+
+    const float a = OE.SemiMajorAxis;
+    const float b = OE.SemiMinorAxis;
+    const float c = std::fabs(a - OE.Periapsis);
+    const Vec3 o = KeplerMath::OrbitToWorldPosition(Vec3(c - a * std::cos(E), 0.0f, b * std::sin(E)), OE);
+    OE.EccentricAnomaly = E;
+
+    if (W < 11.0f) {
+        // A frame of zero length (paused) has no velocity to tell; keep the last one.
+        if (dt > 0.0f) totalVelocity = (o + orbitedPosition - object()->position()) / dt;
+    } else {
+        object()->setPosition(o + orbitedPosition);
+    }
+
+    placeMapCopy(*orbited, o);
+}
+
+void gravity::placeMapCopy(const SceneObject& orbited, Vec3 offset) const {
+    // The map view is optional: a scene without it (or without the copies) just has no map.
+    const zelvar::Scene* s = scene();
+    if (!s) return;
+    const SceneObject* rendererObject = s->find("Orbits_Renderer");
+    if (!rendererObject) return;
+    const auto* renderer = rendererObject->getComponent<KeplerZelvarRenderer>();
+    if (!renderer) return;
+    SceneObject* copy = s->find(object()->name + "_Map");
+    const SceneObject* orbitedCopy = s->find(orbited.name + "_Map");
+    if (!copy || !orbitedCopy) return;
+    copy->setPosition(orbitedCopy->position() + offset * renderer->scaleFactor);
+}
+
+} // namespace ZelvarG

@@ -1,0 +1,7 @@
+#include "partbehaviours/FluidChamber.h"
+
+namespace ZelvarG {
+
+FluidChamber::~FluidChamber() = default;
+
+} // namespace ZelvarG

@@ -1,0 +1,263 @@
+#include "assembly/AssemblyFixture.h"
+#include "engine/LogCapture.h"
+
+using namespace zelvar;
+using ZelvarG::RAUCore;
+using Conn = ZelvarG::SelectedObjectConnectionTypes;
+
+namespace {
+
+class AttachmentTest : public AssemblyTest {
+protected:
+    SceneObject* previewObject() { return scene->find("RAUCore")->child(0); }
+    size_t previewVertexCount() {
+        auto* f = previewObject()->getComponent<MeshFilter>();
+        return f && f->mesh ? f->mesh->vertices().size() : 0;
+    }
+};
+
+TEST_F(AttachmentTest, FloorIsAcceptedWithinTenUnitsAndSnapsToWholeUnits) {
+    auto* dragged = makePart("Dragged", {40, 3, 40}, 0.5f, 0.5f);
+    hold(dragged);
+    struct Case {
+        Vec3 target;
+        bool accepted;
+        Vec3 snapped;
+    };
+    placeCamera({0.3f, 6, -5}, {0.3f, 0, 0});
+    for (const Case& c : {Case{{2.3f, 0, 0.6f}, true, {2, 0, 1}}, Case{{0.3f, 0, 4.5f}, false, {}}}) {
+        SCOPED_TRACE(c.target.z);
+        ASSERT_NEAR(Vec3::distance(cameraObject->position(), c.target), c.accepted ? 8.45f : 11.24f, 0.2f);
+        aimAt(c.target);
+        core->FindConnection();
+        if (c.accepted) {
+            EXPECT_EQ(RAUCore::SelectedObjectConnection, Conn::Face);
+            EXPECT_EQ(core->sOConnectedTo.get(), construction);
+            expectVec(core->hitPoint, c.snapped);
+            expectVec(core->hitNormal, {0, 1, 0});
+            EXPECT_TRUE(previewObject()->activeSelf());
+            EXPECT_EQ(previewVertexCount(), 4u) << "the dragged part's own bottom face";
+        } else {
+            EXPECT_EQ(RAUCore::SelectedObjectConnection, Conn::NoConnection);
+            EXPECT_FALSE(core->sOConnectedTo);
+        }
+    }
+}
+
+TEST_F(AttachmentTest, TopFaceSnapsToQuarterGridOfWidePartsAndToCentreOfNarrowOnes) {
+    auto* dragged = makePart("Dragged", {40, 3, 40}, 0.5f, 0.5f);
+    hold(dragged);
+    struct Case {
+        float width;
+        Vec3 snappedLocal;
+    };
+    for (const Case& c : {Case{1.5f, {0.25f, 1, 0}}, Case{1.0f, {0, 1, 0}}}) {
+        SCOPED_TRACE(c.width);
+        auto* target = makePart("Target", {2, 1, 3}, c.width, 1.0f);
+        SceneObject* col = target->child(0);
+        placeCamera(target->position() + Vec3{0.5f, 6, -4}, target->position());
+        LogCapture log;
+        aimAt(col->transformPoint({0.37f, 1, -0.12f}));
+        core->FindConnection();
+        EXPECT_EQ(RAUCore::SelectedObjectConnection, Conn::Face);
+        EXPECT_EQ(core->sOConnectedTo.get(), target);
+        expectVec(col->inverseTransformPoint(core->hitPoint), c.snappedLocal);
+        EXPECT_EQ(log.count("ModelRepVertices4"), 1);
+        EXPECT_EQ(log.count("this is q4"), 1);
+        // The preview lies on the examined face.
+        expectVec(previewObject()->position(), col->position());
+        expectVec(previewObject()->localScale(), col->localScale());
+        EXPECT_EQ(previewVertexCount(), 4u);
+        scene->destroy(target);
+        scene->flushDestroyed();
+    }
+}
+
+TEST_F(AttachmentTest, SideFaceSnapsToTheCellUnderThePointer) {
+    auto* dragged = makePart("Dragged", {40, 3, 40}, 0.5f, 0.5f);
+    hold(dragged);
+    auto* target = makePart("Target", {0, 2, 0}, 1, 1);
+    SceneObject* col = target->child(0);
+    placeCamera({1.5f, 2.5f, -6}, {0, 2, 0});
+    struct Case {
+        int n;
+        Vec3 hitLocal, snappedLocal;
+        size_t previewVertices;
+    };
+    const Case cases[] = {
+        {1, {0.5f, 0.1f, -1}, {0, 0, -1}, 4},
+        {3, {0.5f, 0.1f, -1}, {2.0f / 3, 0, -1}, 8},
+        {3, {-0.8f, 0.9f, -1}, {-2.0f / 3, 2.0f / 3, -1}, 8},
+        {2, {0.3f, -0.4f, -1}, {0.5f, -0.5f, -1}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        RAUCore::subdivisionQuantity = c.n;
+        aimAt(col->transformPoint(c.hitLocal));
+        core->FindConnection();
+        ASSERT_EQ(core->sOConnectedTo.get(), target);
+        expectVec(core->hitNormal, {0, 0, -1});
+        expectVec(col->inverseTransformPoint(core->hitPoint), c.snappedLocal);
+        EXPECT_EQ(previewVertexCount(), c.previewVertices);
+    }
+}
+
+TEST_F(AttachmentTest, AFaceWithoutFourVerticesSnapsToItsVertexCentre) {
+    auto* dragged = makePart("Dragged", {40, 3, 40}, 0.5f, 0.5f);
+    hold(dragged);
+    auto* target = makePart("Tank", {0, 1, 0}, 0.8f, 1, 0, true);
+    placeCamera({0.5f, 7, -3}, {0, 2, 0});
+    RAUCore::subdivisionQuantity = 3; // no grid on a round cap
+    aimAt(target->child(0)->transformPoint({0.3f, 1, 0.2f}));
+    core->FindConnection();
+    EXPECT_EQ(core->sOConnectedTo.get(), target);
+    // The centre of the cap's vertices (the seam vertex counts twice), not the cell grid.
+    auto mesh = target->child(0)->getComponent<MeshCollider>()->sharedMesh;
+    Vec3 sum;
+    int n = 0;
+    for (size_t j = 0; j < mesh->vertices().size(); ++j)
+        if (mesh->normals()[j] == Vec3{0, 1, 0}) sum += mesh->vertices()[j], ++n;
+    ASSERT_GT(n, 4);
+    expectVec(core->hitPoint, target->child(0)->transformPoint(sum / float(n)), 1e-4f);
+}
+
+TEST_F(AttachmentTest, GridCellsAreFoundInRowThenColumnOrder) {
+    // The -z face of the unit box as the mesh lists it: corners in order around the face.
+    const std::vector<Vec3> face{{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
+    RAUCore::subdivisionQuantity = 2;
+    auto centre = [](const std::vector<Vec3>& q) { return (q[0] + q[1] + q[2] + q[3]) / 4.0f; };
+    struct Case {
+        Vec3 hit, cellCentre;
+    };
+    const Case cases[] = {
+        {{-0.5f, 0.5f, -1}, {-0.5f, 0.5f, -1}},
+        {{0.5f, -0.5f, -1}, {0.5f, -0.5f, -1}},
+        {{0.0f, 0.5f, -1}, {0.5f, 0.5f, -1}},   // on the border: the later cell
+        {{0.0f, 0.0f, -1}, {0.5f, -0.5f, -1}},  // the centre touches all four: the last one
+        {{-1.0f, -1.0f, -1}, {-0.5f, -0.5f, -1}},
+    };
+    for (const Case& c : cases) {
+        auto cell = core->SquareGrid(face, c.hit);
+        ASSERT_EQ(cell.size(), 4u);
+        expectVec(centre(cell), c.cellCentre);
+    }
+    auto outside = core->SquareGrid(face, {3, 0, -1});
+    EXPECT_EQ(outside, face) << "off the face the whole face comes back";
+}
+
+TEST_F(AttachmentTest, SameSideCountsPointsOnTheLine) {
+    EXPECT_TRUE(RAUCore::SameSide({0, 1, 0}, {5, 2, 0}, {0, 0, 0}, {1, 0, 0}));
+    EXPECT_FALSE(RAUCore::SameSide({0, 1, 0}, {5, -2, 0}, {0, 0, 0}, {1, 0, 0}));
+    EXPECT_TRUE(RAUCore::SameSide({3, 0, 0}, {5, -2, 0}, {0, 0, 0}, {1, 0, 0}));
+    const std::vector<Vec3> q{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    EXPECT_TRUE(RAUCore::pointIsInsideQuadrilateral(q, {1, 1, 0}));
+    EXPECT_TRUE(RAUCore::pointIsInsideQuadrilateral(q, {2, 1, 0}));
+    EXPECT_FALSE(RAUCore::pointIsInsideQuadrilateral(q, {2.01f, 1, 0}));
+    EXPECT_FALSE(RAUCore::pointIsInsideQuadrilateral(q, {1, -0.01f, 0}));
+}
+
+TEST_F(AttachmentTest, MagnetPicksTheLastPartWhoseTopIsWithinOneUnit) {
+    placeCamera({0, 5, -40}, {0, 5, 0}); // the pointer ray meets nothing within 25 units
+    core->pointerPos = {640, 360};
+    auto* dragged = makePart("Dragged", {9, 9, 9}, 0.5f, 0.5f);
+    hold(dragged);
+    auto* first = makePart("First", {0, 0, 0}, 1, 1);
+    auto* second = makePart("Second", {0.5f, 0.2f, 0}, 1, 1);
+    makePart("TooFar", {0, 0.6f, 1.1f}, 1, 1);
+    auto* held = makePart("HeldAlong", {0, 0.8f, 0}, 1, 1);
+    held->child(0)->setLayer(2);
+    core->projectedPosition = {0, 2.3f, 0}; // the dragged part's bottom at y 1.8
+    core->FindConnection();
+    EXPECT_EQ(RAUCore::SelectedObjectConnection, Conn::Magnet);
+    EXPECT_EQ(core->sOConnectedTo.get(), second);
+    expectVec(core->hitPoint, {0.5f, 1.2f, 0});
+    expectVec(core->hitNormal, {0, 1, 0});
+
+    // Its top near a part's bottom attaches below that part.
+    core->projectedPosition = {-0.5f, -1.6f, 0};
+    core->FindConnection();
+    EXPECT_EQ(core->sOConnectedTo.get(), first);
+    expectVec(core->hitPoint, {0, -1, 0});
+    expectVec(core->hitNormal, {0, -1, 0});
+
+    core->projectedPosition = {5, 5, 5};
+    core->FindConnection();
+    EXPECT_EQ(RAUCore::SelectedObjectConnection, Conn::NoConnection);
+    EXPECT_FALSE(core->sOConnectedTo);
+    core->Deselect(); // released in the open: no link
+    EXPECT_TRUE(vab(dragged)->id_connected.empty());
+    EXPECT_TRUE(linksConsistent());
+}
+
+TEST_F(AttachmentTest, ARayOnTheDraggedPartItselfIsNoAttachment) {
+    auto* dragged = makePart("Dragged", {0, 1, 0}, 1, 1);
+    RAUCore::SelectedObject = dragged; // still on layer 13, so the ray meets it
+    placeCamera({0, 1, -6}, {0, 1, 0});
+    aimAt({0, 1, -1});
+    core->projectedPosition = {30, 30, 30};
+    core->FindConnection();
+    EXPECT_EQ(RAUCore::SelectedObjectConnection, Conn::NoConnection);
+}
+
+TEST_F(AttachmentTest, LinksStaySymmetricThroughPickUpsReleasesAndDisconnections) {
+    std::vector<SceneObject*> parts;
+    for (int i = 0; i < 6; ++i) parts.push_back(makePart("P" + std::to_string(i), {float(i) * 3, 1, 0}, 1, 1));
+    // A release on the same target twice leaves one link each side.
+    for (int k = 0; k < 2; ++k) {
+        RAUCore::SelectedObject = parts[0];
+        core->sOConnectedTo = parts[1];
+        core->Deselect();
+    }
+    EXPECT_EQ(vab(parts[0])->id_connected, std::vector<int>{vab(parts[1])->id});
+    EXPECT_EQ(vab(parts[1])->id_connected, std::vector<int>{vab(parts[0])->id});
+    // No self link, and the floor links nothing.
+    RAUCore::SelectedObject = parts[2];
+    core->sOConnectedTo = parts[2];
+    core->Deselect();
+    RAUCore::SelectedObject = parts[2];
+    core->sOConnectedTo = construction;
+    core->Deselect();
+    EXPECT_TRUE(vab(parts[2])->id_connected.empty());
+    // Three neighbours, then a pick-up in the build tool unlinks them all at once.
+    for (int n : {3, 4, 5}) {
+        RAUCore::SelectedObject = parts[n];
+        core->sOConnectedTo = parts[2];
+        core->Deselect();
+    }
+    ASSERT_EQ(vab(parts[2])->id_connected.size(), 3u);
+    core->Select(parts[2]);
+    EXPECT_TRUE(vab(parts[2])->id_connected.empty());
+    for (int n : {3, 4, 5}) EXPECT_TRUE(vab(parts[n])->id_connected.empty());
+    EXPECT_EQ(parts[2]->child(0)->layer(), 2);
+    core->Deselect();
+    EXPECT_EQ(parts[2]->child(0)->layer(), 13);
+    EXPECT_TRUE(linksConsistent());
+
+    // A long random run of pick-ups, releases on any target, and disconnections.
+    Random::seed(11);
+    for (int step = 0; step < 300; ++step) {
+        SceneObject* a = parts[size_t(Random::rangeInt(0, 6))];
+        int choice = Random::rangeInt(0, 8);
+        RAUCore::SelectType = Random::rangeInt(0, 2) ? ZelvarG::SelectTypes::Group : ZelvarG::SelectTypes::Single;
+        core->Select(a);
+        if (choice < 6) core->sOConnectedTo = parts[size_t(choice)];
+        else if (choice == 6) core->sOConnectedTo = construction;
+        else core->idDisconnectAll();
+        core->Deselect();
+        ASSERT_TRUE(linksConsistent()) << "step " << step;
+        for (auto* p : parts) ASSERT_EQ(p->child(0)->layer(), 13);
+    }
+}
+
+TEST_F(AttachmentTest, DisconnectingSkipsIdsNoPartCarries) {
+    auto* a = makePart("A", {0, 1, 0}, 1, 1);
+    auto* b = makePart("B", {3, 1, 0}, 1, 1);
+    vab(a)->id_connected = {42, vab(b)->id};
+    vab(b)->id_connected = {vab(a)->id, 7};
+    RAUCore::SelectedObject = a;
+    core->idDisconnectAll();
+    EXPECT_TRUE(vab(a)->id_connected.empty());
+    EXPECT_EQ(vab(b)->id_connected, std::vector<int>{7});
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+#include "assembly/AssemblyFixture.h"
+#include "assembly/IndicatorLabel.h"
+
+using namespace zelvar;
+using ZelvarG::RAUCore;
+using ZelvarG::ToolTypes;
+using Conn = ZelvarG::SelectedObjectConnectionTypes;
+
+namespace {
+
+class CoreToolsTest : public AssemblyTest {
+protected:
+    void SetUp() override {
+        AssemblyTest::SetUp();
+        arrows = scene->createObject("XYZMoveArrows");
+        struct Arrow {
+            const char* name;
+            Vec3 centre, size;
+            bool viaPlane;
+        };
+        for (const Arrow& a : {Arrow{"X", {0.75f, 0, 0}, {1.5f, 0.1f, 0.1f}, false},
+                               Arrow{"Y", {0, 0.75f, 0}, {0.1f, 1.5f, 0.1f}, true},
+                               Arrow{"Z", {0, 0, 0.75f}, {0.1f, 0.1f, 1.5f}, false}}) {
+            auto* arrow = scene->createObject(a.name, arrows);
+            arrow->setLayer(8);
+            // A hit on an arrow's projection plane counts as a hit on the arrow.
+            auto* holder = a.viaPlane ? scene->createObject("ProjectionPlane", arrow) : arrow;
+            holder->setLayer(8);
+            auto* box = holder->addComponent<BoxCollider>();
+            box->center = a.centre;
+            box->size = a.size;
+        }
+        arrows->setActive(false);
+        core->XYZMoveArrows = arrows;
+        core->AxisLayer = 1u << 8;
+        piping = scene->createObject("PipingSystem");
+        core->PipingSystem = piping;
+    }
+    void frame(std::initializer_list<InputEvent> events = {}) {
+        for (const auto& e : events) Input::queueEvent(e);
+        frames(1);
+    }
+    InputEvent mouse(InputEvent::Type t, Vec3 world) {
+        InputEvent e;
+        e.type = t;
+        Vec3 s = camera->worldToScreenPoint(world);
+        e.position = {s.x, s.y};
+        return e;
+    }
+    SceneObject* arrows = nullptr;
+    SceneObject* piping = nullptr;
+    using T = InputEvent::Type;
+};
+
+TEST_F(CoreToolsTest, MoveToolSlidesAlongEachAxisInFifths) {
+    struct Case {
+        const char* arrow;
+        Vec3 axis;
+    };
+    for (const Case& c : {Case{"X", {1, 0, 0}}, Case{"Y", {0, 1, 0}}, Case{"Z", {0, 0, 1}}}) {
+        SCOPED_TRACE(c.arrow);
+        auto* part = makePart(std::string("Part") + c.arrow, {0, 1, 0}, 0.5f, 0.5f);
+        auto* other = makePart("Neighbour", {0, 3, 0}, 0.5f, 0.5f);
+        vab(part)->id_connected = {vab(other)->id};
+        vab(other)->id_connected = {vab(part)->id};
+        placeCamera({5, 4, -6}, {0, 1, 0});
+        core->setEnabled(true);
+        frame();
+        core->UseTool(2);
+
+        frame({mouse(T::MouseMove, {0, 1, -0.5f}), mouse(T::MouseDown, {0, 1, -0.5f})});
+        ASSERT_EQ(RAUCore::SelectedObject.get(), part);
+        EXPECT_EQ(vab(part)->id_connected.size(), 1u) << "the move tool never unlinks";
+        EXPECT_TRUE(arrows->activeSelf());
+        const float scale = Vec3::distance(cameraObject->position(), part->position()) / 10.0f;
+        expectVec(arrows->localScale(), {scale, scale, scale});
+        frame({mouse(T::MouseUp, {0, 1, -0.5f})});
+
+        SceneObject* arrow = arrows->find(c.arrow);
+        const Vec3 grab = arrow->transformPoint(c.axis * 1.2f);
+        frame({mouse(T::MouseMove, grab), mouse(T::MouseDown, grab)});
+        expectVec(core->SelectedDirection, c.axis, 0);
+        expectVec(part->position(), {0, 1, 0});
+        for (float step : {1.0f, 1.2f, 0.6f, -0.4f}) {
+            frame({mouse(T::MouseMove, grab + c.axis * step)});
+            expectVec(part->position(), Vec3{0, 1, 0} + c.axis * step, 1e-4f);
+        }
+        frame({mouse(T::MouseUp, grab + c.axis * -0.4f)});
+        expectVec(core->SelectedDirection, {0, 0, 0}, 0);
+        expectVec(arrows->position(), part->position()); // the arrows follow a frame later
+        const Vec3 rest = part->position();
+        frame({mouse(T::MouseMove, grab + c.axis * 2.0f)});
+        expectVec(part->position(), rest, 0);
+
+        // A press that meets no arrow, off the interface, deselects.
+        frame({mouse(T::MouseMove, {-3, 9, 0}), mouse(T::MouseDown, {-3, 9, 0})});
+        EXPECT_FALSE(RAUCore::SelectedObject);
+        frame({mouse(T::MouseUp, {-3, 9, 0})});
+        EXPECT_FALSE(arrows->activeSelf());
+        scene->destroy(part);
+        scene->destroy(other);
+        frames(1);
+    }
+}
+
+TEST_F(CoreToolsTest, ToolSwitchDeselectsAndLinksTheDraggedPart) {
+    auto* target = makePart("Target", {0, 5, 0}, 1, 1);
+    auto* dragged = makePart("Dragged", {30, 3, 30}, 0.5f, 0.5f);
+    auto* old = makePart("OldNeighbour", {30, 5, 30}, 0.5f, 0.5f);
+    vab(dragged)->id_connected = {vab(old)->id};
+    vab(old)->id_connected = {vab(dragged)->id};
+    RAUCore::Tool = ToolTypes::Build;
+    core->plusPointerPos = {0, 150};
+    core->Select(dragged);
+    EXPECT_TRUE(vab(dragged)->id_connected.empty()) << "picked up in the build tool: unlinked at once";
+    EXPECT_TRUE(vab(old)->id_connected.empty());
+    placeCamera({0.2f, 1, -3}, {0.1f, 4, 0.2f});
+    aimAt({0.1f, 4, 0.2f});
+    core->FindConnection();
+    ASSERT_EQ(core->sOConnectedTo.get(), target);
+
+    arrows->setActive(true);
+    core->UseTool(2);
+    EXPECT_EQ(RAUCore::Tool, ToolTypes::Move);
+    EXPECT_FALSE(RAUCore::SelectedObject);
+    EXPECT_FALSE(RAUCore::objectSelected);
+    EXPECT_FALSE(core->sOConnectedTo);
+    EXPECT_EQ(dragged->child(0)->layer(), 13);
+    EXPECT_EQ(core->plusPointerPos, Vec2(0, 0));
+    EXPECT_EQ(vab(dragged)->id_connected, std::vector<int>{vab(target)->id});
+    EXPECT_EQ(vab(target)->id_connected, std::vector<int>{vab(dragged)->id});
+    EXPECT_TRUE(arrows->activeSelf());
+
+    core->UseTool(0);
+    EXPECT_EQ(RAUCore::Tool, ToolTypes::Piping);
+    EXPECT_TRUE(piping->activeSelf());
+    EXPECT_FALSE(arrows->activeSelf());
+    arrows->setActive(true);
+    core->UseTool(1);
+    EXPECT_EQ(RAUCore::Tool, ToolTypes::Build);
+    EXPECT_FALSE(piping->activeSelf());
+    EXPECT_FALSE(arrows->activeSelf());
+    core->UseTool(7);
+    EXPECT_EQ(RAUCore::Tool, ToolTypes::Build);
+
+    core->SetSelectType(false);
+    EXPECT_EQ(RAUCore::SelectType, ZelvarG::SelectTypes::Group);
+    core->SetSelectType(true);
+    EXPECT_EQ(RAUCore::SelectType, ZelvarG::SelectTypes::Single);
+}
+
+TEST_F(CoreToolsTest, TryToSelectPicksThePartUnderThePointerAndRecordsTheGrab) {
+    auto* part = makePart("Part", {0, 1, 0}, 1, 1);
+    placeCamera({0, 1, -6}, {0, 1, 0});
+    aimAt({0.3f, 1.2f, -1});
+    core->TryToSelect();
+    ASSERT_EQ(RAUCore::SelectedObject.get(), part);
+    EXPECT_NEAR(RAUCore::oSInitPos, Vec3::distance({0, 1, -6}, {0.3f, 1.2f, -1}), 1e-3f);
+    expectVec(core->basePosition, {0.3f, 0.2f, -1}, 1e-3f);
+    EXPECT_EQ(part->child(0)->layer(), 2);
+    // A second press off every arrow and off the interface lets go.
+    core->TryToSelect();
+    EXPECT_FALSE(RAUCore::SelectedObject);
+    // The floor is not a part.
+    placeCamera({0, 3, -6}, {0, 0, -2});
+    aimAt({0, 0, -2});
+    core->TryToSelect();
+    EXPECT_FALSE(RAUCore::SelectedObject);
+}
+
+TEST_F(CoreToolsTest, IndicatorsShowRoundedTotalsAndTheCentreOfMass) {
+    auto* massObject = scene->createObject("Mass");
+    auto* mass = massObject->addComponent<ZelvarG::IndicatorLabel>();
+    mass->text = "Mass: ";
+    auto* volume = scene->createObject("Volume")->addComponent<ZelvarG::IndicatorLabel>();
+    volume->text = "Volume: ";
+    auto* marker = scene->createObject("CenterOfMass");
+    core->massIndicator = mass;
+    core->volumeIndicator = volume;
+    core->CenterOfMass = marker;
+    placeCamera({0, 3, -10}, {0, 2, 0});
+    auto* a = makePart("A", {-1, 1, 0}, 1, 1);
+    auto* b = makePart("B", {2, 4, 0}, 1, 1);
+    core->setEnabled(true);
+    struct Case {
+        float massA, massB, volA, volB;
+        const char* massText;
+        const char* volumeText;
+    };
+    const Case cases[] = {
+        {1.5f, 1.46f, 0.5f, 0.46f, "Mass: 3 kg", "Volume: 1 m\u00b3"},
+        {1.5f, 1.44f, 0.5f, 0.44f, "Mass: 2 kg", "Volume: 0 m\u00b3"},
+        {2.5f, 0.0f, 0.0f, 0.0f, "Mass: 2 kg", "Volume: 0 m\u00b3"},
+        {0.0f, 0.0f, 0.0f, 0.0f, "Mass: 0 kg", "Volume: 0 m\u00b3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.massText);
+        vab(a)->actualMass = c.massA;
+        vab(b)->actualMass = c.massB;
+        vab(a)->actualVolume = c.volA;
+        vab(b)->actualVolume = c.volB;
+        frame();
+        EXPECT_EQ(mass->text, c.massText);
+        EXPECT_EQ(volume->text, c.volumeText);
+        const float m = c.massA + c.massB;
+        EXPECT_EQ(marker->activeSelf(), m > 0);
+        if (m > 0) {
+            Vec3 expected = camera->worldToScreenPoint((a->position() * c.massA + b->position() * c.massB) / m);
+            expectVec(marker->position(), {expected.x, expected.y, 0}, 0.01f);
+        }
+    }
+    // During a scene load the core does nothing.
+    ZelvarG::CallScene::loadScene = true;
+    vab(a)->actualMass = 7;
+    frame();
+    EXPECT_EQ(mass->text, "Mass: 0 kg");
+}
+
+TEST_F(CoreToolsTest, FrameStepShowsOrientationControlsAndHidesThePreview) {
+    auto* rotate = scene->createObject("RotatePart");
+    core->RotatePart = rotate;
+    auto* part = makePart("Part", {0, 1, 0}, 1, 1);
+    SceneObject* preview = scene->find("RAUCore")->child(0);
+    preview->setActive(true);
+    core->setEnabled(true);
+    frame();
+    EXPECT_FALSE(rotate->activeSelf());
+    EXPECT_FALSE(preview->activeSelf()) << "no press, no preview";
+    EXPECT_EQ(core->NextInstantiate, -1);
+    core->Select(part);
+    frame();
+    EXPECT_TRUE(rotate->activeSelf());
+    core->UseTool(2);
+    frame();
+    EXPECT_FALSE(rotate->activeSelf());
+}
+
+} // namespace

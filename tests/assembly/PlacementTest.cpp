@@ -1,0 +1,190 @@
+#include "assembly/AssemblyFixture.h"
+#include "assembly/Pipe.h"
+#include "partbehaviours/pipeManager.h"
+#include "engine/LogCapture.h"
+
+using namespace zelvar;
+using ZelvarG::RAUCore;
+using Conn = ZelvarG::SelectedObjectConnectionTypes;
+
+namespace {
+
+class PlacementTest : public AssemblyTest {
+protected:
+    void SetUp() override {
+        AssemblyTest::SetUp();
+        target = makePart("Target", {0, 5, 0}, 1, 1);
+        dragged = makePart("Dragged", {30, 3, 30}, 0.3f, 0.5f, 0.7f);
+        hold(dragged);
+        core->oSInitPos = 6;
+    }
+    /// One drag frame aimed at a world point on the target's surface.
+    void dragTo(Vec3 cameraPos, Vec3 onTarget) {
+        placeCamera(cameraPos, onTarget);
+        aimAt(onTarget);
+        core->FindConnection();
+        core->MoveObject();
+    }
+    SceneObject* target = nullptr;
+    SceneObject* dragged = nullptr;
+};
+
+TEST_F(PlacementTest, PartTurnsItsChosenAxisIntoTheFaceAndStandsOffByTheMatchingHalfExtent) {
+    // Dragged half extents: Width 0.3, Height 0.5, Depth 0.7.
+    struct Case {
+        const char* name;
+        Vec3 axis;           // targetPartRotation
+        Vec3 camera, onFace; // what the pointer ray hits
+        Vec3 centre, up;     // where the part ends and where its +y points
+        Vec3 forward{};      // its +z after the heading fix, where the case pins it
+    };
+    const Case cases[] = {
+        {"under", {0, 1, 0}, {0.2f, 1, -3}, {0.1f, 4, 0.2f}, {0, 3.5f, 0}, {0, 1, 0}, {0, 0, -1}},
+        {"beside", {0, 1, 0}, {4, 5.2f, -2}, {1, 5.2f, 0.1f}, {1.5f, 5, 0}, {-1, 0, 0}, {0, -1, 0}},
+        {"on top", {0, 1, 0}, {0.3f, 9, -3}, {0.1f, 6, 0.2f}, {0, 6.5f, 0}, {0, -1, 0}},
+        {"under, axis -z", {0, 0, -1}, {0.2f, 1, -3}, {0.1f, 4, 0.2f}, {0, 3.3f, 0}, {0, 0, 1}, {0, 1, 0}},
+        {"under, axis reversed", {0, -1, 0}, {0.2f, 1, -3}, {0.1f, 4, 0.2f}, {0, 3.5f, 0}, {0, -1, 0}},
+        {"beside, axis -x", {-1, 0, 0}, {4, 5.2f, -2}, {1, 5.2f, 0.1f}, {1.3f, 5, 0}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core->targetPartRotation = c.axis;
+        dragTo(c.camera, c.onFace);
+        ASSERT_EQ(RAUCore::SelectedObjectConnection, Conn::Face);
+        ASSERT_EQ(core->sOConnectedTo.get(), target);
+        expectVec(dragged->position(), c.centre);
+        expectVec(dragged->up(), c.up, 1e-3f);
+        if (c.forward != Vec3::zero()) expectVec(dragged->forward(), c.forward, 1e-3f);
+    }
+}
+
+TEST_F(PlacementTest, OrientationButtonsCycleAndReverseTheAxis) {
+    struct Case {
+        Vec3 from, next;
+    };
+    for (const Case& c : {Case{{0, 1, 0}, {0, 0, -1}}, Case{{0, 0, -1}, {-1, 0, 0}}, Case{{-1, 0, 0}, {0, 1, 0}},
+                          Case{{0, -1, 0}, {0, 0, -1}}, Case{{0, 0, 1}, {-1, 0, 0}}, Case{{1, 0, 0}, {0, 1, 0}}}) {
+        core->targetPartRotation = c.from;
+        core->SetPartAxis();
+        expectVec(core->targetPartRotation, c.next, 0);
+    }
+    core->targetPartRotation = {0, 0, -1};
+    core->SetPartDirection();
+    expectVec(core->targetPartRotation, {0, 0, 1}, 0);
+}
+
+TEST_F(PlacementTest, FixedRotationPartStaysUprightOnASideFace) {
+    vab(dragged)->fixedConnectRotation = true;
+    dragTo({4, 5.2f, -2}, {1, 5.2f, 0.1f});
+    expectVec(dragged->position(), {1.7f, 5, 0}); // Depth away from the face
+    expectVec(dragged->up(), {0, 1, 0}, 1e-3f);
+    // On a horizontal face the free rule still applies.
+    dragTo({0.2f, 1, -3}, {0.1f, 4, 0.2f});
+    expectVec(dragged->position(), {0, 3.5f, 0});
+}
+
+TEST_F(PlacementTest, MagnetAttachmentStandsAlongTheAxis) {
+    placeCamera({0, 5, -60}, {0, 5, 0});
+    struct Case {
+        Vec3 axis, up;
+    };
+    for (const Case& c : {Case{{0, 1, 0}, {0, 1, 0}}, Case{{0, 0, -1}, {0, 0, -1}}}) {
+        core->targetPartRotation = c.axis;
+        RAUCore::SelectedObjectConnection = Conn::Magnet;
+        core->hitPoint = {0, 6, 0};
+        core->hitNormal = {0, 1, 0};
+        core->MoveObject();
+        expectVec(dragged->position(), Vec3{0, 6, 0} + Vec3{0, 1, 0} * (c.axis.z != 0 ? 0.7f : 0.5f));
+        expectVec(dragged->up(), c.up, 1e-3f);
+    }
+}
+
+TEST_F(PlacementTest, FreePartFollowsThePointerOnTheGridOrOnTheCentreLine) {
+    placeCamera({0, 4, -8}, {0, 3, 0});
+    RAUCore::SelectedObjectConnection = Conn::NoConnection;
+    struct Case {
+        Vec3 pointer, expected;
+    };
+    // |x| + |z| of 1.9 stays unsnapped on the centre line; 2.1 snaps all three coordinates.
+    for (const Case& c : {Case{{1.0f, 3.33f, 0.9f}, {0, 3.33f, 0}}, Case{{1.13f, 3.33f, 0.97f}, {1.2f, 3.4f, 1.0f}}}) {
+        Vec3 s = camera->worldToScreenPoint(c.pointer);
+        core->pointerPos = {s.x, s.y};
+        RAUCore::oSInitPos = s.z;
+        core->MoveObject();
+        expectVec(dragged->position(), c.expected, 1e-3f);
+        expectVec(core->projectedPosition, c.expected, 1e-3f);
+        expectVec(dragged->up(), {0, 1, 0}, 1e-3f);
+    }
+}
+
+TEST_F(PlacementTest, RoundVectorSnapsToTheFifthsWithTiesToEven) {
+    expectVec(RAUCore::RoundVector({0.5f, 1.5f, -1.5f}), {0.4f, 1.6f, -1.6f}, 1e-6f);
+    expectVec(RAUCore::RoundVector({0.09f, 0.11f, -0.31f}), {0, 0.2f, -0.4f}, 1e-6f);
+}
+
+TEST_F(PlacementTest, HeadingFixLogsTheNormalAngle) {
+    LogCapture log;
+    dragTo({4, 5.2f, -2}, {1, 5.2f, 0.1f});
+    EXPECT_EQ(log.count("hitNormal 90"), 1);
+}
+
+TEST_F(PlacementTest, GroupMovesCarryTheSection) {
+    auto* a = makePart("A", {10, 1, 0}, 0.5f, 0.5f);
+    auto* b = makePart("B", {10, 2, 0}, 0.5f, 0.5f);
+    auto* c = makePart("C", {11, 2, 0}, 0.5f, 0.5f);
+    auto* lone = makePart("Lone", {-10, 1, 0}, 0.5f, 0.5f);
+    vab(a)->id_connected = {vab(b)->id};
+    vab(b)->id_connected = {vab(a)->id, vab(c)->id};
+    vab(c)->id_connected = {vab(b)->id};
+    core->Deselect(); // drop the fixture's part
+    RAUCore::SelectType = ZelvarG::SelectTypes::Group;
+    core->Select(a);
+    ASSERT_EQ(core->SelectedGroupObjects.size(), 2u);
+    for (auto* p : {a, b, c}) EXPECT_EQ(p->child(0)->layer(), 2);
+    EXPECT_EQ(vab(b)->id_connected.size(), 2u) << "group selection unlinks nothing";
+
+    placeCamera({0, 4, -8}, {0, 3, 0});
+    Vec3 s = camera->worldToScreenPoint({5.13f, 3.07f, 2.02f});
+    core->pointerPos = {s.x, s.y};
+    RAUCore::oSInitPos = s.z;
+    core->MoveObject();
+    expectVec(a->position(), {5.2f, 3.0f, 2.0f}, 1e-3f);
+    expectVec(b->position(), {5.2f, 4.0f, 2.0f}, 1e-3f);
+    expectVec(c->position(), {6.2f, 4.0f, 2.0f}, 1e-3f);
+    core->Deselect();
+    for (auto* p : {a, b, c}) EXPECT_EQ(p->child(0)->layer(), 13);
+
+    core->Select(lone);
+    EXPECT_TRUE(core->SelectedGroupObjects.empty());
+    RAUCore::oSInitPos = s.z; // the release cleared it
+    core->MoveObject();
+    expectVec(lone->position(), {5.2f, 3.0f, 2.0f}, 1e-3f);
+    expectVec(a->position(), {5.2f, 3.0f, 2.0f}, 1e-3f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlacementTest, PlacementRedrawsThePipesOfTheMovedPart) {
+    // The dragged part feeds the target through a pipe: outlet 0 to inlet 0.
+    dragged->setActive(false);
+    scene->createObject("pipes", dragged);
+    auto* out = dragged->addComponent<ZelvarG::pipeManager>();
+    out->originPipe = {{0, 0.5f, 0}};
+    dragged->setActive(true);
+    target->setActive(false);
+    auto* in = target->addComponent<ZelvarG::pipeManager>();
+    in->endPipe = {{0, -1, 0.5f}};
+    target->setActive(true);
+    out->originPipeEnd_id = {vab(target)->id};
+    out->originPipeEnd_pipemanager_id = {0};
+    in->endPipeOrigin_id = {vab(dragged)->id};
+    in->endPipeOrigin_pipemanager_id = {0};
+    ZelvarG::Pipe* tube = out->pipeConstructor[0].get();
+    ASSERT_TRUE(tube);
+    dragTo({0.2f, 1, -3}, {0.1f, 4, 0.2f});
+    expectVec(tube->PointB, dragged->inverseTransformPoint(target->transformPoint({0, -1, 0.5f})));
+}
+
+} // namespace
