@@ -1,6 +1,9 @@
 #include "assembly/PartComponentTypes.h"
 
 #include "engine/render/Material.h"
+#include "partbehaviours/FluidChamber.h"
+#include "partbehaviours/FuelTank.h"
+#include "partbehaviours/pipeManager.h"
 #include "engine/render/Mesh.h"
 
 namespace ZelvarG {
@@ -30,6 +33,17 @@ std::vector<std::string> PartComponentTypes::names() {
 void PartComponentTypes::registerBuiltTypes() {
     if (builtRegistered_) return;
     builtRegistered_ = true;
+
+    Type container = fieldsType<pipeManager>("pipeManager");
+    container.references["pipeMaterial"] = materialField(&pipeManager::pipeMaterial);
+    container.references["pivotMaterial"] = materialField(&pipeManager::pivotMaterial);
+    add(std::move(container));
+
+    Type tank = fieldsType<FuelTank>("FuelTank");
+    tank.references["TankMeasures"] = nodeField(&FuelTank::TankMeasures);
+    add(std::move(tank));
+
+    add(fieldsType<FluidChamber>("FluidChamber"));
 }
 
 void PartComponentTypes::resetStatics() {
