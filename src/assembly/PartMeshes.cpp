@@ -277,13 +277,17 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
     if (o.capEnd) cap(p.back(), p[m - 1], 1.0f);
 }
 
-/// The closed outline of a skin of `thickness` inside the profile.
+/// The closed outline of a skin of `thickness` inside the profile. The two rims stay level, so a
+/// nozzle's exit or a fairing's base ends exactly where the profile does.
 std::vector<Vec2> shellOutline(const std::vector<Vec2>& outer, float thickness) {
     const std::size_t m = outer.size() - 1;
     std::vector<Vec2> inner(outer.size());
     for (std::size_t i = 0; i < outer.size(); ++i) {
-        Vec2 n = i < m ? normal2(outer[i], outer[i + 1]) : normal2(outer[i - 1], outer[i]);
-        if (i > 0 && i < m) n = blend(normal2(outer[i - 1], outer[i]), n);
+        if (i == 0 || i == m) {
+            inner[i] = {std::max(0.0f, outer[i].x - thickness), outer[i].y};
+            continue;
+        }
+        const Vec2 n = blend(normal2(outer[i - 1], outer[i]), normal2(outer[i], outer[i + 1]));
         inner[i] = {std::max(0.0f, outer[i].x - n.x * thickness), outer[i].y - n.y * thickness};
     }
     std::vector<Vec2> loop = outer;
