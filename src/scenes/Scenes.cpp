@@ -6,10 +6,12 @@ namespace ZelvarG {
 
 void buildEmptyScene(zelvar::Scene& scene);
 void buildRenderDemoScene(zelvar::Scene& scene);
+void buildUIDemoScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("Empty", buildEmptyScene);
     zelvar::SceneManager::registerScene("RenderDemo", buildRenderDemoScene);
+    zelvar::SceneManager::registerScene("UIDemo", buildUIDemoScene);
 }
 
 } // namespace ZelvarG
