@@ -35,6 +35,7 @@ public:
     void onPointerDown(PointerEvent& e) override;
     void onDrag(PointerEvent& e) override;
     void onEnable() override { updateVisuals(); }
+    void start() override { updateVisuals(); }
 
 private:
     float constrain(float v) const;

@@ -21,6 +21,8 @@ public:
     unsigned pointerHandlers() const override { return Selectable::pointerHandlers() | kPointerClick; }
     void onPointerClick(PointerEvent& e) override;
     void onEnable() override { showGraphic(); }
+    // Again at start: a scene built in code sets the graphic after adding the toggle.
+    void start() override { showGraphic(); }
 
 private:
     void showGraphic();
