@@ -17,6 +17,15 @@
 #include <string>
 #include <vector>
 
+/// Input, the interface's registries and the screen back to their start (between tests).
+inline void resetInterfaceState() {
+    zelvar::Input::resetStatics();
+    zelvar::PointerOverInterface::resetStatics();
+    zelvar::ui::UiSystem::resetStatics();
+    zelvar::Screen::resetStatics();
+    zelvar::Device::resetStatics();
+}
+
 /// A running scene with a canvas and an event system at a 1280 x 720 screen, input fed by hand.
 class UiTest : public CoreTest {
 protected:
@@ -24,21 +33,14 @@ protected:
 
     void SetUp() override {
         CoreTest::SetUp();
-        resetUi();
+        resetInterfaceState();
         zelvar::FrameLoop::addHook(&input);
         canvas = zelvar::ui::DefaultControls::canvas(*scene);
         eventSystem = zelvar::ui::DefaultControls::eventSystem(*scene)->getComponent<zelvar::ui::EventSystem>();
     }
     void TearDown() override {
         CoreTest::TearDown();
-        resetUi();
-    }
-    static void resetUi() {
-        zelvar::Input::resetStatics();
-        zelvar::PointerOverInterface::resetStatics();
-        zelvar::ui::UiSystem::resetStatics();
-        zelvar::Screen::resetStatics();
-        zelvar::Device::resetStatics();
+        resetInterfaceState();
     }
 
     /// A plain image placed by its lower-left corner in canvas units (= pixels at 1280 x 720).
