@@ -33,31 +33,38 @@ void Canvas::layout() {
     const Vec2 size = safe.size() / s;
     const Affine2 toScreen = Affine2::translation(safe.min() + Vec2::scale(pivot, safe.size())) * Affine2::scale(s);
     const Vec2 lo = -Vec2::scale(pivot, size);
-    visit(root, toScreen, {lo.x, lo.y, size.x, size.y}, Rect::infinite());
+    visit(root, rt, toScreen, {lo.x, lo.y, size.x, size.y}, Rect::infinite());
 }
 
-void Canvas::visit(SceneObject& o, const Affine2& toScreen, const Rect& rect, Rect clip) {
-    if (auto* rt = o.getComponent<RectTransform>()) {
+void Canvas::visit(SceneObject& o, RectTransform* rt, const Affine2& toScreen, const Rect& rect, Rect clip) {
+    // One walk over the components finds the mask and the graphics.
+    const size_t first = entries_.size();
+    bool masked = false;
+    for (const auto& c : o.components()) {
+        Component* comp = c.get();
+        if (auto* g = dynamic_cast<Graphic*>(comp)) {
+            if (!g->isActiveAndEnabled()) continue;
+            Entry e;
+            e.graphic = g;
+            e.toScreen = toScreen;
+            e.invertible = toScreen.inverse(e.fromScreen);
+            e.rect = rect;
+            entries_.push_back(e);
+        } else if (dynamic_cast<RectMask*>(comp)) {
+            masked = masked || comp->enabled();
+        }
+    }
+    if (masked) clip = Rect::intersection(clip, toScreen.bounds(rect));
+    for (size_t i = first; i < entries_.size(); ++i) entries_[i].clip = clip;
+    if (rt) {
         rt->rect_ = rect;
         rt->toScreen_ = toScreen;
         rt->laidOut_ = true;
     }
-    if (auto* mask = o.getComponent<RectMask>(); mask && mask->enabled())
-        clip = Rect::intersection(clip, toScreen.bounds(rect));
-    for (const auto& c : o.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->isActiveAndEnabled()) continue;
-        Entry e;
-        e.graphic = g;
-        e.toScreen = toScreen;
-        e.invertible = toScreen.inverse(e.fromScreen);
-        e.rect = rect;
-        e.clip = clip;
-        entries_.push_back(e);
-    }
+
     for (SceneObject* child : o.children()) {
         if (!child->activeInHierarchy() || child->destroyPending()) continue;
-        const auto* crt = child->getComponent<RectTransform>();
+        auto* crt = child->getComponent<RectTransform>();
         // Without a RectTransform a child fills its parent.
         const Vec2 aMin = crt ? crt->anchorMin : Vec2{0, 0};
         const Vec2 aMax = crt ? crt->anchorMax : Vec2{1, 1};
@@ -75,7 +82,7 @@ void Canvas::visit(SceneObject& o, const Affine2& toScreen, const Rect& rect, Re
         const Vec3 ay = q * Vec3{0, ls.y, 0};
         const Affine2 local{{ax.x, ax.y}, {ay.x, ay.y}, at};
         const Vec2 lo = -Vec2::scale(pivot, size);
-        visit(*child, toScreen * local, {lo.x, lo.y, size.x, size.y}, clip);
+        visit(*child, crt, toScreen * local, {lo.x, lo.y, size.x, size.y}, clip);
     }
 }
 

@@ -12,6 +12,7 @@ class UiBatch;
 namespace zelvar::ui {
 
 class Graphic;
+class RectTransform;
 
 /// The root of an interface tree: lays out the RectTransforms below its object in canvas units
 /// (a 1280 x 720 reference scaled by the screen height) inside the device's safe area, and
@@ -62,7 +63,7 @@ public:
     void onDisable() override;
 
 private:
-    void visit(SceneObject& o, const Affine2& toScreen, const Rect& rect, Rect clip);
+    void visit(SceneObject& o, RectTransform* rt, const Affine2& toScreen, const Rect& rect, Rect clip);
     std::vector<Entry> entries_;
     static inline std::vector<Ref<Canvas>> enabled_;
 };
