@@ -99,14 +99,16 @@ void EventSystem::process() {
             seen.insert(t.fingerId);
             Pointer& p = pointers_[t.fingerId];
             p.id = t.fingerId;
-            const bool up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-            handle(p, t.position, t.phase == TouchPhase::Began, up, true);
-            if (up) pointers_.erase(t.fingerId);
+            const Release r = t.phase == TouchPhase::Ended      ? Release::Up
+                              : t.phase == TouchPhase::Canceled ? Release::Cancel
+                                                                : Release::None;
+            handle(p, t.position, t.phase == TouchPhase::Began, r, true);
+            if (r != Release::None) pointers_.erase(t.fingerId);
         }
         // A finger gone without an end (a backend reset): let go of it.
         for (auto it = pointers_.begin(); it != pointers_.end();) {
             if (it->first >= 0 && !seen.count(it->first)) {
-                handle(it->second, it->second.position, false, true, true);
+                handle(it->second, it->second.position, false, Release::Cancel, true);
                 it = pointers_.erase(it);
             } else {
                 ++it;
@@ -116,7 +118,7 @@ void EventSystem::process() {
     }
     for (auto it = pointers_.begin(); it != pointers_.end();) {
         if (it->first >= 0) {
-            handle(it->second, it->second.position, false, true, true);
+            handle(it->second, it->second.position, false, Release::Cancel, true);
             it = pointers_.erase(it);
         } else {
             ++it;
@@ -128,11 +130,13 @@ void EventSystem::process() {
     for (int b = 0; b < 3; ++b) {
         Pointer& p = pointers_[-1 - b];
         p.id = -1 - b;
-        handle(p, Input::mousePosition(), Input::getMouseButtonDown(b), Input::getMouseButtonUp(b), b == 0);
+        handle(p, Input::mousePosition(), Input::getMouseButtonDown(b),
+               Input::getMouseButtonUp(b) ? Release::Up : Release::None, b == 0);
     }
 }
 
-void EventSystem::handle(Pointer& p, Vec2 position, bool down, bool up, bool hovers) {
+void EventSystem::handle(Pointer& p, Vec2 position, bool down, Release letGo, bool hovers) {
+    const bool up = letGo != Release::None;
     const Vec2 delta = p.known ? position - p.position : Vec2::zero();
     p.position = position;
     p.known = true;
@@ -157,19 +161,19 @@ void EventSystem::handle(Pointer& p, Vec2 position, bool down, bool up, bool hov
     } else if (p.pressed && delta != Vec2::zero()) {
         deliver(p.dragTarget.get(), kPointerDrag, [&](Component& c) { c.onDrag(e); });
     }
-    if (up && p.pressed) release(p, hit, e);
+    if (up && p.pressed) release(p, hit, e, letGo == Release::Up);
     // A finger that leaves the glass no longer hovers anything.
     if (up && p.id >= 0) updateHover(p, nullptr, e);
 }
 
-void EventSystem::release(Pointer& p, SceneObject* hit, PointerEvent& e) {
+void EventSystem::release(Pointer& p, SceneObject* hit, PointerEvent& e, bool click) {
     SceneObject* pressed = p.rawPress.get();
     p.pressed = false;
     p.rawPress.reset();
     p.dragTarget.reset();
     if (!pressed) return;
     deliver(handlerFor(pressed, kPointerUp), kPointerUp, [&](Component& c) { c.onPointerUp(e); });
-    SceneObject* clicked = handlerFor(pressed, kPointerClick);
+    SceneObject* clicked = click ? handlerFor(pressed, kPointerClick) : nullptr;
     if (clicked && clicked == handlerFor(hit, kPointerClick))
         deliver(clicked, kPointerClick, [&](Component& c) { c.onPointerClick(e); });
 }

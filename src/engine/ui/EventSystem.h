@@ -65,9 +65,11 @@ private:
         Ref<SceneObject> rawPress;                // what was hit when the press began
         Ref<SceneObject> dragTarget;
     };
-    void handle(Pointer& p, Vec2 position, bool down, bool up, bool hovers);
+    /// How a pointer lets go this frame: a cancelled touch releases without a click.
+    enum class Release { None, Up, Cancel };
+    void handle(Pointer& p, Vec2 position, bool down, Release letGo, bool hovers);
     void updateHover(Pointer& p, SceneObject* hit, PointerEvent& e);
-    void release(Pointer& p, SceneObject* hit, PointerEvent& e);
+    void release(Pointer& p, SceneObject* hit, PointerEvent& e, bool click);
     PointerEvent eventFor(const Pointer& p, Vec2 delta) const;
 
     std::map<int, Pointer> pointers_;

@@ -196,6 +196,12 @@ TEST_F(EventSystemTest, FingersArePointersOfTheirOwnAndTheMouseWaitsWhileTheyTou
     frame({finger(T::TouchUp, 1, 700, 600)});
     EXPECT_EQ(take(), (Log{"B.exit(1)", "B.drag(1)", "B.up(1)"})) << "the last move is dragged before the release";
 
+    // A cancelled touch lets go without a click.
+    frame({finger(T::TouchDown, 2, 150, 150)});
+    take();
+    frame({finger(T::TouchCancel, 2, 150, 150)});
+    EXPECT_EQ(take(), (Log{"A.up(2)", "A.exit(2)"}));
+
     // After the touches the mouse stays quiet where the finger left it until it really moves.
     frame();
     frame();
