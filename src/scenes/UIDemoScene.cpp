@@ -74,7 +74,8 @@ public:
     Ref<ui::Joystick> stick;
     Ref<ui::Text> text;
     void update() override {
-        if (stick && text) text->text = "x " + twoDecimals(stick->horizontal()) + "   y " + twoDecimals(stick->vertical());
+        if (stick && text)
+            text->text = "x " + twoDecimals(stick->horizontal()) + "   y " + twoDecimals(stick->vertical());
     }
 };
 
@@ -302,7 +303,8 @@ void buildAnimated(SceneObject* canvas, ui::Text* savedNote) {
     });
 
     // A toggle whose drawer slides out after its controller has run for a second.
-    ui::Image* drawerBox = at(DefaultControls::panel(panel, "DrawerToggle", Rgba(1, 1, 1, 0.1f)), {20, -318}, {200, 190});
+    ui::Image* drawerBox =
+        at(DefaultControls::panel(panel, "DrawerToggle", Rgba(1, 1, 1, 0.1f)), {20, -318}, {200, 190});
     SceneObject* box = drawerBox->object();
     box->addComponent<ui::RectMask>();
     ui::Toggle* drawerToggle = box->addComponent<ui::Toggle>();

@@ -162,7 +162,8 @@ TEST_F(UIDemoScene, EachControlReportsWhatThePlayerDid) {
 
 TEST_F(UIDemoScene, APressDraggedFromAButtonOntoTheSceneAndBackStaysTheButtons) {
     std::vector<std::string> events;
-    find<ui::Button>("LaunchButton")->object()->addComponent<PointerLog>("button", &events, kPointerEnter | kPointerExit);
+    SceneObject* button = find<ui::Button>("LaunchButton")->object();
+    button->addComponent<PointerLog>("button", &events, kPointerEnter | kPointerExit);
     play(R"({"events": [
         {"frame": 0, "type": "mouseMove", )" + at(kButton) + R"(},
         {"frame": 1, "type": "mouseDown", )" + at(kButton) + R"(},
@@ -210,8 +211,9 @@ TEST(UIDemoScreenshot, HeadlessRunShowsTheControls) {
     fs::create_directories(dir);
     const std::string shot = (dir / "ui.png").string();
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                            std::string(ZELVAR_GAME_BINARY) + "' --headless --scene UIDemo --frames 60 --fixed-dt 0.02" +
-                            " --data-dir '" + dir.string() + "' --screenshot '" + shot + "' >/dev/null 2>&1";
+                            std::string(ZELVAR_GAME_BINARY) +
+                            "' --headless --scene UIDemo --frames 60 --fixed-dt 0.02 --data-dir '" + dir.string() +
+                            "' --screenshot '" + shot + "' >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     auto img = Image::loadPng(shot);

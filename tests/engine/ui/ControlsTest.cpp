@@ -186,7 +186,8 @@ TEST_F(Controls, AnInputFieldEditsAtTheCaretUntilReturnOrAPressElsewhere) {
     click(900, 600);
     EXPECT_EQ(ended, (std::vector<std::string>{"M2abcd", ""}));
     EXPECT_TRUE(placeholder->enabled());
-    EXPECT_EQ(changed, (std::vector<std::string>{"M", "Mk", "Mk\xD0\x96", "Mk", "M2k", "M2", "M2a", "M2ab", "M2abc", "M2abcd",
+    EXPECT_EQ(changed, (std::vector<std::string>{"M", "Mk", "Mk\xD0\x96", "Mk", "M2k", "M2", "M2a", "M2ab", "M2abc",
+                                                 "M2abcd",
                                                  "M2abc", "M2ab", "M2a", "M2", "M", ""}));
 
     // Text set from code is cut to the limit and told to listeners once.

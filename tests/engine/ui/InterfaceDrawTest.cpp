@@ -88,7 +88,8 @@ TEST_F(InterfaceDraw, PicturesCarryTheirTintFillMaskAndTurn) {
     EXPECT_EQ(v.fill[0], float(int(QuadFill::Method::Radial360)));
     EXPECT_FLOAT_EQ(v.fill[1], 0.25f);
     EXPECT_EQ(v.fill[2], 2.0f);
-    EXPECT_EQ((std::vector<float>{v.clip[0], v.clip[1], v.clip[2], v.clip[3]}), (std::vector<float>{100, 100, 200, 200}));
+    EXPECT_EQ((std::vector<float>{v.clip[0], v.clip[1], v.clip[2], v.clip[3]}),
+              (std::vector<float>{100, 100, 200, 200}));
 
     // Turned a quarter round about its centre, the corners turn with it.
     gauge->object()->setLocalEulerAngles({0, 0, 90});
