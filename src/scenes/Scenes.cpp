@@ -7,11 +7,13 @@ namespace ZelvarG {
 void buildAssemblyCoreTestScene(zelvar::Scene& scene);
 void buildEmptyScene(zelvar::Scene& scene);
 void buildRenderDemoScene(zelvar::Scene& scene);
+void buildUIDemoScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("AssemblyCoreTest", buildAssemblyCoreTestScene);
     zelvar::SceneManager::registerScene("Empty", buildEmptyScene);
     zelvar::SceneManager::registerScene("RenderDemo", buildRenderDemoScene);
+    zelvar::SceneManager::registerScene("UIDemo", buildUIDemoScene);
 }
 
 } // namespace ZelvarG
