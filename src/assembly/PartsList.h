@@ -50,6 +50,11 @@ public:
     int indexOf(std::string_view name) const;
     /// The paint material of style k, or nullptr when there is none.
     std::shared_ptr<zelvar::Material> paint(int k) const;
+
+    /// The information panel's mass line for part k: "Mass: " + the template's Mass in tonnes
+    /// (kilograms / 1000, shortest text) + "T", so a 250 kg part reads "Mass: 0.25T".
+    std::string massLine(std::size_t k) const;
+    static std::string massLine(float massKg);
 };
 
 } // namespace ZelvarG

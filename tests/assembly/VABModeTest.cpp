@@ -184,3 +184,12 @@ TEST_F(CatalogueTest, ActivationClearsNeverActivatedForGood) {
     scene->runUpdate();
     EXPECT_FALSE(v->neverActivated);
 }
+
+TEST_F(CatalogueTest, TheMassLineShowsTonnes) {
+    struct Case {
+        float kg;
+        const char* line;
+    } cases[] = {{250, "Mass: 0.25T"}, {900, "Mass: 0.9T"}, {1600, "Mass: 1.6T"}, {0, "Mass: 0T"}, {25, "Mass: 0.025T"}};
+    for (const auto& c : cases) EXPECT_EQ(ZelvarG::PartsList::massLine(c.kg), c.line);
+    EXPECT_EQ(catalogue->massLine(std::size_t(catalogue->indexOf("Command Pod"))), "Mass: 0.9T");
+}
