@@ -11,6 +11,7 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -22,7 +23,7 @@ using namespace zelvar;
 namespace {
 
 // Drawn this many times larger and averaged down, for smooth edges.
-constexpr int kSupersample = 3;
+constexpr int kSupersample = 2;
 
 struct Vertex {
     Vec3 p; // view space: x right, y up, z away from the viewer
@@ -143,12 +144,19 @@ Image PartIcons::draw(const SceneObject& part, const PartView& view, int size) {
     const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
     auto toPixel = [&](Vec3 p) { return Vec2{(p.x - cx) * scale + float(big) * 0.5f, (p.y - cy) * scale + float(big) * 0.5f}; };
 
-    std::vector<float> depth(std::size_t(big) * std::size_t(big), std::numeric_limits<float>::max());
-    std::vector<Rgba> color(depth.size(), Rgba::clear());
-    for (const Triangle& t : tris) {
+    // Depth first, shading once per sample afterwards: parts overlap themselves a lot.
+    struct Sample {
+        float depth = std::numeric_limits<float>::max();
+        int32_t triangle = -1;
+        float wa = 0, wb = 0;
+    };
+    std::vector<Sample> samples(std::size_t(big) * std::size_t(big));
+    for (std::size_t ti = 0; ti < tris.size(); ++ti) {
+        const Triangle& t = tris[ti];
         const Vec2 a = toPixel(t.a.p), b = toPixel(t.b.p), c = toPixel(t.c.p);
         const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (std::fabs(area) < 1e-8f) continue;
+        const float invArea = 1.0f / area;
         const int minX = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
         const int maxX = std::min(big - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
         const int minY = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
@@ -156,16 +164,22 @@ Image PartIcons::draw(const SceneObject& part, const PartView& view, int size) {
         for (int y = minY; y <= maxY; ++y)
             for (int x = minX; x <= maxX; ++x) {
                 const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-                const float wa = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
-                const float wb = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
+                const float wa = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) * invArea;
+                const float wb = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) * invArea;
                 const float wc = 1.0f - wa - wb;
                 if (wa < 0 || wb < 0 || wc < 0) continue;
                 const float z = t.a.p.z * wa + t.b.p.z * wb + t.c.p.z * wc;
-                const std::size_t i = std::size_t(y) * std::size_t(big) + std::size_t(x);
-                if (z >= depth[i]) continue;
-                depth[i] = z;
-                color[i] = shade(mix(t, wa, wb, wc), surfaces[t.surface]);
+                Sample& sample = samples[std::size_t(y) * std::size_t(big) + std::size_t(x)];
+                if (z >= sample.depth) continue;
+                sample = {z, int32_t(ti), wa, wb};
             }
+    }
+    std::vector<Rgba> color(samples.size(), Rgba::clear());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const Sample& sample = samples[i];
+        if (sample.triangle < 0) continue;
+        const Triangle& t = tris[std::size_t(sample.triangle)];
+        color[i] = shade(mix(t, sample.wa, sample.wb, 1.0f - sample.wa - sample.wb), surfaces[t.surface]);
     }
 
     for (int y = 0; y < size; ++y)
