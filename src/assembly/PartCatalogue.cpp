@@ -6,6 +6,8 @@
 #include "assembly/PendingComponents.h"
 #include "assembly/VABMode.h"
 #include "craft/GameFolders.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefabLibrary.h"
 #include "engine/core/SceneObject.h"
@@ -650,11 +652,35 @@ private:
         return true;
     }
 
+    bool readSound(const Json& spec, SceneObject& root) {
+        if (!spec.is_object()) return fail("sound", "expected an object");
+        auto* source = root.addComponent<AudioSource>();
+        for (const auto& [key, value] : spec.items()) {
+            if (key == "effect") {
+                const std::string name = value.is_string() ? value.get<std::string>() : std::string();
+                for (int i = 0; i < int(SoundEffect::Count); ++i)
+                    if (Synth::effectName(SoundEffect(i)) == name) source->clip = Synth::effect(SoundEffect(i));
+                if (!source->clip) return fail("sound.effect", "no sound effect named " + inQuotes(name));
+            } else if (key == "volume") {
+                if (!value.is_number() || value.get<float>() < 0 || value.get<float>() > 1)
+                    return fail("sound.volume", "expected a volume from 0 to 1");
+                source->volume = value.get<float>();
+            } else if (key == "loop") {
+                if (!value.is_boolean()) return fail("sound.loop", "expected true or false");
+                source->loop = value.get<bool>();
+            } else {
+                return fail("sound." + key, "unknown member");
+            }
+        }
+        if (!source->clip) return fail("sound.effect", "missing");
+        return true;
+    }
+
     // --- one part ---
     bool readPart(const Json& entry, int index, PartsList& list) {
         if (!entry.is_object()) return fail("", std::string("expected an object, found ") + kindOf(entry));
-        static const std::set<std::string> known = {"name",      "tab",   "basic",      "description", "icon",
-                                                    "vab",       "collision", "model",  "components",  "children"};
+        static const std::set<std::string> known = {"name",      "tab",   "basic", "description", "icon",       "vab",
+                                                    "collision", "model", "sound", "components",  "children"};
         for (const auto& [key, value] : entry.items()) {
             (void)value;
             if (!known.count(key)) return fail(key, "unknown member");
@@ -716,6 +742,11 @@ private:
         if (vab.Mass < 0.0f || vab.actualVolume < 0.0f) return fail("vab", "Mass and actualVolume may not be negative");
         if (vab.TankPaint < 0 || std::size_t(vab.TankPaint) >= paints_.size())
             return fail("vab.TankPaint", "names no paint");
+
+        // The part's own sound source, which its behaviours play.
+        if (auto it = entry.find("sound"); it != entry.end()) {
+            if (!readSound(*it, *part.root)) return false;
+        }
 
         // Child 0: the collision child.
         auto colIt = entry.find("collision");

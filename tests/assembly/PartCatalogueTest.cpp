@@ -3,6 +3,8 @@
 #include "assembly/CatalogueFixture.h"
 #include "assembly/PartsList.h"
 #include "assembly/PendingComponents.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/platform/TestFolder.h"
 #include "engine/render/Material.h"
@@ -82,6 +84,23 @@ TEST_F(CatalogueTest, EveryTemplateHasTheShapeTheGameReliesOn) {
         EXPECT_EQ(icon->image().pixel(0, 0)[3], 0) << "icons have a transparent surround";
     }
     EXPECT_EQ(tabs, (std::set<int>{0, 1, 2, 3, 4}));
+
+    // Behaviours that make a sound find it on their part: engines roar in a loop, the rest play once.
+    struct Sound {
+        const char* part;
+        const char* clip;
+        bool loop;
+    } sounds[] = {{"Lifter Engine", "EngineLoop", true},  {"Vacuum Engine", "EngineLoop", true},
+                  {"Solid Booster Motor", "SolidBoosterLoop", true}, {"Stage Separator", "Separation", false},
+                  {"Parachute", "Parachute", false},      {"Landing Leg", "Legs", false}};
+    for (const auto& s : sounds) {
+        SCOPED_TRACE(s.part);
+        auto* source = catalogue->part(std::size_t(catalogue->indexOf(s.part)))->getComponent<AudioSource>();
+        ASSERT_TRUE(source && source->clip);
+        EXPECT_EQ(source->clip->name(), s.clip);
+        EXPECT_EQ(source->loop, s.loop);
+        EXPECT_FALSE(source->playOnAwake);
+    }
 }
 
 TEST_F(CatalogueTest, EveryPartComesAliveAndResizesWhereItCan) {
@@ -187,6 +206,8 @@ TEST_F(CatalogueTest, DamagedFilesAreRefusedWithThePartAndMemberNamed) {
         {"an unknown paint style", mutated([&](Json& d) { d["parts"][tank]["vab"]["TankPaint"] = 40; }),
          {"\"C Fuel Tank\"", "TankPaint"}},
         {"a truncated file", shipped.substr(0, shipped.size() / 2), {"parse error"}},
+        {"an unknown sound", mutated([&](Json& d) { d["parts"][lifter]["sound"]["effect"] = "Kaboom"; }),
+         {"\"Lifter Engine\"", "sound.effect", "no sound effect named \"Kaboom\""}},
         {"a paint with a property its shader lacks", mutated([&](Json& d) { d["paints"][0]["_Sparkle"] = 1; }),
          {"paints[0]", "_Sparkle"}},
     };
