@@ -11,7 +11,7 @@ namespace ZelvarG {
 /// Turns the catalogue file (content/parts/catalogue.json) into the part templates of a
 /// PartsList. The file holds named materials, the paint materials and the parts; each part
 /// gives its name, palette tab, basic flag, description, icon view, part-component values
-/// ("vab"), a collision mesh recipe, the visual model (child 1), its behaviours as
+/// ("vab"), its sound source, a collision mesh recipe, the visual model (child 1), its behaviours as
 /// {"type": ..., template values, "@field": reference} and further child nodes. A part with a
 /// propellant container gets an empty child 2, "Pipes", for its pipe visuals.
 ///
