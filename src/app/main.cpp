@@ -1,4 +1,5 @@
 // zelvar: the game.
+#include "assembly/PartCatalogue.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/App.h"
@@ -19,6 +20,12 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "zelvar: %s\n%s", error.c_str(), zelvar::AppOptions::usage());
         return 2;
+    }
+    // The catalogue is loaded once, before any scene: a damaged one stops the game here, naming
+    // the part, instead of leaving holes in the palette.
+    if (!ZelvarG::PartCatalogue::shared(&error)) {
+        std::fprintf(stderr, "zelvar: the part catalogue cannot be loaded: %s\n", error.c_str());
+        return 1;
     }
     ZelvarG::registerScenes();
     // Until the menu exists the game opens on the most complete scene it has.

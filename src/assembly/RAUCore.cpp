@@ -1,6 +1,7 @@
 #include "assembly/RAUCore.h"
 
 #include "assembly/IndicatorLabel.h"
+#include "assembly/PartsList.h"
 #include "assembly/VABMode.h"
 #include "craft/Utility.h"
 #include "engine/audio/AudioSource.h"

@@ -20,6 +20,7 @@ struct RaycastHit;
 namespace ZelvarG {
 
 class IndicatorLabel;
+class PartsList;
 class SimmetryMode;
 class VABMode;
 
@@ -50,6 +51,8 @@ public:
     uint32_t AllowedLayer = (1u << 0) | (1u << kPartLayer);
     /// Layers of the move arrows.
     uint32_t AxisLayer = 1u << 8;
+    /// The part catalogue.
+    std::shared_ptr<PartsList> Parts;
     zelvar::Ref<zelvar::AudioSource> InstantiateSound;
     zelvar::Ref<zelvar::AudioSource> ConnectSound;
     zelvar::Ref<zelvar::AudioSource> DeleteSound;

@@ -1,6 +1,9 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Rgba.h"
+#include "engine/math/Vec3.h"
+#include "engine/platform/JsonRecord.h"
 
 #include <memory>
 #include <vector>
@@ -8,9 +11,12 @@
 namespace zelvar {
 class Material;
 class MeshRenderer;
+class SceneObject;
 } // namespace zelvar
 
 namespace ZelvarG {
+
+class RAUCore;
 
 /// The part component on the root of every rocket part: identity and links, size, mass and
 /// volume, paint, assembly flags and the activation flags part behaviours consume.
@@ -51,6 +57,37 @@ public:
     bool BecomeInvisible = false;
     /// Catalogue index the part was loaded from.
     int type = 0;
+
+    /// TankPaint = color and the paint renderer shows mat (PaintTypes[color]).
+    void SetColor(int color, std::shared_ptr<zelvar::Material> mat);
+    /// Resizes the part: half extents [m], mass and volume, mesh and collision scale follow.
+    void AdaptObject(float width, float height);
+    /// Rewrites the resizable mesh for the current size and recomputes mass and volume. Reads the
+    /// collision child's scale as the size the mesh was made for, so it runs before
+    /// AdaptColliderModel.
+    void AdaptShape();
+    /// Scales the collision child to the current size.
+    void AdaptColliderModel();
+
+    /// Child node 0, or nullptr.
+    zelvar::SceneObject* collisionChild() const;
+    /// The collision child carries a collision mesh.
+    bool hasCollisionMesh() const;
+
+    void awake() override;
+    void update() override;
+
+    /// The selection tint laid over a part in the assembly building.
+    static constexpr zelvar::Rgba kEraserTint{0.9098f, 0.0666f, 0.1372f, 0.7f};
+    static constexpr zelvar::Rgba kSelectedTint{1.0f, 1.0f, 1.0f, 0.3f};
+    static constexpr zelvar::Rgba kNoTint{0.0f, 0.0f, 0.0f, 0.0f};
+
+    // The values a part template sets; the rest is run-time state.
+    ZELVAR_FIELDS(stageable, adaptColliderModel, adaptModel, adaptAdvancedModel, fixedConnectRotation, Width, Depth,
+                  Height, DragCoefficient, HScale, Mass, actualVolume, TankPaint, BecomeInvisible)
+
+private:
+    zelvar::Ref<RAUCore> core_;
 };
 
 } // namespace ZelvarG

@@ -7,6 +7,7 @@
 #include "engine/platform/SafeFileName.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace ZelvarG {
 
@@ -157,9 +158,14 @@ std::optional<fs::path> GameFolders::namedFile(std::string_view folder, std::str
     return DataFolder::resolve(gamePath, error);
 }
 
+fs::path GameFolders::defaultContentFolder() {
+    if (const char* env = std::getenv("ZELVAR_CONTENT_DIR"); env && *env) return env;
+    return ZELVAR_CONTENT_DIR;
+}
+
 void GameFolders::resetStatics() {
     firstTimeInGame = false;
-    contentFolder = ZELVAR_CONTENT_DIR;
+    contentFolder = defaultContentFolder();
 }
 
 } // namespace ZelvarG

@@ -44,8 +44,10 @@ public:
     /// Set by the first start; stays set while the application runs.
     static inline bool firstTimeInGame = false;
 
-    /// Where the shipped data lives (translations/*.txt, example/Example.build).
-    static inline std::filesystem::path contentFolder = ZELVAR_CONTENT_DIR;
+    /// Where the shipped data lives (parts/catalogue.json, translations/*.txt,
+    /// example/Example.build): $ZELVAR_CONTENT_DIR when set, as for the shaders, else the build's.
+    static std::filesystem::path defaultContentFolder();
+    static inline std::filesystem::path contentFolder = defaultContentFolder();
 
     ~GameFolders() override;
 

@@ -7,12 +7,14 @@ namespace ZelvarG {
 void buildAssemblyCoreTestScene(zelvar::Scene& scene);
 void buildEmptyScene(zelvar::Scene& scene);
 void buildRenderDemoScene(zelvar::Scene& scene);
+void buildPartGalleryScene(zelvar::Scene& scene);
 void buildUIDemoScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("AssemblyCoreTest", buildAssemblyCoreTestScene);
     zelvar::SceneManager::registerScene("Empty", buildEmptyScene);
     zelvar::SceneManager::registerScene("RenderDemo", buildRenderDemoScene);
+    zelvar::SceneManager::registerScene("PartGallery", buildPartGalleryScene);
     zelvar::SceneManager::registerScene("UIDemo", buildUIDemoScene);
 }
 

@@ -190,11 +190,17 @@ TEST_F(ToolCraft, SectionsAndDescribe) {
     const Json d = Json::parse(describe.out);
     std::vector<std::string> keys;
     for (const auto& [k, v] : d.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"file", "name", "partCount", "parts", "sections", "sectionCount"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"file", "name", "partCount", "parts", "sections", "sectionCount", "masses",
+                                              "volumes", "dryMass", "propellantMass", "totalMass", "volume",
+                                              "unknownParts"}));
     EXPECT_EQ(d["name"], "Test");
     EXPECT_EQ(d["partCount"], 4);
     EXPECT_EQ(d["parts"], (Json{"Nose", "Tank", "Debris", "Tank"}));
     EXPECT_EQ(d["sections"], (Json{0, 0, 1, 1}));
+    // None of these names is in the catalogue: each is made, and weighed, as the fallback part.
+    EXPECT_EQ(d["unknownParts"], (Json{"Nose", "Tank", "Debris", "Tank"}));
+    EXPECT_EQ(d["masses"], (Json{120.0, 120.0, 120.0, 120.0}));
+    EXPECT_EQ(d["totalMass"], 480.0);
     EXPECT_EQ(tool({"describe", p.string()}, folder.path()).out, describe.out);
 
     const fs::path empty = file("Empty.build", "{\"name\":\"Nothing\",\"Parts\":[]}");

@@ -1,0 +1,7 @@
+#include "assembly/ConstructionBase.h"
+
+namespace ZelvarG {
+
+ConstructionBase::~ConstructionBase() = default;
+
+} // namespace ZelvarG

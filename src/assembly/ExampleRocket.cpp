@@ -1,0 +1,167 @@
+#include "assembly/ExampleRocket.h"
+
+#include "assembly/PartsList.h"
+#include "assembly/VABMode.h"
+#include "craft/CraftFiles.h"
+#include "craft/Utility.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/math/Quat.h"
+#include "engine/render/MeshRenderer.h"
+#include "partbehaviours/pipeManager.h"
+#include "shell/CallScene.h"
+
+#include <cmath>
+#include <vector>
+
+namespace ZelvarG {
+
+using namespace zelvar;
+
+namespace {
+
+struct Placement {
+    const char* name;
+    Vec3 position;
+    Vec3 rotation;
+    /// Size of a resizable part (0: the template's).
+    float width = 0, height = 0;
+    /// Paint style of a paintable part (-1: the template's).
+    int paint = -1;
+    /// Index into the placements of each part it is attached to (earlier ones only).
+    std::vector<int> attachedTo;
+};
+
+// Bottom to top. Each part's centre is the top of the one below plus its own half height
+// (Lifter 0.6, C tank 1.5, separator 0.06, Vacuum 0.45, N tank 0.5, pod 0.55, parachute 0.15),
+// written out so that the file holds round numbers.
+const std::vector<Placement>& placements() {
+    static const std::vector<Placement> p = [] {
+        const float lower = 1.5f, upper = 0.5f;
+        std::vector<Placement> v = {
+            {"Lifter Engine", {0, 0.6f, 0}, {}, 0, 0, -1, {}},
+            {"C Fuel Tank", {0, 2.7f, 0}, {}, 0.625f, lower, 2, {0}},
+            {"Stage Separator", {0, 4.26f, 0}, {}, 0, 0, -1, {1}},
+            {"Vacuum Engine", {0, 4.77f, 0}, {}, 0, 0, -1, {2}},
+            {"N Fuel Tank", {0, 5.72f, 0}, {}, 0.625f, upper, 3, {3}},
+            {"Command Pod", {0, 6.77f, 0}, {}, 0, 0, -1, {4}},
+            {"Parachute", {0, 7.47f, 0}, {}, 0, 0, -1, {5}},
+        };
+        // Four fins round the foot of the lower tank, roots on its skin, chords upright: each
+        // stands off by its half span with its up axis into the tank and its forward axis down.
+        const float finY = 1.6f, off = 0.925f; // half chord above the tank's foot; tank radius + half span
+        const struct {
+            Vec3 normal;
+            float yaw;
+        } sides[] = {{{1, 0, 0}, 270}, {{0, 0, 1}, 180}, {{-1, 0, 0}, 90}, {{0, 0, -1}, 0}};
+        for (const auto& s : sides)
+            v.push_back({"Fin", {s.normal.x * off, finY, s.normal.z * off}, {90, s.yaw, 0}, 0, 0, -1, {1}});
+        return v;
+    }();
+    return p;
+}
+
+} // namespace
+
+bool ExampleRocket::assemble(const PartsList& catalogue, SceneObject& construction, std::string& error) {
+    Scene& scene = *construction.scene();
+    // Parts made in the building: their collision children are the builder's to dress.
+    const bool wasBuilding = CallScene::VABMode;
+    CallScene::VABMode = true;
+    std::vector<SceneObject*> made;
+    for (const Placement& p : placements()) {
+        const int k = catalogue.indexOf(p.name);
+        SceneObject* templ = catalogue.part(std::size_t(k));
+        if (!templ || templ->name != p.name) {
+            error = std::string("the catalogue has no part \"") + p.name + "\"";
+            CallScene::VABMode = wasBuilding;
+            return false;
+        }
+        SceneObject* part = scene.instantiate(*templ, &construction);
+        part->name = templ->name;
+        part->setLocalPosition(p.position);
+        part->setLocalEulerAngles(p.rotation);
+        part->child(0)->setLayer(13);
+        VABMode* v = part->getComponent<VABMode>();
+        v->id = Utility::Utility::generateID(scene);
+        if (v->adaptModel && p.width > 0) v->AdaptObject(p.width, p.height);
+        if (v->TankColor) {
+            const int paint = p.paint >= 0 ? p.paint : v->TankPaint;
+            v->SetColor(paint, catalogue.paint(paint));
+        }
+        if (auto* pm = part->getComponent<pipeManager>(); pm && pm->typeOfTank) {
+            // Tanks are always full: 100 moles per unit of volume.
+            FluidContent full;
+            full.chemical_formula = pm->fluidContent.chemical_formula;
+            full.moles = {v->actualVolume * 100.0f};
+            pm->fluidContent = full;
+            pm->updateMass();
+        }
+        for (int other : p.attachedTo) {
+            VABMode* o = made[std::size_t(other)]->getComponent<VABMode>();
+            o->id_connected.push_back(v->id);
+            v->id_connected.push_back(o->id);
+        }
+        made.push_back(part);
+    }
+    CallScene::VABMode = wasBuilding;
+    return true;
+}
+
+SavedRocket ExampleRocket::record(const SceneObject& construction, const std::string& name) {
+    SavedRocket rocket;
+    rocket.name = name;
+    const Scene& scene = *construction.scene();
+    const Quat rootTurn = construction.rotation().inverse();
+    for (SceneObject* o : scene.findAllWithTag(Utility::Utility::kPartTag)) {
+        if (o->parent() != &construction) continue;
+        const VABMode* v = o->getComponent<VABMode>();
+        if (!v) continue;
+        Parts p;
+        p.name = o->name;
+        p.id = v->id;
+        p.id_connected = v->id_connected;
+        p.pos = construction.inverseTransformPoint(o->position());
+        p.rot = (rootTurn * o->rotation()).eulerAngles();
+        if (v->TankColor) p.pctm.push_back({v->Width, v->Height, v->TankPaint});
+        if (const auto* k = o->getComponent<pipeManager>()) {
+            Piping piping;
+            piping.originPipeEnd_id = k->originPipeEnd_id;
+            piping.endPipeOrigin_id = k->endPipeOrigin_id;
+            piping.originPipeEnd_pipemanager_id = k->originPipeEnd_pipemanager_id;
+            piping.endPipeOrigin_pipemanager_id = k->endPipeOrigin_pipemanager_id;
+            // Flow neighbours: attached parts with a container that either side joins to.
+            for (int c : v->id_connected) {
+                SceneObject* n = Utility::Utility::idFind(c, scene);
+                const pipeManager* nk = n ? n->getComponent<pipeManager>() : nullptr;
+                if (!nk || c == v->id) continue;
+                if (nk->attachedToTank || k->attachedToTank) {
+                    piping.id_connected.push_back(c);
+                    continue;
+                }
+                const Vec3 d = construction.inverseTransformPoint(n->position()) - p.pos;
+                if ((k->typeOfTank || k->typeOfSolidTank || k->typeOfEngine) && nk->connectTankAbove &&
+                    std::fabs(d.x) + std::fabs(d.z) < 0.1f)
+                    piping.id_connected.push_back(c);
+            }
+            p.piping.push_back(piping);
+            if (k->typeOfTank) p.fluid.push_back(k->fluidContent);
+        }
+        rocket.Parts.push_back(std::move(p));
+    }
+    return rocket;
+}
+
+bool ExampleRocket::text(const PartsList& catalogue, std::string& out, std::string& error) {
+    Scene scene("ExampleRocket");
+    SceneObject* construction = scene.createObject("Construction");
+    if (!assemble(catalogue, *construction, error)) return false;
+    out = CraftFiles::write(record(*construction, kName));
+    if (out.empty()) {
+        error = "the build file could not be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace ZelvarG
