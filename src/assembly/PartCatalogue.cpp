@@ -208,24 +208,24 @@ private:
     }
 
     // --- materials ---
-    std::shared_ptr<Texture> pattern(const Json& spec, const std::string& member, std::string& why) {
-        if (!spec.is_object()) {
+    std::shared_ptr<Texture> pattern(const Json& recipe, const std::string& member, std::string& why) {
+        if (!recipe.is_object()) {
             why = member + ": expected a pattern object";
             return nullptr;
         }
-        for (const auto& [key, value] : spec.items()) {
+        for (const auto& [key, value] : recipe.items()) {
             (void)value;
             if (key != "pattern" && key != "u" && key != "v" && key != "at" && key != "width") {
                 why = member + "." + key + ": unknown member";
                 return nullptr;
             }
         }
-        const std::string kind = spec.value("pattern", std::string());
+        const std::string kind = recipe.value("pattern", std::string());
         const int w = 128, h = 256;
         Image img(w, h, Rgba::black());
         auto number = [&](const char* key, double fallback) {
-            auto it = spec.find(key);
-            return it != spec.end() && it->is_number() ? it->get<double>() : fallback;
+            auto it = recipe.find(key);
+            return it != recipe.end() && it->is_number() ? it->get<double>() : fallback;
         };
         const double cu = std::max(1.0, number("u", 4)), cv = std::max(1.0, number("v", 2));
         const double width = std::clamp(number("width", 0.5), 0.0, 1.0);
@@ -238,8 +238,8 @@ private:
                 } else if (kind == "stripes") {
                     on = std::fmod(u * cu, 1.0) < width;
                 } else if (kind == "bands") {
-                    auto at = spec.find("at");
-                    if (at != spec.end() && at->is_array())
+                    auto at = recipe.find("at");
+                    if (at != recipe.end() && at->is_array())
                         for (const Json& band : *at)
                             if (band.is_array() && band.size() == 2 && band[0].is_number() && band[1].is_number() &&
                                 v >= band[0].get<double>() && v <= band[1].get<double>())
@@ -257,13 +257,13 @@ private:
         return tex;
     }
 
-    std::shared_ptr<Material> material(const Json& spec, const std::string& name, std::string& why) {
-        if (!spec.is_object()) {
-            why = std::string("expected an object, found ") + kindOf(spec);
+    std::shared_ptr<Material> material(const Json& recipe, const std::string& name, std::string& why) {
+        if (!recipe.is_object()) {
+            why = std::string("expected an object, found ") + kindOf(recipe);
             return nullptr;
         }
-        auto sh = spec.find("shader");
-        if (sh == spec.end() || !sh->is_string()) {
+        auto sh = recipe.find("shader");
+        if (sh == recipe.end() || !sh->is_string()) {
             why = "shader: missing, or not a string";
             return nullptr;
         }
@@ -274,7 +274,7 @@ private:
         }
         auto mat = std::make_shared<Material>(shader);
         mat->name = name;
-        for (const auto& [key, value] : spec.items()) {
+        for (const auto& [key, value] : recipe.items()) {
             if (key == "shader" || key == "name") continue;
             if (key == "queue") {
                 if (!value.is_number_integer()) {
@@ -335,9 +335,9 @@ private:
         auto it = doc.find("materials");
         if (it == doc.end()) return true;
         if (!it->is_object()) return bool(failTop("materials", "expected an object of named materials"));
-        for (const auto& [name, spec] : it->items()) {
+        for (const auto& [name, recipe] : it->items()) {
             std::string why;
-            auto mat = material(spec, name, why);
+            auto mat = material(recipe, name, why);
             if (!mat) return bool(failTop("materials." + name, why));
             materials_[name] = std::move(mat);
         }
@@ -349,10 +349,10 @@ private:
         if (it == doc.end() || !it->is_array() || it->empty())
             return bool(failTop("paints", "expected a non-empty array of paint materials"));
         for (std::size_t i = 0; i < it->size(); ++i) {
-            const Json& spec = (*it)[i];
-            const std::string name = spec.is_object() ? spec.value("name", std::string()) : std::string();
+            const Json& recipe = (*it)[i];
+            const std::string name = recipe.is_object() ? recipe.value("name", std::string()) : std::string();
             std::string why;
-            auto mat = material(spec, name.empty() ? "Paint " + std::to_string(i) : name, why);
+            auto mat = material(recipe, name.empty() ? "Paint " + std::to_string(i) : name, why);
             if (!mat) return bool(failTop("paints[" + std::to_string(i) + "]", why));
             paints_.push_back(std::move(mat));
         }
@@ -367,10 +367,10 @@ private:
         SceneObject* root = nullptr;
     };
 
-    bool readTransform(const Json& spec, const std::string& member, SceneObject& o) {
+    bool readTransform(const Json& recipe, const std::string& member, SceneObject& o) {
         for (const char* key : {"position", "rotation", "scale"}) {
-            auto it = spec.find(key);
-            if (it == spec.end()) continue;
+            auto it = recipe.find(key);
+            if (it == recipe.end()) continue;
             Vec3 v;
             if (!vec3(*it, v)) return fail(member + "." + key, "expected [x, y, z]");
             if (std::string(key) == "position") o.setLocalPosition(v);
@@ -405,10 +405,10 @@ private:
         return it->second;
     }
 
-    SceneObject* node(const Json& spec, SceneObject* parent, const std::string& member, PartState& part,
+    SceneObject* node(const Json& recipe, SceneObject* parent, const std::string& member, PartState& part,
                       const char* defaultName, std::size_t depth) {
-        if (!spec.is_object()) {
-            fail(member, std::string("expected a node object, found ") + kindOf(spec));
+        if (!recipe.is_object()) {
+            fail(member, std::string("expected a node object, found ") + kindOf(recipe));
             return nullptr;
         }
         if (depth > kMaxNodeDepth) {
@@ -417,7 +417,7 @@ private:
         }
         static const std::set<std::string> known = {"name", "position", "rotation", "scale", "active", "layer", "mesh",
                                                     "material", "paint", "adapt", "renderer", "particles", "children"};
-        for (const auto& [key, value] : spec.items()) {
+        for (const auto& [key, value] : recipe.items()) {
             (void)value;
             if (!known.count(key)) {
                 fail(member + "." + key, "unknown member");
@@ -425,7 +425,7 @@ private:
             }
         }
         std::string name = defaultName ? defaultName : "";
-        if (auto it = spec.find("name"); it != spec.end()) {
+        if (auto it = recipe.find("name"); it != recipe.end()) {
             if (!it->is_string() || it->get<std::string>().empty()) {
                 fail(member + ".name", "expected a non-empty string");
                 return nullptr;
@@ -436,10 +436,10 @@ private:
             return nullptr;
         }
         SceneObject* o = PrefabLibrary::scene().createObject(name, parent);
-        if (!readTransform(spec, member, *o)) return nullptr;
+        if (!readTransform(recipe, member, *o)) return nullptr;
         auto flag = [&](const char* key, bool fallback, bool& out) {
-            auto it = spec.find(key);
-            if (it == spec.end()) {
+            auto it = recipe.find(key);
+            if (it == recipe.end()) {
                 out = fallback;
                 return true;
             }
@@ -451,7 +451,7 @@ private:
         if (!flag("active", true, active) || !flag("paint", false, paint) || !flag("adapt", false, adapt) ||
             !flag("renderer", false, renderer))
             return nullptr;
-        if (auto it = spec.find("layer"); it != spec.end()) {
+        if (auto it = recipe.find("layer"); it != recipe.end()) {
             if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 31) {
                 fail(member + ".layer", "expected a layer from 0 to 31");
                 return nullptr;
@@ -459,11 +459,11 @@ private:
             o->setLayer(it->get<int>());
         }
 
-        auto meshIt = spec.find("mesh");
-        const bool drawn = meshIt != spec.end() || renderer;
+        auto meshIt = recipe.find("mesh");
+        const bool drawn = meshIt != recipe.end() || renderer;
         if (drawn) {
             std::shared_ptr<Mesh> mesh;
-            if (meshIt != spec.end()) {
+            if (meshIt != recipe.end()) {
                 std::string why;
                 mesh = PartMeshes::build(*meshIt, why);
                 if (!mesh) {
@@ -472,8 +472,8 @@ private:
                 }
                 mesh->name = name;
             }
-            auto matIt = spec.find("material");
-            if (matIt == spec.end()) {
+            auto matIt = recipe.find("material");
+            if (matIt == recipe.end()) {
                 fail(member + ".material", "a drawn node needs a material");
                 return nullptr;
             }
@@ -500,12 +500,12 @@ private:
                 }
                 part.adapt = r;
             }
-        } else if (paint || adapt || spec.contains("material")) {
+        } else if (paint || adapt || recipe.contains("material")) {
             fail(member, "paint, adapt and material need a mesh or \"renderer\": true");
             return nullptr;
         }
 
-        if (auto it = spec.find("particles"); it != spec.end()) {
+        if (auto it = recipe.find("particles"); it != recipe.end()) {
             ParticleRecipe p;
             std::string why;
             if (!it->is_object()) {
@@ -549,7 +549,7 @@ private:
             }
         }
 
-        if (auto it = spec.find("children"); it != spec.end()) {
+        if (auto it = recipe.find("children"); it != recipe.end()) {
             if (!it->is_array()) {
                 fail(member + ".children", "expected an array of nodes");
                 return nullptr;
@@ -652,10 +652,10 @@ private:
         return true;
     }
 
-    bool readSound(const Json& spec, SceneObject& root) {
-        if (!spec.is_object()) return fail("sound", "expected an object");
+    bool readSound(const Json& recipe, SceneObject& root) {
+        if (!recipe.is_object()) return fail("sound", "expected an object");
         auto* source = root.addComponent<AudioSource>();
-        for (const auto& [key, value] : spec.items()) {
+        for (const auto& [key, value] : recipe.items()) {
             if (key == "effect") {
                 const std::string name = value.is_string() ? value.get<std::string>() : std::string();
                 for (int i = 0; i < int(SoundEffect::Count); ++i)

@@ -104,10 +104,10 @@ Rgba shade(const Vertex& v, const Surface& s) {
     const Vec3 light = Vec3{-0.5f, 0.7f, -0.55f}.normalized();
     const float diffuse = std::max(0.0f, Vec3::dot(n, light));
     const Vec3 half = (light + Vec3{0, 0, -1}).normalized();
-    const float spec = std::pow(std::max(0.0f, Vec3::dot(n, half)), 28.0f) * (0.15f + 0.6f * s.gloss);
+    const float specular = std::pow(std::max(0.0f, Vec3::dot(n, half)), 28.0f) * (0.15f + 0.6f * s.gloss);
     const float ambient = 0.34f + 0.12f * n.y;
     const float k = ambient + 0.78f * diffuse;
-    return {std::min(1.0f, albedo.r * k + spec), std::min(1.0f, albedo.g * k + spec), std::min(1.0f, albedo.b * k + spec), 1};
+    return {std::min(1.0f, albedo.r * k + specular), std::min(1.0f, albedo.g * k + specular), std::min(1.0f, albedo.b * k + specular), 1};
 }
 
 Vertex mix(const Triangle& t, float wa, float wb, float wc) {

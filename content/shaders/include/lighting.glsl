@@ -31,8 +31,8 @@ vec3 zelvarLight(vec3 albedo, vec3 n, vec3 rel, float gloss, float shadow) {
     vec3 v = normalize(-rel);
     float ndl = max(dot(n, u_lightDir), 0.0);
     vec3 h = normalize(u_lightDir + v);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 128.0, gloss)) * gloss * step(0.0, ndl);
+    float specular = pow(max(dot(n, h), 0.0), mix(8.0, 128.0, gloss)) * gloss * step(0.0, ndl);
     vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
-    return albedo * (ambient + u_lightColor * ndl * shadow) + u_lightColor * spec * shadow * 0.5;
+    return albedo * (ambient + u_lightColor * ndl * shadow) + u_lightColor * specular * shadow * 0.5;
 }
 #endif
