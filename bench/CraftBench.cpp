@@ -8,6 +8,8 @@
 #include "engine/core/SceneObject.h"
 #include "flight/PartGravity.h"
 
+#include "craft/SectionsByTheRule.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,36 +73,6 @@ SavedRocket onePartPerPass(int n) {
     return r;
 }
 
-std::vector<int> sectionsLiteral(const SavedRocket& sr) {
-    const std::size_t n = sr.Parts.size();
-    std::vector<int> labels(n, 0);
-    std::vector<int> assigned;
-    int section = 0;
-    const auto has = [](const std::vector<int>& list, int id) {
-        return std::find(list.begin(), list.end(), id) != list.end();
-    };
-    for (std::size_t attempt = 0; attempt < n; ++attempt) {
-        if (assigned.size() == n) continue;
-        std::vector<int> current;
-        bool took = true;
-        for (std::size_t pass = 0; pass < n && took; ++pass) {
-            took = false;
-            for (std::size_t k = 0; k < n; ++k) {
-                const Parts& e = sr.Parts[k];
-                if (has(assigned, e.id)) continue;
-                bool take = current.empty();
-                for (int link : e.id_connected) take = take || has(current, link);
-                if (!take) continue;
-                labels[k] = section;
-                current.push_back(e.id);
-                assigned.push_back(e.id);
-                took = true;
-            }
-        }
-        ++section;
-    }
-    return labels;
-}
 
 void FindSections(benchmark::State& state) {
     const SavedRocket r = vehicle(static_cast<int>(state.range(0)));
@@ -108,7 +80,7 @@ void FindSections(benchmark::State& state) {
 }
 void FindSectionsLiteral(benchmark::State& state) {
     const SavedRocket r = vehicle(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(sectionsLiteral(r));
+    for (auto _ : state) benchmark::DoNotOptimize(ZelvarG::test::sectionsByTheRule(r));
 }
 void FindSectionsOnePartPerPass(benchmark::State& state) {
     const SavedRocket r = onePartPerPass(static_cast<int>(state.range(0)));
@@ -116,7 +88,7 @@ void FindSectionsOnePartPerPass(benchmark::State& state) {
 }
 void FindSectionsOnePartPerPassLiteral(benchmark::State& state) {
     const SavedRocket r = onePartPerPass(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(sectionsLiteral(r));
+    for (auto _ : state) benchmark::DoNotOptimize(ZelvarG::test::sectionsByTheRule(r));
 }
 
 /// Parts 1..n-1 and the new part with id 0, shuffled: the free id is n, the worst case.
