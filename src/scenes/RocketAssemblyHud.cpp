@@ -1,0 +1,188 @@
+// The assembly building's interface around the edges of the screen.
+#include "scenes/RocketAssemblyHud.h"
+
+#include "assembly/BlueVAB.h"
+#include "assembly/IndicatorLabel.h"
+#include "assembly/RAUCore.h"
+#include "assembly/VABCameraFunctions.h"
+#include "assembly/VABCenterOfMass.h"
+#include "assembly/Zoom.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/DefaultControls.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "shell/UITouched.h"
+
+#include <string>
+
+namespace ZelvarG {
+
+using namespace zelvar;
+using zelvar::ui::DefaultControls;
+namespace ui = zelvar::ui;
+
+namespace {
+
+constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomRight{1, 0}, kBottomLeft{0, 0};
+constexpr Rgba kLaunchGreen{0.13f, 0.68f, 0.3f, 1};
+constexpr Rgba kDanger{0.82f, 0.18f, 0.2f, 1};
+constexpr Rgba kDim{0.16f, 0.2f, 0.28f, 0.92f};
+
+ui::RectTransform* rt(Component* c) { return c->getComponent<ui::RectTransform>(); }
+
+template <class T> T* at(T* c, Vec2 anchor, Vec2 position, Vec2 size) {
+    rt(c)->place(anchor, position, size);
+    return c;
+}
+
+void translatable(SceneObject* o) {
+    for (ui::Text* t : o->getComponentsInChildren<ui::Text>(true)) t->object()->tag = "TranslatableText";
+}
+
+ui::Button* button(SceneObject* parent, const std::string& name, const std::string& label, Vec2 anchor, Vec2 pos, Vec2 size,
+                   Rgba color = DefaultControls::kAccent, float fontSize = 22.0f) {
+    ui::Button* b = at(DefaultControls::button(parent, name, label), anchor, pos, size);
+    b->getComponent<ui::Image>()->color = color;
+    b->object()->getComponentInChildren<ui::Text>()->fontSize = fontSize;
+    translatable(b->object());
+    return b;
+}
+
+// Copies an indicator's text into the label that draws it.
+class IndicatorText : public Component {
+public:
+    Ref<IndicatorLabel> source;
+    Ref<ui::Text> target;
+    void lateUpdate() override {
+        if (source && target) target->text = source->text;
+    }
+};
+
+// Calls a component found by object name, or says in the log that the building has none.
+template <class C, class F> void callOn(Scene& scene, const char* objectName, F&& f) {
+    SceneObject* o = scene.find(objectName);
+    C* c = o ? o->getComponent<C>() : nullptr;
+    if (c) f(*c);
+    else Log::info("RocketAssembly: no ", objectName, " in this building");
+}
+
+void buildDesignPanel(Scene& scene, SceneObject* canvas) {
+    using L = AssemblyLayout;
+    ui::Image* panel = at(DefaultControls::panel(canvas, "DesignPanel", DefaultControls::kPanel), kTopRight,
+                          {-L::kMargin, -L::kMargin}, {L::kDesignPanelWidth, 124});
+    SceneObject* p = panel->object();
+    ui::InputField* name = at(DefaultControls::inputField(p, "RocketName", "Rocket name"), kTopLeft, {10, -10}, {262, 48});
+    name->characterLimit = 40;
+    translatable(name->object());
+    ui::Button* launch = button(p, "LaunchButton", "Launch", kTopRight, {-10, -10}, {148, 104}, kLaunchGreen, 28.0f);
+    launch->onClick.addListener([&scene] { Log::info("RocketAssembly: launch asked for"); (void)scene; });
+
+    ui::Button* save = button(p, "SaveButton", "Save", kTopLeft, {10, -66}, {84, 48});
+    save->onClick.addListener([&scene] { Log::info("RocketAssembly: save asked for"); (void)scene; });
+    ui::Button* load = button(p, "LoadButton", "Load", kTopLeft, {99, -66}, {84, 48});
+    load->onClick.addListener([&scene] {
+        if (SceneObject* browser = scene.find("LoadCrafts")) browser->setActive(true);
+        else Log::info("RocketAssembly: no saved-build browser in this building");
+    });
+    ui::Button* clear = button(p, "NewButton", "New", kTopLeft, {188, -66}, {84, 48}, kDanger);
+    clear->onClick.addListener([&scene] { Log::info("RocketAssembly: new design asked for"); (void)scene; });
+}
+
+void buildCameraControls(SceneObject* canvas, Scene& scene, BlueVAB& blue) {
+    using L = AssemblyLayout;
+    SceneObject* rig = scene.find("CameraRig");
+    VABCameraFunctions* height = rig ? rig->getComponent<VABCameraFunctions>() : nullptr;
+    ui::Image* panel = at(DefaultControls::panel(canvas, "CameraControls", DefaultControls::kPanel), kBottomRight,
+                          {-L::kMargin - 132, L::kMargin}, {64, 196});
+    const struct {
+        const char* name;
+        const char* label;
+        float direction, y;
+    } holds[] = {{"CameraUp", "▲", 1.0f, -8}, {"CameraDown", "▼", -1.0f, -68}};
+    for (const auto& h : holds) {
+        ui::Button* b = button(panel->object(), h.name, h.label, kTopLeft, {8, h.y}, {48, 52}, kDim, 26.0f);
+        auto* hold = b->object()->addComponent<Zoom>();
+        hold->vab = height;
+        hold->direction = h.direction;
+    }
+    ui::Button* sky = button(panel->object(), "BlueVABButton", "Sky", kTopLeft, {8, -136}, {48, 52}, kDim, 18.0f);
+    sky->onClick.addListener([b = Ref<BlueVAB>(&blue)] {
+        if (b) b->ActiveBlueVAB();
+    });
+}
+
+void buildIndicators(Scene& scene, SceneObject* canvas, RAUCore& core) {
+    using L = AssemblyLayout;
+    ui::Image* panel = at(DefaultControls::panel(canvas, "Indicators", DefaultControls::kPanel), kTopRight,
+                          {-L::kMargin, -L::kMargin - 132}, {L::kDesignPanelWidth, 44});
+    const struct {
+        const char* name;
+        const char* prefix;
+        float x;
+        Ref<IndicatorLabel>* slot;
+    } rows[] = {{"MassIndicator", "Mass: ", 14, &core.massIndicator}, {"VolumeIndicator", "Volume: ", 226, &core.volumeIndicator}};
+    for (const auto& r : rows) {
+        ui::Text* t = at(DefaultControls::text(panel->object(), r.name, r.prefix, 21.0f), kTopLeft, {r.x, -4}, {206, 36});
+        t->wrap = false;
+        auto* label = t->object()->addComponent<IndicatorLabel>();
+        label->text = r.prefix;
+        auto* mirror = t->object()->addComponent<IndicatorText>();
+        mirror->source = label;
+        mirror->target = t;
+        *r.slot = label;
+        t->object()->tag = "TranslatableText";
+    }
+
+    // The centre-of-mass marker: the core puts it at the screen point of the centre of mass.
+    ui::Image* com = at(DefaultControls::disc(canvas, "CenterOfMass", Rgba(1.0f, 0.85f, 0.1f, 0.95f)), kBottomLeft, {0, 0}, {26, 26});
+    rt(com)->pivot = {0.5f, 0.5f};
+    com->raycastTarget = false;
+    ui::Image* dot = DefaultControls::disc(com->object(), "Dot", Rgba(0.1f, 0.1f, 0.12f, 1));
+    rt(dot)->sizeDelta = {10, 10};
+    dot->raycastTarget = false;
+    dot->object()->addComponent<VABCenterOfMass>()->rocketObject = "Construction";
+    core.CenterOfMass = com->object();
+
+    ui::Text* attached = at(DefaultControls::text(canvas, "ConnectionIcon", "Attached", 20.0f, Rgba(0.4f, 0.95f, 0.55f, 1),
+                                                  TextAnchor::MiddleCenter),
+                            Vec2{0.5f, 0}, {0, 20}, {200, 32});
+    attached->object()->tag = "TranslatableText";
+    attached->object()->setActive(false);
+    core.ConnectionIcon = attached->object();
+    (void)scene;
+}
+
+void buildPipingPlaceholder(Scene& scene, SceneObject* canvas, RAUCore& core) {
+    if (core.PipingSystem) return;
+    SceneObject* piping = DefaultControls::element(canvas, "PipingSystem")->object();
+    rt(piping->getComponent<ui::RectTransform>())->stretch();
+    scene.createObject("Outlets", piping);
+    scene.createObject("Inlets", piping);
+    piping->setActive(false);
+    core.PipingSystem = piping;
+}
+
+} // namespace
+
+SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) {
+    SceneObject* canvas = DefaultControls::canvas(scene, "Canvas");
+    DefaultControls::eventSystem(scene, "EventSystem");
+    scene.createObject("UITouched")->addComponent<UITouched>();
+
+    ui::Button* pause = button(canvas, "PauseButton", "II", kTopLeft, {AssemblyLayout::kMargin, -AssemblyLayout::kMargin},
+                               {56, 56}, kDim, 24.0f);
+    pause->onClick.addListener([] { Log::info("RocketAssembly: pause asked for"); });
+
+    buildDesignPanel(scene, canvas);
+    buildCameraControls(canvas, scene, blue);
+    buildIndicators(scene, canvas, core);
+    buildPipingPlaceholder(scene, canvas, core);
+    return canvas;
+}
+
+} // namespace ZelvarG
