@@ -1,0 +1,87 @@
+// One whole frame of the assembly building (every component's step, the physics step, the
+// interface events; no rendering) with a rocket of catalogue parts in the construction: idle,
+// and with the camera turning, which adds the rig's wall check every frame.
+#include "assembly/PartCatalogue.h"
+#include "assembly/RAUCore.h"
+#include "assembly/VABMode.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "partbehaviours/pipeManager.h"
+#include "scenes/Scenes.h"
+#include "shell/CallScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace zelvar;
+
+namespace {
+
+// Four columns of stacked catalogue parts, each part linked to the one below.
+void stackRocket(Scene& scene, int parts) {
+    auto catalogue = ZelvarG::PartCatalogue::shared();
+    SceneObject* construction = scene.find("Construction");
+    const char* pattern[] = {"N Fuel Tank", "C Fuel Tank", "Structural Cylinder", "Fuel Pump", "Lifter Engine"};
+    const Vec3 columns[] = {{0, 0, 0}, {3.2f, 0, 0}, {-3.2f, 0, 0}, {0, 0, 3.2f}};
+    float height[4] = {0, 0, 0, 0};
+    int below[4] = {0, 0, 0, 0};
+    for (int id = 1; id <= parts; ++id) {
+        const int c = (id - 1) % 4;
+        const int k = catalogue->indexOf(pattern[((id - 1) / 4) % 5]);
+        SceneObject* p = scene.instantiate(*catalogue->part(std::size_t(k)), construction);
+        auto* vm = p->getComponent<ZelvarG::VABMode>();
+        vm->id = id;
+        height[c] += vm->Height;
+        p->setPosition(columns[c] + Vec3{0, height[c], 0});
+        height[c] += vm->Height;
+        if (below[c]) {
+            vm->id_connected.push_back(below[c]);
+            for (SceneObject* q : scene.findAllWithTag("RocketPart"))
+                if (auto* qv = q->getComponent<ZelvarG::VABMode>(); qv->id == below[c]) qv->id_connected.push_back(id);
+        }
+        below[c] = id;
+    }
+}
+
+void assemblyFrame(benchmark::State& state, bool turning) {
+    if (!ZelvarG::PartCatalogue::shared()) {
+        state.SkipWithError("no part catalogue");
+        return;
+    }
+    InputSystem input;
+    SceneManager::resetStatics();
+    FrameLoop::resetStatics();
+    Input::resetStatics();
+    ZelvarG::RAUCore::resetStatics();
+    ZelvarG::CallScene::resetStatics();
+    Time::resetStatics();
+    Time::forcedFrameTime = 0.02f;
+    FrameLoop::addHook(&input);
+    ZelvarG::registerScenes();
+    SceneManager::loadScene("RocketAssembly");
+    Scene& scene = *SceneManager::activeScene();
+    stackRocket(scene, int(state.range(0)));
+    FrameLoop::runFrame(0.0f);
+    if (turning) Input::setVirtualAxis("JoystickSHX", 0.01f);
+    for (auto _ : state) FrameLoop::runFrame(0.0f);
+    state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
+    Input::resetStatics();
+    SceneManager::resetStatics();
+    FrameLoop::resetStatics();
+    ZelvarG::RAUCore::resetStatics();
+    ZelvarG::pipeManager::resetStatics();
+    Time::resetStatics();
+}
+
+void idle(benchmark::State& state) { assemblyFrame(state, false); }
+void turning(benchmark::State& state) { assemblyFrame(state, true); }
+
+} // namespace
+
+BENCHMARK(idle)->Name("AssemblyScene/Idle")->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(turning)->Name("AssemblyScene/CameraTurning")->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
