@@ -158,8 +158,8 @@ struct Looks {
 
 Looks makeLooks() {
     Looks l;
-    l.floor = lit({0.62f, 0.63f, 0.64f, 1}, 0.15f, slabTexture(), {16, 16, 0, 0});
-    l.cladding = lit({0.78f, 0.8f, 0.84f, 1}, 0.2f, claddingTexture(), {12, 10, 0, 0});
+    l.floor = lit({0.62f, 0.63f, 0.64f, 1}, 0.15f, slabTexture(), {11, 11, 0, 0});
+    l.cladding = lit({0.78f, 0.8f, 0.84f, 1}, 0.2f, claddingTexture(), {8, 7, 0, 0});
     l.steel = lit({0.36f, 0.42f, 0.5f, 1}, 0.45f);
     l.darkSteel = lit({0.16f, 0.18f, 0.21f, 1}, 0.4f);
     l.yellow = lit({0.96f, 0.72f, 0.08f, 1}, 0.4f);
@@ -227,10 +227,10 @@ void lattice(SceneObject* parent, const std::string& name, Vec3 base, float widt
 
 // --- the building ---------------------------------------------------------------------------
 
-constexpr float kHalfWidth = 32.0f; // the hall's inner half width along x and z [m]
-constexpr float kHeight = 48.0f;    // [m]
-constexpr float kDoorHalf = 15.0f;  // half width of the big door [m]
-constexpr float kDoorHeight = 40.0f;
+constexpr float kHalfWidth = 22.0f; // the hall's inner half width along x and z [m]
+constexpr float kHeight = 34.0f;    // [m]
+constexpr float kDoorHalf = 10.0f;  // half width of the big door [m]
+constexpr float kDoorHeight = 28.0f;
 
 void buildHall(SceneObject* site, const Looks& l) {
     Scene& scene = *site->scene();
@@ -258,66 +258,96 @@ void buildHall(SceneObject* site, const Looks& l) {
     block(hall, "DoorEdge", {2 * kDoorHalf, 0.5f, 1.25f}, {0, kDoorHeight - 3.2f, w - 0.4f}, l.hazard, false, false);
     block(hall, "DoorSill", {2 * kDoorHalf + 2.4f, 0.06f, 1.4f}, {0, 0.03f, w}, l.hazard, false, false);
 
-    // Columns along the walls and the girders between them.
+    // A blue band along the foot of the walls and a lamp strip above it.
+    for (float sx : {-1.0f, 1.0f}) {
+        block(hall, "WallBand", {0.1f, 2.4f, 2 * w}, {sx * (w - 0.05f), 1.2f, 0}, l.blue, false, false);
+        block(hall, "WallLamps", {0.2f, 0.25f, 2 * w - 4}, {sx * (w - 0.15f), 5.0f, 0}, l.lamp, false, false);
+    }
+    block(hall, "WallBand", {2 * w, 2.4f, 0.1f}, {0, 1.2f, -w + 0.05f}, l.blue, false, false);
+
+    // Columns along the walls and the roof trusses between them.
     for (int i = -3; i <= 3; ++i) {
-        const float p = float(i) * 9.0f;
-        for (float sx : {-1.0f, 1.0f}) block(hall, "Column", {1.2f, kHeight, 1.0f}, {sx * (w - 0.6f), kHeight * 0.5f, p}, l.steel, true, false);
-        block(hall, "Column", {1.0f, kHeight, 1.2f}, {p, kHeight * 0.5f, -w + 0.6f}, l.steel, true, false);
-        block(hall, "RoofTruss", {2 * w, 1.6f, 0.6f}, {0, kHeight - 1.2f, p}, l.darkSteel, false, false);
+        const float p = float(i) * (w - 2.0f) / 3.0f;
+        for (float sx : {-1.0f, 1.0f}) block(hall, "Column", {1.0f, kHeight, 0.9f}, {sx * (w - 0.5f), kHeight * 0.5f, p}, l.steel, true, false);
+        block(hall, "Column", {0.9f, kHeight, 1.0f}, {p, kHeight * 0.5f, -w + 0.5f}, l.steel, true, false);
+        block(hall, "RoofTruss", {2 * w, 1.4f, 0.5f}, {0, kHeight - 1.0f, p}, l.darkSteel, false, false);
     }
 
     // Catwalks with railings on three walls, and the stairs between them.
-    for (float y : {12.0f, 24.0f, 36.0f}) {
+    const float levels[] = {9.0f, 17.0f, 25.0f};
+    for (float y : levels) {
         for (float sx : {-1.0f, 1.0f}) {
-            block(hall, "Catwalk", {3.0f, 0.25f, 2 * w - 2}, {sx * (w - 2.0f), y, 0}, l.deck, false, false);
-            block(hall, "Rail", {0.1f, 0.1f, 2 * w - 2}, {sx * (w - 3.45f), y + 1.1f, 0}, l.yellow, false, false);
-            block(hall, "RailMid", {0.06f, 0.06f, 2 * w - 2}, {sx * (w - 3.45f), y + 0.55f, 0}, l.yellow, false, false);
-            for (int k = -7; k <= 7; ++k)
-                block(hall, "Post", {0.08f, 1.1f, 0.08f}, {sx * (w - 3.45f), y + 0.55f, float(k) * 4.0f}, l.yellow, false, false);
+            block(hall, "Catwalk", {2.4f, 0.22f, 2 * w - 2}, {sx * (w - 1.7f), y, 0}, l.deck, false, false);
+            block(hall, "Rail", {0.08f, 0.08f, 2 * w - 2}, {sx * (w - 2.85f), y + 1.1f, 0}, l.yellow, false, false);
+            block(hall, "RailMid", {0.05f, 0.05f, 2 * w - 2}, {sx * (w - 2.85f), y + 0.55f, 0}, l.yellow, false, false);
+            for (float z = -w + 2; z <= w - 2; z += 3.0f)
+                block(hall, "Post", {0.07f, 1.1f, 0.07f}, {sx * (w - 2.85f), y + 0.55f, z}, l.yellow, false, false);
         }
-        block(hall, "Catwalk", {2 * w - 8, 0.25f, 3.0f}, {0, y, -w + 2.0f}, l.deck, false, false);
-        block(hall, "Rail", {2 * w - 8, 0.1f, 0.1f}, {0, y + 1.1f, -w + 3.45f}, l.yellow, false, false);
+        block(hall, "Catwalk", {2 * w - 6, 0.22f, 2.4f}, {0, y, -w + 1.7f}, l.deck, false, false);
+        block(hall, "Rail", {2 * w - 6, 0.08f, 0.08f}, {0, y + 1.1f, -w + 2.85f}, l.yellow, false, false);
     }
-    for (float y : {0.0f, 12.0f, 24.0f}) {
-        SceneObject* stair = block(hall, "Stair", {2.0f, 0.3f, 17.0f}, {-w + 2.0f, y + 6.0f, -w + 14.0f}, l.darkSteel, false, false);
-        stair->setLocalEulerAngles({-35.2f, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+        const float y0 = i == 0 ? 0.0f : levels[i - 1], rise = levels[i] - y0, run = rise * 1.3f;
+        SceneObject* stair = block(hall, "Stair", {1.6f, 0.25f, std::sqrt(rise * rise + run * run)},
+                                   {-w + 1.7f, y0 + rise * 0.5f, -w + 4.0f + run * 0.5f}, l.darkSteel, false, false);
+        stair->setLocalEulerAngles({-std::atan2(rise, run) * 57.29578f, 0, 0});
     }
 
     // Roof lights in rows, bright enough to read as lamps.
     for (int i = -2; i <= 2; ++i)
         for (int k = -2; k <= 2; ++k)
-            block(hall, "Lamp", {3.0f, 0.3f, 1.2f}, {float(i) * 11.0f, kHeight - 2.3f, float(k) * 11.0f + 4.5f}, l.lamp, false, false);
+            block(hall, "Lamp", {2.4f, 0.25f, 1.0f}, {float(i) * w * 0.36f, kHeight - 2.0f, float(k) * w * 0.36f + 2.0f}, l.lamp,
+                  false, false);
 
     // The bridge crane on its runways, with the hook block hanging from the trolley.
-    block(hall, "CraneRunway", {1.0f, 1.4f, 2 * w}, {-w + 3.5f, 41.0f, 0}, l.darkSteel, false, false);
-    block(hall, "CraneRunway", {1.0f, 1.4f, 2 * w}, {w - 3.5f, 41.0f, 0}, l.darkSteel, false, false);
-    block(hall, "CraneBridge", {2 * w - 6, 2.2f, 2.0f}, {0, 42.6f, -9.0f}, l.yellow, false, false);
-    block(hall, "CraneBridgeStripe", {2 * w - 6, 0.4f, 2.05f}, {0, 41.3f, -9.0f}, l.hazard, false, false);
-    block(hall, "CraneTrolley", {3.0f, 1.6f, 3.0f}, {4.0f, 44.4f, -9.0f}, l.orange, false, false);
-    drum(hall, "CraneCable", 0.06f, 12.0f, {4.0f, 36.8f, -9.0f}, l.darkSteel, 8);
-    block(hall, "CraneHook", {1.2f, 1.4f, 0.8f}, {4.0f, 30.2f, -9.0f}, l.yellow, false, false);
+    const float crane = kHeight - 5.0f;
+    block(hall, "CraneRunway", {0.8f, 1.2f, 2 * w}, {-w + 2.8f, crane, 0}, l.darkSteel, false, false);
+    block(hall, "CraneRunway", {0.8f, 1.2f, 2 * w}, {w - 2.8f, crane, 0}, l.darkSteel, false, false);
+    block(hall, "CraneBridge", {2 * w - 5, 1.8f, 1.6f}, {0, crane + 1.5f, -7.0f}, l.yellow, false, false);
+    block(hall, "CraneBridgeStripe", {2 * w - 5, 0.35f, 1.65f}, {0, crane + 0.45f, -7.0f}, l.hazard, false, false);
+    block(hall, "CraneTrolley", {2.4f, 1.3f, 2.4f}, {3.0f, crane + 3.0f, -7.0f}, l.orange, false, false);
+    drum(hall, "CraneCable", 0.05f, 9.0f, {3.0f, crane - 2.5f, -7.0f}, l.darkSteel, 8);
+    block(hall, "CraneHook", {0.9f, 1.1f, 0.6f}, {3.0f, crane - 7.5f, -7.0f}, l.yellow, false, false);
 
-    // Work along the walls: propellant bottles on racks, crates, a parts cart, a control booth.
+    // Work along the walls: propellant bottles on a rack, crates, a parts cart, a control booth.
     for (int i = 0; i < 4; ++i) {
-        SceneObject* bottle = drum(hall, "Bottle", 0.8f, 5.0f, {-w + 2.4f, 0.8f + 1.7f * float(i % 2), -18.0f + float(i / 2) * 5.5f}, i % 2 ? l.white : l.blue);
+        SceneObject* bottle = drum(hall, "Bottle", 0.6f, 4.0f, {-w + 1.9f, 0.7f + 1.3f * float(i % 2), -12.0f + float(i / 2) * 4.4f},
+                                   i % 2 ? l.white : l.red);
         bottle->setLocalEulerAngles({90, 0, 0});
     }
-    block(hall, "Rack", {2.2f, 0.2f, 12.0f}, {-w + 2.4f, 1.6f, -15.3f}, l.darkSteel, false);
+    block(hall, "Rack", {1.8f, 0.15f, 9.5f}, {-w + 1.9f, 1.35f, -9.8f}, l.darkSteel, false);
     const struct {
         Vec3 size, pos;
-    } crates[] = {{{2.4f, 2.0f, 2.4f}, {w - 3.0f, 1.0f, -20.0f}}, {{2.4f, 2.0f, 2.4f}, {w - 3.0f, 1.0f, -17.2f}},
-                  {{2.0f, 1.6f, 2.0f}, {w - 3.0f, 2.8f, -18.6f}}, {{3.0f, 1.2f, 1.8f}, {w - 8.0f, 0.6f, -27.0f}}};
+    } crates[] = {{{2.0f, 1.6f, 2.0f}, {w - 2.4f, 0.8f, -14.0f}}, {{2.0f, 1.6f, 2.0f}, {w - 2.4f, 0.8f, -11.6f}},
+                  {{1.6f, 1.3f, 1.6f}, {w - 2.4f, 2.25f, -12.8f}}, {{2.6f, 1.0f, 1.5f}, {w - 6.5f, 0.5f, -w + 2.5f}}};
     for (const auto& c : crates) block(hall, "Crate", c.size, c.pos, l.orange, true);
-    block(hall, "Cart", {3.2f, 0.2f, 1.6f}, {12.0f, 0.9f, -14.0f}, l.steel);
-    for (float sx : {-1.3f, 1.3f})
-        for (float sz : {-0.6f, 0.6f}) drum(hall, "Wheel", 0.3f, 0.2f, {12.0f + sx, 0.3f, -14.0f + sz}, l.darkSteel, 12)->setLocalEulerAngles({0, 0, 90});
-    drum(hall, "CartTank", 0.6f, 2.6f, {12.0f, 1.6f, -14.0f}, l.white)->setLocalEulerAngles({0, 0, 90});
-    block(hall, "Booth", {8.0f, 4.0f, 4.0f}, {-14.0f, 14.2f, -w + 2.2f}, l.darkSteel, false, false);
-    block(hall, "BoothWindow", {7.2f, 2.0f, 0.1f}, {-14.0f, 14.8f, -w + 4.25f}, l.glass, false, false);
+    block(hall, "Cart", {2.6f, 0.16f, 1.3f}, {10.0f, 0.75f, -12.0f}, l.steel);
+    for (float sx : {-1.05f, 1.05f})
+        for (float sz : {-0.5f, 0.5f}) drum(hall, "Wheel", 0.25f, 0.16f, {10.0f + sx, 0.25f, -12.0f + sz}, l.darkSteel, 12)->setLocalEulerAngles({0, 0, 90});
+    drum(hall, "CartTank", 0.5f, 2.2f, {10.0f, 1.33f, -12.0f}, l.white)->setLocalEulerAngles({0, 0, 90});
+    block(hall, "Booth", {7.0f, 3.4f, 3.2f}, {-9.0f, levels[0] + 1.8f, -w + 1.8f}, l.darkSteel, false, false);
+    block(hall, "BoothWindow", {6.2f, 1.6f, 0.1f}, {-9.0f, levels[0] + 2.3f, -w + 3.45f}, l.glass, false, false);
 
-    // Painted lanes on the floor toward the door.
-    for (float sx : {-kDoorHalf + 1.0f, kDoorHalf - 1.0f})
-        block(hall, "Lane", {0.3f, 0.02f, 22.0f}, {sx, 0.011f, w - 11.0f}, l.yellow, false, false);
+    // The work area around the pad, marked on the floor, with tool cabinets at its corners.
+    const float area = 8.0f;
+    for (float sgn : {-1.0f, 1.0f}) {
+        block(hall, "AreaLine", {2 * area, 0.02f, 0.2f}, {0, 0.011f, sgn * area}, l.yellow, false, false);
+        block(hall, "AreaLine", {0.2f, 0.02f, 2 * area}, {sgn * area, 0.011f, 0}, l.yellow, false, false);
+    }
+    for (Vec3 c : {Vec3{-area - 1.2f, 0, -area - 1.2f}, Vec3{area + 1.2f, 0, -area - 1.2f}}) {
+        block(hall, "Cabinet", {1.4f, 1.9f, 0.7f}, c + Vec3{0, 0.95f, 0}, l.red, true);
+        block(hall, "CabinetTop", {1.45f, 0.06f, 0.75f}, c + Vec3{0, 1.93f, 0}, l.darkSteel);
+    }
+
+    // Scaffold towers against the side walls for work high up on tall rockets.
+    for (float sx : {-1.0f, 1.0f})
+        lattice(hall, "Scaffold", {sx * (w - 5.5f), 0, 6.0f}, 2.4f, 16.0f, 2.0f, l.yellow);
+
+    // Clerestory windows under the roof let daylight in.
+    for (float sx : {-1.0f, 1.0f})
+        block(hall, "Windows", {0.12f, 2.2f, 2 * w - 6}, {sx * (w - 0.07f), kHeight - 4.5f, 0}, glow({0.62f, 0.78f, 0.95f, 1}), false,
+              false);
+    block(hall, "Windows", {2 * w - 6, 2.2f, 0.12f}, {0, kHeight - 4.5f, -w + 0.07f}, glow({0.62f, 0.78f, 0.95f, 1}), false, false);
 }
 
 void buildOutside(SceneObject* site, const Looks& l) {
@@ -358,11 +388,11 @@ void buildOutside(SceneObject* site, const Looks& l) {
 // The pad plate the rocket stands on, kept under the blue backdrop too.
 void buildPad(Scene& scene, const Looks& l) {
     SceneObject* pad = scene.createObject("LaunchPlatform");
-    solid(pad, "HazardRing", MeshBuilder::cylinder(7.6f, 7.6f, 0.02f, 64), l.hazard, {0, 0.01f, 0}, false);
-    solid(pad, "Plate", MeshBuilder::cylinder(7.0f, 7.0f, 0.05f, 64), l.deck, {0, 0.005f, 0}, false);
+    solid(pad, "HazardRing", MeshBuilder::cylinder(5.4f, 5.4f, 0.02f, 64), l.hazard, {0, 0.01f, 0}, false);
+    solid(pad, "Plate", MeshBuilder::cylinder(5.0f, 5.0f, 0.05f, 64), l.deck, {0, 0.005f, 0}, false);
     solid(pad, "CentreMark", MeshBuilder::cylinder(0.5f, 0.5f, 0.052f, 24), l.yellow, {0, 0.006f, 0}, false);
     for (int i = 0; i < 4; ++i) {
-        SceneObject* line = block(pad, "AxisMark", {0.12f, 0.052f, 5.6f}, {0, 0.006f, 0}, l.white, false, false);
+        SceneObject* line = block(pad, "AxisMark", {0.1f, 0.052f, 4.0f}, {0, 0.006f, 0}, l.white, false, false);
         line->setLocalEulerAngles({0, 45.0f * float(i), 0});
     }
 }
@@ -377,10 +407,10 @@ SceneObject* buildConstruction(Scene& scene) {
 
 SceneObject* buildCameraRig(Scene& scene) {
     SceneObject* rig = scene.createObject("CameraRig");
-    rig->setLocalPosition({0, 5.0f, 0});
+    rig->setLocalPosition({0, 3.0f, 0});
     SceneObject* camObj = scene.createObject("Main Camera", rig);
     camObj->tag = "MainCamera";
-    camObj->setLocalPosition({0, 0, -24.0f});
+    camObj->setLocalPosition({0, 0, -12.0f});
     Camera* cam = camObj->addComponent<Camera>();
     cam->nearClipPlane = 0.1f;
     cam->farClipPlane = 3000.0f;
@@ -391,20 +421,20 @@ SceneObject* buildCameraRig(Scene& scene) {
     tc->rotSmoothing = 9.0f;
     tc->rotSpeed = 240.0f;
     tc->zoomOutMin = 2.0f;
-    tc->zoomOutMax = 60.0f;
+    tc->zoomOutMax = 40.0f;
     tc->PinchValue = 2.0f;
     tc->ElevateSpeed = 1.0f;
     tc->ElevateDecreaseValue = 20.0f;
     tc->MinElevate = 0.5f;
-    tc->MaxElevate = 44.0f;
+    tc->MaxElevate = 30.0f;
     tc->viewRange = 80.0f;
     // Parts, the part in hand, the interface and the arrows never push the camera in.
     tc->AvoidLayer = (1u << RAUCore::kPartLayer) | (1u << RAUCore::kIgnoredLayer) | (1u << 5) | (1u << kArrowLayer);
-    tc->rotInput = {12.0f, -32.0f};
+    tc->rotInput = {14.0f, -30.0f};
 
     auto* height = rig->addComponent<VABCameraFunctions>();
     height->LimitHeightMin = 0.5f;
-    height->LimitHeightMax = 44.0f;
+    height->LimitHeightMax = 30.0f;
     height->Speed = 0.6f;
     return rig;
 }

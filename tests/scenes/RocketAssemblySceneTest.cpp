@@ -138,14 +138,14 @@ TEST_F(RocketAssemblySceneTest, PointerRaysSeeOnlyTheFloorAndPartsWhileTheCamera
 
     // Face the back wall (yaw 180 puts the camera toward +z, the open door; yaw 0 toward the wall).
     tc->rotInput = {0, 0};
-    tc->cameraDistance = -60.0f;
+    tc->cameraDistance = -40.0f;
     frames(80);
     const float z = Camera::main()->object()->localPosition().z;
-    EXPECT_GT(z, -32.0f) << "the camera went through the back wall";
-    EXPECT_LT(z, -25.0f);
+    EXPECT_GT(z, -22.0f) << "the camera went through the back wall";
+    EXPECT_LT(z, -17.0f);
     tc->rotInput = {0, 180};
     frames(120);
-    EXPECT_LT(Camera::main()->object()->localPosition().z, -55.0f) << "the door is open";
+    EXPECT_LT(Camera::main()->object()->localPosition().z, -38.0f) << "the door is open";
 }
 
 TEST_F(RocketAssemblySceneTest, MousePlaysTheCamera) {
