@@ -174,7 +174,7 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
     DefaultControls::eventSystem(scene, "EventSystem");
     scene.createObject("UITouched")->addComponent<UITouched>();
 
-    ui::Button* pause = button(canvas, "PauseButton", "II", kTopLeft, {AssemblyLayout::kMargin, -AssemblyLayout::kMargin},
+    ui::Button* pause = button(canvas, "PauseButton", "II", kTopRight, {-AssemblyLayout::kMargin - AssemblyLayout::kDesignPanelWidth - 10, -AssemblyLayout::kMargin},
                                {56, 56}, kDim, 24.0f);
     pause->onClick.addListener([] { Log::info("RocketAssembly: pause asked for"); });
 

@@ -10,11 +10,13 @@
 #include "assembly/VABCameraFunctions.h"
 #include "assembly/VABCenterOfMass.h"
 #include "assembly/Zoom.h"
+#include "craft/GameFolders.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Camera.h"
@@ -503,6 +505,9 @@ RAUCore* buildCore(Scene& scene, SceneObject* arrows) {
 } // namespace
 
 void buildRocketAssemblyScene(Scene& scene) {
+    // Started straight into the building (no menu before it in this run): prepare the data
+    // folder as the menu would, before anything here reads it.
+    if (Time::frameCount == 0) scene.createObject("GameFolders")->addComponent<GameFolders>()->loadShippedContent();
     CallScene::VABMode = true;
     RenderSettings::ambientLight = {0.46f, 0.47f, 0.5f, 1};
     auto defaultSky = RenderSettings::createDefaultSky();

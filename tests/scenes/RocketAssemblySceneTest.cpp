@@ -9,6 +9,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/TestFolder.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -36,6 +38,7 @@ class RocketAssemblySceneTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        DataFolder::set(data.path());
         Screen::resetStatics();
         RAUCore::resetStatics();
         ui::EventSystem::resetStatics();
@@ -55,6 +58,7 @@ protected:
         RAUCore::resetStatics();
         ZelvarG::pipeManager::resetStatics();
         RenderSettings::resetStatics();
+        DataFolder::reset();
         ShellTest::TearDown();
     }
     void frame(std::initializer_list<InputEvent> events = {}) {
@@ -88,6 +92,7 @@ protected:
         p->setPosition(pos);
         return p;
     }
+    test::TestFolder data;
     SceneObject* rig = nullptr;
     ZelvarG::TouchCamera* tc = nullptr;
     RAUCore* core = nullptr;
@@ -100,6 +105,8 @@ TEST_F(RocketAssemblySceneTest, CarriesEveryObjectTheBuildingFindsByName) {
                              "LaunchPlatform", "Sun"})
         EXPECT_TRUE(scene->find(name)) << name;
     EXPECT_TRUE(ZelvarG::CallScene::VABMode);
+    EXPECT_TRUE(std::filesystem::exists(data / "Rockets/Persistent/Persistent.build"))
+        << "opened first in the run, the building prepares the data folder";
 
     SceneObject* construction = scene->find("Construction");
     EXPECT_EQ(construction->childCount(), 0u) << "only parts hang under the construction root";

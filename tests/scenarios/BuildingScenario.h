@@ -1,0 +1,165 @@
+#pragma once
+// The assembly building played as a player plays it: the game's own scene, a fresh data folder,
+// and a pointer that is either a finger or the mouse, driven through the real input queue one
+// 0.02 s frame at a time. Optionally drawn into an offscreen window, for the thumbnails.
+#include "assembly/PartCatalogue.h"
+#include "assembly/RAUCore.h"
+#include "assembly/VABMode.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/TestFolder.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "partbehaviours/pipeManager.h"
+#include "scenes/Scenes.h"
+#include "shell/ShellFixture.h"
+
+#include <memory>
+#include <string>
+
+enum class PointerKind { Finger, Mouse };
+
+inline const char* pointerName(const ::testing::TestParamInfo<PointerKind>& info) {
+    return info.param == PointerKind::Finger ? "Touch" : "Mouse";
+}
+
+class BuildingScenario : public ShellTest, public ::testing::WithParamInterface<PointerKind> {
+protected:
+    static constexpr float kFrame = 0.02f; ///< [s]
+
+    void SetUp() override {
+        ShellTest::SetUp();
+        zelvar::Screen::resetStatics();
+        zelvar::DataFolder::set(data.path());
+        ZelvarG::RAUCore::resetStatics();
+        zelvar::ui::EventSystem::resetStatics();
+        zelvar::ui::Canvas::resetStatics();
+        ZelvarG::registerScenes();
+        ASSERT_TRUE(ZelvarG::PartCatalogue::shared());
+    }
+    void TearDown() override {
+        if (renderer) zelvar::FrameLoop::removeHook(renderer.get());
+        zelvar::SceneManager::resetStatics();
+        renderer.reset();
+        window.reset();
+        ZelvarG::RAUCore::resetStatics();
+        ZelvarG::pipeManager::resetStatics();
+        zelvar::RenderSettings::resetStatics();
+        zelvar::QualitySettings::resetStatics();
+        zelvar::Texture::resetStatics();
+        zelvar::DataFolder::reset();
+        ShellTest::TearDown();
+    }
+
+    /// Opens the building (after the drawing window, when one is wanted).
+    void openBuilding() {
+        ASSERT_TRUE(zelvar::SceneManager::loadScene("RocketAssembly"));
+        scene = zelvar::SceneManager::activeScene();
+        frames(3);
+        core = scene->find("RAUCore")->getComponent<ZelvarG::RAUCore>();
+    }
+    /// An offscreen 1280 x 720 window with the game's renderer in the frame loop; false when
+    /// this machine has no GL.
+    bool startDrawing() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        zelvar::QualitySettings::setLevel(0);
+        zelvar::WindowOptions o;
+        o.headless = true;
+        o.width = 1280;
+        o.height = 720;
+        std::string error;
+        window = zelvar::Window::create(o, &error);
+        if (!window) return false;
+        renderer = std::make_unique<zelvar::Renderer>(true);
+        zelvar::FrameLoop::addHook(renderer.get());
+        zelvar::Screen::width = 1280;
+        zelvar::Screen::height = 720;
+        return true;
+    }
+
+    // --- where things are on the screen ------------------------------------------------------
+    zelvar::SceneObject* object(const std::string& name) const {
+        zelvar::SceneObject* o = scene->find(name);
+        EXPECT_TRUE(o) << "no active object " << name;
+        return o;
+    }
+    zelvar::Vec2 onScreen(const std::string& element) const {
+        zelvar::SceneObject* o = object(element);
+        if (!o) return {};
+        const zelvar::Rect r = o->getComponent<zelvar::ui::RectTransform>()->screenRect();
+        return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    }
+    zelvar::Vec2 onScreen(zelvar::Vec3 world) const {
+        const zelvar::Vec3 s = zelvar::Camera::main()->worldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    std::vector<zelvar::SceneObject*> parts() const { return scene->findAllWithTag("RocketPart"); }
+    zelvar::SceneObject* part(const std::string& name) const {
+        for (zelvar::SceneObject* p : parts())
+            if (p->name == name) return p;
+        return nullptr;
+    }
+
+    // --- the pointer ---------------------------------------------------------------------------
+    bool fingers() const { return GetParam() == PointerKind::Finger; }
+    void send(zelvar::InputEvent::Type t, zelvar::Vec2 p) {
+        zelvar::InputEvent e;
+        e.type = t;
+        e.position = p;
+        e.fingerId = 0;
+        zelvar::Input::queueEvent(e);
+    }
+    void down(zelvar::Vec2 p) {
+        using T = zelvar::InputEvent::Type;
+        if (fingers()) {
+            send(T::TouchDown, p);
+        } else {
+            send(T::MouseMove, p);
+            frames(1);
+            send(T::MouseDown, p);
+        }
+        at = p;
+        frames(1);
+    }
+    /// Slides the held pointer to p in `steps` frames.
+    void moveTo(zelvar::Vec2 p, int steps = 6) {
+        using T = zelvar::InputEvent::Type;
+        const zelvar::Vec2 from = at;
+        for (int i = 1; i <= steps; ++i) {
+            send(fingers() ? T::TouchMove : T::MouseMove, from + (p - from) * (float(i) / float(steps)));
+            frames(1);
+        }
+        at = p;
+    }
+    void up() {
+        using T = zelvar::InputEvent::Type;
+        send(fingers() ? T::TouchUp : T::MouseUp, at);
+        frames(2);
+        if (!fingers()) return;
+        // A lifted finger leaves the mouse where it was; nothing else to do.
+    }
+    void hold(float seconds) { frames(int(seconds / kFrame + 0.5f)); }
+    void tap(zelvar::Vec2 p) {
+        down(p);
+        hold(0.1f);
+        up();
+    }
+    void tap(const std::string& element) { tap(onScreen(element)); }
+
+    zelvar::test::TestFolder data;
+    std::unique_ptr<zelvar::Window> window;
+    std::unique_ptr<zelvar::Renderer> renderer;
+    ZelvarG::RAUCore* core = nullptr;
+    zelvar::Vec2 at;
+};
