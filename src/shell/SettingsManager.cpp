@@ -30,6 +30,7 @@ void SettingsManager::resetStatics() {
     SFXVolume = 0.7f;
     language = "english";
     QualityLevel = 3;
+    sharedEffectsMixer()->setFloat("volume", 0.0f);
 }
 
 const std::shared_ptr<zelvar::AudioMixer>& SettingsManager::sharedEffectsMixer() {
@@ -66,6 +67,7 @@ void SettingsManager::setMixerDb(float db) {
 }
 
 void SettingsManager::start() {
+    if (!SoundEffectsMixer) SoundEffectsMixer = sharedEffectsMixer();
     const auto path = zelvar::DataFolder::resolve(kProfile);
     if (path && !zelvar::Files::exists(*path)) {
         language = languageForDevice();

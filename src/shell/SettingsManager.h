@@ -57,6 +57,7 @@ public:
     static constexpr const char* kProfile = "/GameSettings/SettingsProfile.txt";
 
     /// The mixer all sound effects play through; its "volume" follows the effects settings.
+    /// Unset at the start: the shared one.
     std::shared_ptr<zelvar::AudioMixer> SoundEffectsMixer;
     zelvar::Ref<zelvar::ui::Slider> MusicVolumeSlider;
     zelvar::Ref<zelvar::ui::Toggle> MusicToggle;
