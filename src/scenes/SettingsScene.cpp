@@ -32,8 +32,11 @@ void buildSettingsScene(Scene& scene) {
     scene.createObject("UITouched")->addComponent<UITouched>();
 
     ui::Button* open = DefaultControls::button(canvas, "SettingsButton", "Settings");
-    open->getComponent<ui::RectTransform>()->place({0, 1}, {24, -24}, {200, 56});
-    open->object()->getComponentInChildren<ui::Text>()->object()->tag = "TranslatableText";
+    // Beside the window, not under it.
+    open->getComponent<ui::RectTransform>()->place({0, 1}, {14, -16}, {134, 52});
+    ui::Text* openLabel = open->object()->getComponentInChildren<ui::Text>();
+    openLabel->fontSize = 20.0f;
+    openLabel->object()->tag = "TranslatableText";
 
     SceneObject* window = buildSettingsWindow(scene, canvas);
     buildSettingsManager(scene);

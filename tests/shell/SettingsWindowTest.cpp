@@ -34,7 +34,7 @@ Vec2 musicLevel(float t) { return {575 + 490 * t, 290}; }
 Vec2 effectsLevel(float t) { return {575 + 490 * t, 206}; }
 constexpr Vec2 kApply{640, 110};
 constexpr Vec2 kClose{1074, 624};
-constexpr Vec2 kOpen{124, 668};
+constexpr Vec2 kOpen{81, 678};
 
 class SettingsWindowTest : public CoreTest {
 protected:
