@@ -332,6 +332,16 @@ TEST_F(SettingsTest, ADamagedProfileLeavesTheSettingsAsTheyWere) {
         EXPECT_EQ(profile(), text) << "nothing saved";
         EXPECT_EQ(title->text, "Settings");
     }
+
+    // A folder where the file should be.
+    scene->clear();
+    fs::remove(profilePath());
+    fs::create_directories(profilePath() / "inner");
+    build();
+    frames(1);
+    EXPECT_EQ(SettingsManager::language, "portuguese");
+    EXPECT_EQ(App::targetFrameRate(), 45);
+    EXPECT_TRUE(fs::is_directory(profilePath() / "inner"));
 }
 
 TEST_F(SettingsTest, OutOfRangeValuesAreHeldToTheirRanges) {
