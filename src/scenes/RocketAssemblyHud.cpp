@@ -16,6 +16,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scenes/SettingsWindow.h"
 #include "shell/UITouched.h"
 
 #include <string>
@@ -182,6 +183,10 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
     buildCameraControls(canvas, scene, blue);
     buildIndicators(scene, canvas, core);
     buildPipingPlaceholder(scene, canvas, core);
+
+    // Windows last, so they draw over the rest of the interface.
+    buildSettingsWindow(scene, canvas);
+    buildSettingsManager(scene);
     return canvas;
 }
 
