@@ -26,6 +26,7 @@
 #include "scenes/Scenes.h"
 #include "shell/ShellFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zelvar;
@@ -102,11 +103,19 @@ TEST_F(RocketAssemblySceneTest, CarriesEveryObjectTheBuildingFindsByName) {
     for (const char* name : {"Construction", "RAUCore", "CameraRig", "Main Camera", "Canvas", "EventSystem", "UITouched",
                              "RocketName", "SaveButton", "LoadButton", "NewButton", "LaunchButton", "PauseButton",
                              "CameraUp", "CameraDown", "BlueVABButton", "MassIndicator", "VolumeIndicator", "SpaceCenter",
-                             "LaunchPlatform", "Sun"})
+                             "LaunchPlatform", "Sun", "SettingsManager"})
         EXPECT_TRUE(scene->find(name)) << name;
     EXPECT_TRUE(ZelvarG::CallScene::VABMode);
     EXPECT_TRUE(std::filesystem::exists(data / "Rockets/Persistent/Persistent.build"))
         << "opened first in the run, the building prepares the data folder";
+
+    // Windows wait, hidden, for the controls that open them.
+    for (const char* name : {"SettingsWindow"}) {
+        const auto& all = scene->objects();
+        auto it = std::find_if(all.begin(), all.end(), [&](const auto& o) { return o->name == name; });
+        ASSERT_NE(it, all.end()) << name;
+        EXPECT_FALSE((*it)->activeInHierarchy()) << name;
+    }
 
     SceneObject* construction = scene->find("Construction");
     EXPECT_EQ(construction->childCount(), 0u) << "only parts hang under the construction root";
