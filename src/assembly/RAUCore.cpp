@@ -304,11 +304,17 @@ void RAUCore::ModelConnectRepresentation(Vec3 normal, bool ge) {
         const Vec3 n = normals[j];
         const Vec3 scaled = Vec3{n.x * sc.y, n.y * sc.x, n.z * sc.y}.normalized();
         if ((scaled - normal).sqrMagnitude() < 1e-10f) {
+            // A round cap repeats its seam vertex for the texture; counted twice it would pull the
+            // face centre toward the seam, so a copy joins the preview but not the centre.
+            const bool copy = std::any_of(points.begin(), points.end(),
+                                          [&](const Vec3& q) { return (q - vertices[j]).sqrMagnitude() < 1e-10f; });
             points.push_back(vertices[j]);
             colors.push_back({1, 1, 1, 0.5f});
             indexMap.push_back(int(j));
-            sum += vertices[j];
-            ++count;
+            if (!copy) {
+                sum += vertices[j];
+                ++count;
+            }
         }
     }
     Log::debug("ModelRepVertices", points.size());
