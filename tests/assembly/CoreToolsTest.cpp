@@ -1,5 +1,5 @@
 #include "assembly/AssemblyFixture.h"
-#include "assembly/IndicatorLabel.h"
+#include "engine/ui/Text.h"
 
 using namespace zelvar;
 using ZelvarG::RAUCore;
@@ -170,9 +170,9 @@ TEST_F(CoreToolsTest, TryToSelectPicksThePartUnderThePointerAndRecordsTheGrab) {
 
 TEST_F(CoreToolsTest, IndicatorsShowRoundedTotalsAndTheCentreOfMass) {
     auto* massObject = scene->createObject("Mass");
-    auto* mass = massObject->addComponent<ZelvarG::IndicatorLabel>();
+    auto* mass = massObject->addComponent<ui::Text>();
     mass->text = "Mass: ";
-    auto* volume = scene->createObject("Volume")->addComponent<ZelvarG::IndicatorLabel>();
+    auto* volume = scene->createObject("Volume")->addComponent<ui::Text>();
     volume->text = "Volume: ";
     auto* marker = scene->createObject("CenterOfMass");
     core->massIndicator = mass;
