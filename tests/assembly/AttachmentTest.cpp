@@ -27,6 +27,28 @@ protected:
     }
 };
 
+TEST_F(AttachmentTest, EveryCatalogueColliderReachesItsPartsTopAndBottom) {
+    // Attachment and placement take a part's faces to lie at its half extents.
+    const auto& list = catalogue();
+    for (size_t k = 0; k < list.size(); ++k) {
+        SceneObject* p = part(list.part(k)->name, {0, 0, 0});
+        SCOPED_TRACE(p->name);
+        SceneObject* col = p->child(0);
+        Vec3 hi{0, 0, 0};
+        for (const Vec3& v : col->getComponent<MeshCollider>()->sharedMesh->vertices()) {
+            const Vec3 w = col->transformPoint(v);
+            hi = {std::max(hi.x, std::fabs(w.x)), std::max(hi.y, std::fabs(w.y)), std::max(hi.z, std::fabs(w.z))};
+        }
+        const auto* v = vab(p);
+        EXPECT_NEAR(hi.y, v->Height, 1e-3f);
+        EXPECT_LE(hi.x, v->Width + 1e-3f);
+        EXPECT_GE(hi.x, 0.9f * v->Width);
+        EXPECT_LE(hi.z, v->Depth + 1e-3f);
+        EXPECT_GE(hi.z, 0.9f * v->Depth);
+        scene->destroy(p);
+    }
+}
+
 TEST_F(AttachmentTest, FloorIsAcceptedWithinTenUnitsAndSnapsToWholeUnits) {
     auto* dragged = part("C Fuel Tank", {40, 3, 40});
     hold(dragged);
