@@ -84,8 +84,8 @@ void buildAssemblyCoreTestScene(Scene& scene) {
     rig->setPosition({0, 2, 0});
     SceneObject* camObj = scene.createObject("Main Camera", rig);
     camObj->tag = "MainCamera";
-    camObj->setLocalPosition({0, 2, -10});
-    camObj->lookAt({0, 1.5f, 0});
+    camObj->setLocalPosition({0, 1.2f, -7.5f});
+    camObj->lookAt({0, 1.6f, 0});
     Camera* cam = camObj->addComponent<Camera>();
     cam->nearClipPlane = 0.1f;
 

@@ -99,6 +99,13 @@ TEST_F(AssemblyCoreTestSceneTest, SceneCarriesTheLayoutTheCoreReliesOnAndRuns) {
     const Vec2 shown = centreOf("Canvas/CenterOfMass");
     EXPECT_NEAR(shown.x, s.x, 1.0f);
     EXPECT_NEAR(shown.y, s.y, 1.0f);
+
+    // Nothing weighs anything: the marker's image hides and the labels read zero.
+    for (SceneObject* p : {tank, pod}) p->getComponent<ZelvarG::VABMode>()->actualMass = 0;
+    frames(1);
+    EXPECT_FALSE(marker->enabled());
+    EXPECT_TRUE(marker->object()->activeSelf()) << "only its image hides";
+    EXPECT_EQ(core->massIndicator->text, "Mass: 0 kg");
 }
 
 TEST_F(AssemblyCoreTestSceneTest, ClickingAToolButtonSwitchesTheToolAndMovesTheSelector) {
