@@ -42,7 +42,7 @@ ui::Button* button(SceneObject* parent, const std::string& name, const std::stri
 
 } // namespace
 
-SceneObject* buildToolBar(Scene&, SceneObject* canvas, RAUCore& core) {
+SceneObject* buildToolBar(Scene&, SceneObject* canvas, RAUCore&) {
     constexpr Vec2 kButtonSize{120, 56};
     constexpr float kStep = 128.0f;
     ui::Image* bar = DefaultControls::panel(canvas, "ToolBar", DefaultControls::kPanel);
@@ -56,20 +56,19 @@ SceneObject* buildToolBar(Scene&, SceneObject* canvas, RAUCore& core) {
 
     ui::RectTransform* tools = DefaultControls::element(root, "Tools");
     tools->stretch();
-    auto* bar_ = root->addComponent<SelectTool>();
+    auto* selectTool = root->addComponent<SelectTool>();
     const char* names[] = {"Pipes", "Build", "Move"};
     for (int i = 0; i < 3; ++i) {
         ui::Button* b = button(tools->object(), std::string("Tool") + names[i], names[i], kButtonSize, 24.0f);
         b->object()->setLocalPosition({kStep * float(i - 1), 0, 0});
         // The chosen tool's button is not clickable; it keeps its look and the selector marks it.
         b->disabledColor = Rgba(1, 1, 1, 0.0f);
-        b->onClick.addListener([bar = Ref<SelectTool>(bar_), i] {
+        b->onClick.addListener([bar = Ref<SelectTool>(selectTool), i] {
             if (bar) bar->SetTarget(i);
         });
     }
-    bar_->ToolsTransform = tools->object();
-    bar_->Selector = selector->object();
-    (void)core; // the bar finds the core by name, as the tool switch does everywhere
+    selectTool->ToolsTransform = tools->object();
+    selectTool->Selector = selector->object();
     return root;
 }
 

@@ -13,7 +13,7 @@ namespace ZelvarG {
 class RAUCore;
 
 /// "ToolBar" (top left): SelectTool with the piping, build and move buttons under "Tools" and
-/// the "Selector" marker behind the chosen one.
+/// the "Selector" marker behind the chosen one. The bar reaches the core by its object's name.
 zelvar::SceneObject* buildToolBar(zelvar::Scene& scene, zelvar::SceneObject* canvas, RAUCore& core);
 /// "Simmetry": a button with SimmetryMode whose "Icon" image shows the current grid.
 zelvar::SceneObject* buildSubdivisionButton(zelvar::Scene& scene, zelvar::SceneObject* canvas);
