@@ -15,11 +15,13 @@ class Camera;
 class Material;
 class SceneObject;
 struct RaycastHit;
+namespace ui {
+class Text;
+}
 } // namespace zelvar
 
 namespace ZelvarG {
 
-class IndicatorLabel;
 class PartsList;
 class SimmetryMode;
 class VABMode;
@@ -92,11 +94,13 @@ public:
     float touchTime = 0.0f; ///< [s]
     /// Cells per side of a square face for snapping, 1 to 5.
     static inline int subdivisionQuantity = 1;
-    zelvar::Ref<IndicatorLabel> massIndicator;
-    zelvar::Ref<IndicatorLabel> volumeIndicator;
+    zelvar::Ref<zelvar::ui::Text> massIndicator;
+    zelvar::Ref<zelvar::ui::Text> volumeIndicator;
+    /// The labels' authored texts, captured before the first frame: the prefixes of the figures.
     std::string massIndicatorText;
     std::string volumeIndicatorText;
-    /// The on-screen marker of the centre of mass.
+    /// The on-screen marker of the centre of mass: an interface image, placed in its parent's
+    /// canvas units (a plain object is placed at the screen point [px]).
     zelvar::Ref<zelvar::SceneObject> CenterOfMass;
     std::vector<std::shared_ptr<zelvar::Material>> InvisibleMaterial;
     zelvar::Ref<zelvar::SceneObject> PipingSystem;
@@ -149,6 +153,8 @@ private:
     zelvar::SceneObject* selected() const { return SelectedObject.get(); }
     VABMode* selectedPart() const;
     bool pointerRay(uint32_t mask, zelvar::RaycastHit& hit) const;
+    /// Puts the centre-of-mass marker at a screen point [px].
+    void placeMarker(zelvar::Vec3 screen);
 };
 
 } // namespace ZelvarG
