@@ -20,6 +20,13 @@
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
+// palette and trash can
+#include "assembly/PartCatalogue.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Synth.h"
+#include "engine/ui/DefaultControls.h"
+#include "scenes/PaletteUi.h"
+
 namespace ZelvarG {
 
 using namespace zelvar;
@@ -140,6 +147,24 @@ void buildAssemblyCoreTestScene(Scene& scene) {
     auto* bar = ui->addComponent<SelectTool>();
     bar->ToolsTransform = tools;
     bar->Selector = selector;
+
+    // --- palette and trash can: parts from the catalogue, dragged in with the build tool ---
+    {
+        core->Parts = PartCatalogue::shared();
+        core->Highlight = std::make_shared<Material>("highlight");
+        auto sound = [&](const char* name, SoundEffect effect) {
+            auto* s = scene.createObject(name, coreObj)->addComponent<AudioSource>();
+            s->clip = Synth::effect(effect);
+            return s;
+        };
+        core->InstantiateSound = sound("InstantiateSound", SoundEffect::PartInstantiate);
+        core->ConnectSound = sound("ConnectSound", SoundEffect::Connect);
+        core->DeleteSound = sound("DeleteSound", SoundEffect::Delete);
+        ui::DefaultControls::eventSystem(scene);
+        SceneObject* canvas = ui::DefaultControls::canvas(scene, "PaletteCanvas");
+        buildPalette(scene, canvas, *core);
+        buildTrashCan(scene, canvas);
+    }
 }
 
 } // namespace ZelvarG
