@@ -160,6 +160,8 @@ void RAUCore::InstantiatePart() {
     objectSelected = true;
     selectedFixed = false;
     if (SceneObject* col = part->child(0)) col->setLayer(kIgnoredLayer);
+    // This frame's pointer was read without the lift; add it so the part appears above the finger at once.
+    pointerPos += Vec2{0, kLift} - plusPointerPos;
     plusPointerPos = {0, kLift};
 
     oSInitPos = kDefaultDepth;
