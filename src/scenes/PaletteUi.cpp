@@ -114,9 +114,9 @@ SceneObject* eraserButton(SceneObject* parent) {
     ui::Image* tip = DefaultControls::panel(rubber->object(), "Tip", kEraserRed);
     tip->raycastTarget = false;
     rectOf(tip)->stretch();
-    ui::Image* sleeve = DefaultControls::panel(rubber->object(), "Sleeve", DefaultControls::kLight);
+    ui::Image* sleeve = DefaultControls::image(rubber->object(), "Sleeve", {0.2f, 0.45f, 0.85f, 1});
     sleeve->raycastTarget = false;
-    rectOf(sleeve)->stretch(20, 0, 0, 0);
+    rectOf(sleeve)->stretch(22, 0, 0, 0);
     ui::Text* name = label(o, "Name", "Eraser", 12.0f, TextAnchor::MiddleCenter);
     name->wrap = false;
     rectOf(name)->stretch(0, 2, 0, 54);
@@ -217,19 +217,23 @@ SceneObject* buildPalette(Scene& scene, SceneObject* canvas, RAUCore& core) {
 SceneObject* buildTrashCan(Scene& scene, SceneObject* canvas) {
     (void)scene;
     RectTransform* root = DefaultControls::element(canvas, "TrashCanRoot");
-    root->place({1, 0}, {-24, 24}, {120, 120});
+    root->place({1, 0}, {-40, 40}, {120, 120});
     SceneObject* r = root->object();
     auto* sound = r->addComponent<AudioSource>();
     sound->clip = Synth::effect(SoundEffect::Delete);
 
-    ui::Image* plate = DefaultControls::disc(r, "TrashCan", {0.62f, 0.08f, 0.12f, 0.78f});
-    rectOf(plate)->stretch();
-    SceneObject* can = plate->object();
+    // The hit area stays put while the drawing grows, so the can does not flicker at its edge.
+    ui::Image* area = DefaultControls::disc(r, "TrashCan", {1, 1, 1, 0});
+    rectOf(area)->stretch();
+    SceneObject* can = area->object();
     auto* trash = can->addComponent<TrashCanRAU>();
 
     RectTransform* body = DefaultControls::element(can, "Can");
     body->stretch();
     trash->ScaleTransform = body->object();
+    ui::Image* plate = DefaultControls::disc(body->object(), "Plate", {0.62f, 0.08f, 0.12f, 0.78f});
+    plate->raycastTarget = false;
+    rectOf(plate)->stretch();
     ui::Image* bin = DefaultControls::panel(body->object(), "Bin", DefaultControls::kLight);
     bin->raycastTarget = false;
     rectOf(bin)->place({0.5f, 0.0f}, {0, 26}, {50, 52});
