@@ -42,6 +42,8 @@ TEST_P(BuildTool, APartDraggedFromThePaletteShowsAboveTheFingerAndStacksOnAPart)
     const Vec2 shown = screen(part->position());
     EXPECT_NEAR(shown.x, finger.x, 15.0f);
     EXPECT_NEAR(shown.y, finger.y + 150.0f, 15.0f);
+    EXPECT_FALSE(core->ConnectionIcon->activeSelf()) << "nothing to attach to in the air";
+    EXPECT_FALSE(core->AdaptableSettingsBar->activeSelf()) << "the ring cannot be resized";
     // Its own highlight, drawn over its collision mesh.
     ASSERT_TRUE(vab(part)->IndividualHighlight);
     EXPECT_NE(vab(part)->IndividualHighlight, core->Highlight);
@@ -56,7 +58,9 @@ TEST_P(BuildTool, APartDraggedFromThePaletteShowsAboveTheFingerAndStacksOnAPart)
     hold(0.04f);
     EXPECT_EQ(RAUCore::SelectedObjectConnection, Conn::Face);
     EXPECT_EQ(core->sOConnectedTo.get(), tank);
+    EXPECT_TRUE(core->ConnectionIcon->activeSelf());
     release(onTop);
+    EXPECT_FALSE(core->ConnectionIcon->activeSelf());
 
     EXPECT_FALSE(RAUCore::SelectedObject);
     EXPECT_EQ(core->NextInstantiate, -2);

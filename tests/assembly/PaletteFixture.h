@@ -109,6 +109,8 @@ protected:
         core = coreObject->addComponent<ZelvarG::RAUCore>();
         core->Parts = catalogue;
         core->Highlight = std::make_shared<zelvar::Material>("highlight");
+        core->ConnectionIcon = s.createObject("ConnectionIcon");
+        core->AdaptableSettingsBar = s.createObject("AdaptableSettingsBar");
 
         zelvar::ui::DefaultControls::eventSystem(s);
         zelvar::SceneObject* canvas = zelvar::ui::DefaultControls::canvas(s);

@@ -144,6 +144,7 @@ TEST_P(PaletteInput, HoldingAPartButtonShowsItsInformationWhileThePointerStaysOn
     EXPECT_EQ(core->ViewItem->child(1)->child(0)->getComponent<ui::Image>()->texture,
               catalogue->PartsSprites[std::size_t(k)]);
     EXPECT_TRUE(parts().empty()) << "nothing is made while the pointer stays on the palette";
+    EXPECT_TRUE(core->AdaptableSettingsBar->activeSelf()) << "the chosen tank can be resized";
 
     // Off the palette the panel goes and the part comes.
     slide(centre(b), {700, 300}, 3);
@@ -152,6 +153,7 @@ TEST_P(PaletteInput, HoldingAPartButtonShowsItsInformationWhileThePointerStaysOn
     release({700, 300});
     EXPECT_EQ(core->NextInstantiate, -2);
     EXPECT_EQ(ChangePartSelection::ItemSelectedID, -2);
+    EXPECT_FALSE(core->AdaptableSettingsBar->activeSelf());
 }
 
 TEST_P(PaletteInput, ATapOnAPartButtonMakesNothingAndSelectsNothingBehindThePalette) {
