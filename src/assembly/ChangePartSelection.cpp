@@ -46,10 +46,11 @@ void ChangePartSelection::buildButtons() {
         for (std::size_t k = 0; k < PL->size(); ++k) {
             const bool basic = k < PL->IsBasicPart.size() && PL->IsBasicPart[k];
             const bool own = k < PL->PartsType.size() && PL->PartsType[k] == int(i);
-            if (!own && !(basic && i == 0)) continue;
+            const SceneObject* part = PL->part(k);
+            if (!part || (!own && !(basic && i == 0))) continue;
             SceneObject* button = scene()->instantiate(prefab, grid);
             button->setActive(true);
-            button->name = PL->part(k)->name;
+            button->name = part->name;
             if (auto* p = button->getComponent<PInstantiate>()) p->Part = int(k);
             if (SceneObject* icon = button->child(0))
                 if (auto* img = icon->getComponent<zelvar::ui::Image>())

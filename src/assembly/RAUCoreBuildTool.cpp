@@ -192,7 +192,7 @@ void RAUCore::InstantiatePart() {
 }
 
 void RAUCore::ShowItem(int Part) {
-    if (!ViewItem || !Parts || Part < 0 || std::size_t(Part) >= Parts->size()) return;
+    if (!ViewItem || !Parts || Part < 0 || !Parts->part(std::size_t(Part))) return;
     const std::size_t k = std::size_t(Part);
     ViewItem->setActive(true);
     if (SceneObject* labels = ViewItem->child(0)) {
