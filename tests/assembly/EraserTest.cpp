@@ -100,9 +100,10 @@ TEST_P(Eraser, ThePartUnderTheEraserIsTintedRed) {
     vab(spare)->IndividualHighlight = std::make_shared<Material>(*core->Highlight);
     frames(1);
     EXPECT_EQ(vab(spare)->IndividualHighlight->getColor("_Color"), ZelvarG::VABMode::kEraserTint);
+    const Ref<SceneObject> erased(spare);
     release(onSpare);
     frames(1);
-    EXPECT_FALSE(partNamed("C Fuel Tank") == spare);
+    EXPECT_FALSE(erased);
     EXPECT_EQ(parts().size(), 3u);
 }
 
