@@ -122,8 +122,9 @@ void RAUCore::update() {
     if (!Input::getMouseButton(0) && preview()) preview()->setActive(false);
     if (!UITouched::UIT) StopShowItem();
     if (RotatePart) RotatePart->setActive(Tool == ToolTypes::Build && SelectedObject);
-    // The build and piping tools run from their own components until they move in here.
+    // The piping tool runs from its own component until it moves in here.
     if (Tool == ToolTypes::Move) MoveTool();
+    if (Tool == ToolTypes::Build) BuildTool();
 }
 
 void RAUCore::UseTool(int index) {

@@ -148,6 +148,18 @@ public:
     void DeselectAxisArrow();
     void MoveObjectInAxis();
 
+    // --- build tool, part palette and deletion ---
+    /// The build tool's per-frame step.
+    void BuildTool();
+    /// Creates catalogue part NextInstantiate - 1 under the pointer and takes it in hand.
+    void InstantiatePart();
+    /// Fills and shows the information panel for catalogue part `Part`.
+    void ShowItem(int Part);
+    /// The eraser's release step: deletes the selected part when the release lands on it.
+    void Eraser();
+    /// Deletes the selected part, leaving no link to it behind.
+    void DestroySelectedObject();
+
 private:
     zelvar::SceneObject* preview() const;
     zelvar::SceneObject* selected() const { return SelectedObject.get(); }
@@ -155,6 +167,9 @@ private:
     bool pointerRay(uint32_t mask, zelvar::RaycastHit& hit) const;
     /// Puts the centre-of-mass marker at a screen point [px].
     void placeMarker(zelvar::Vec3 screen);
+    // build tool
+    bool overInterface() const;
+    static bool pointerHeld();
 };
 
 } // namespace ZelvarG

@@ -7,6 +7,8 @@
 #include "assembly/SelectTool.h"
 #include "assembly/SimmetryMode.h"
 #include "assembly/VABMode.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -22,6 +24,7 @@
 #include "engine/ui/DefaultControls.h"
 #include "engine/ui/RectTransform.h"
 #include "scenes/AssemblyCoreUi.h"
+#include "scenes/PaletteUi.h"
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
@@ -134,6 +137,21 @@ void buildAssemblyCoreTestScene(Scene& scene) {
     buildSelectTypeToggle(scene, canvas, *core);
     buildAssemblyIndicators(scene, canvas, *core);
     buildOrientationButtons(scene, canvas, *core);
+
+    // --- palette and trash can: parts from the catalogue, dragged in with the build tool ---
+    {
+        core->Highlight = std::make_shared<Material>("highlight");
+        auto sound = [&](const char* name, SoundEffect effect) {
+            auto* s = scene.createObject(name, coreObj)->addComponent<AudioSource>();
+            s->clip = Synth::effect(effect);
+            return s;
+        };
+        core->InstantiateSound = sound("InstantiateSound", SoundEffect::PartInstantiate);
+        core->ConnectSound = sound("ConnectSound", SoundEffect::Connect);
+        core->DeleteSound = sound("DeleteSound", SoundEffect::Delete);
+        buildPalette(scene, canvas, *core);
+        buildTrashCan(scene, canvas);
+    }
 }
 
 } // namespace ZelvarG
