@@ -20,6 +20,12 @@
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
+// Resize bar and piping overlay.
+#include "assembly/PartCatalogue.h"
+#include "engine/ui/DefaultControls.h"
+#include "engine/ui/EventSystem.h"
+#include "scenes/PartSettingsUi.h"
+
 namespace ZelvarG {
 
 using namespace zelvar;
@@ -140,6 +146,17 @@ void buildAssemblyCoreTestScene(Scene& scene) {
     auto* bar = ui->addComponent<SelectTool>();
     bar->ToolsTransform = tools;
     bar->Selector = selector;
+
+    // --- resize bar and piping overlay ---
+    {
+        SceneObject* canvas = ui::DefaultControls::canvas(scene, "PartSettingsCanvas");
+        if (!scene.findObjectOfType<ui::EventSystem>()) ui::DefaultControls::eventSystem(scene);
+        if (!core->Parts) core->Parts = PartCatalogue::shared();
+        buildPartSettingsBar(scene, canvas, *core);
+        SceneObject* overlay = buildPipingSystem(scene, canvas);
+        core->PipingSystem = overlay;
+        core->pipeRep = overlay->child(2);
+    }
 }
 
 } // namespace ZelvarG
