@@ -57,6 +57,11 @@ bool pipingCircle::worldPoint(Vec3& out) const {
     return true;
 }
 
+void pipingCircle::awake() {
+    // Hidden until its first step has placed it, so it never takes the pointer where it is not.
+    if (auto* image = getComponent<ui::Image>()) image->setEnabled(false);
+}
+
 void pipingCircle::start() {
     if (auto* image = getComponent<ui::Image>())
         image->color = isOriginPipeCircle ? kOutletTint : (pipeIndex == 0 ? kFirstInletTint : kInletTint);
@@ -109,8 +114,11 @@ void pipingCircle::onPointerEnter(zelvar::PointerEvent&) {
     if (!isOriginPipeCircle) RAUCore::endPipe = this;
 }
 
-void pipingCircle::onPointerExit(zelvar::PointerEvent&) {
-    if (RAUCore::endPipe.get() == this && pointerHeld()) RAUCore::endPipe.reset();
+void pipingCircle::onPointerExit(zelvar::PointerEvent& e) {
+    // A finger leaves what it touched as it lifts; that must not undo the pipe it drops. The
+    // mouse only leaves by moving away.
+    const bool mouse = e.pointerId < 0;
+    if (RAUCore::endPipe.get() == this && (pointerHeld() || mouse)) RAUCore::endPipe.reset();
 }
 
 } // namespace ZelvarG

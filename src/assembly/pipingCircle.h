@@ -29,6 +29,7 @@ public:
     /// The outlet or inlet in world space [m]; false when the container is gone or has no such point.
     bool worldPoint(zelvar::Vec3& out) const;
 
+    void awake() override;
     void start() override;
     void update() override;
     unsigned pointerHandlers() const override { return zelvar::kPointerDown | zelvar::kPointerEnter | zelvar::kPointerExit; }

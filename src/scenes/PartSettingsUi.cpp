@@ -223,7 +223,7 @@ SceneObject* buildPipingSystem(Scene&, SceneObject* canvas) {
     ui::RectTransform* hrt = rt(handle);
     hrt->anchorMin = hrt->anchorMax = {0, 0};
     hrt->pivot = {0.5f, 0.5f};
-    hrt->sizeDelta = {100, 100};
+    hrt->sizeDelta = {70, 70};
     handle->object()->addComponent<pipingCircle>();
     handle->object()->setActive(false);
 
