@@ -56,13 +56,16 @@ ui::Text* label(SceneObject* parent, const std::string& name, const std::string&
     return t;
 }
 
-// Shows the bar while a resizable part is selected or chosen in the palette.
-class ResizeBarVisibility : public Component {
+// Shows the bar while a resizable part is selected or chosen in the palette, and keeps the
+// see-through toggle in step with the view, which the core also switches off on entry.
+class PartSettingsView : public Component {
 public:
     Ref<RAUCore> core;
     Ref<SceneObject> bar;
+    Ref<ui::Toggle> seeThrough;
 
     void update() override {
+        if (seeThrough && seeThrough->isOn() != RAUCore::FairingVisible) seeThrough->setIsOnWithoutNotify(RAUCore::FairingVisible);
         if (!bar) return;
         const bool show = resizable(RAUCore::SelectedObject.get()) || chosenInPalette();
         if (bar->activeSelf() != show) bar->setActive(show);
@@ -206,9 +209,10 @@ SceneObject* buildPartSettingsBar(Scene&, SceneObject* canvas, RAUCore& core) {
         if (c) c->FairingVisibility(on);
     });
 
-    auto* visibility = root->addComponent<ResizeBarVisibility>();
-    visibility->core = &core;
-    visibility->bar = bar;
+    auto* view = root->addComponent<PartSettingsView>();
+    view->core = &core;
+    view->bar = bar;
+    view->seeThrough = toggle;
     return root;
 }
 
@@ -227,11 +231,14 @@ SceneObject* buildPipingSystem(Scene&, SceneObject* canvas) {
     handle->object()->addComponent<pipingCircle>();
     handle->object()->setActive(false);
 
-    ui::Text* hint = DefaultControls::text(root, "Hint", "Drag from a green outlet to an inlet to lay a pipe", 22.0f,
-                                           DefaultControls::kLight, TextAnchor::MiddleCenter);
+    ui::Image* hintBack = DefaultControls::panel(root, "Hint", DefaultControls::kPanel);
+    hintBack->raycastTarget = false;
+    rt(hintBack)->place({0.5f, 1}, {0, -80}, {620, 40});
+    ui::Text* hint = DefaultControls::text(hintBack->object(), "Text", "Drag from a green outlet to an inlet to lay a pipe",
+                                           20.0f, DefaultControls::kLight, TextAnchor::MiddleCenter);
     hint->wrap = false;
     hint->object()->tag = "TranslatableText";
-    rt(hint)->place({0.5f, 1}, {0, -84}, {700, 32});
+    rt(hint)->stretch();
 
     root->setActive(false);
     return root;

@@ -67,6 +67,8 @@ TEST_F(FairingTest, TheSeeThroughViewSwapsFairingsOnlyAndRestoresTheirPaint) {
 TEST_F(FairingTest, AFairingResizedOrRepaintedInTheViewStaysSeeThrough) {
     SceneObject* fairing = part("Payload Fairing", {0, 1, 0}, 1);
     core->FairingVisibility(true);
+    frame();
+    EXPECT_TRUE(toggle()->isOn()) << "the toggle follows the view however it was switched";
     tap(fairing);
     bar->child(2)->getComponent<ZelvarG::ColorSelect>()->SelectColor(6);
     EXPECT_EQ(vab(fairing)->TankPaint, 6);

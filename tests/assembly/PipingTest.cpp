@@ -1,8 +1,13 @@
 // The piping tool through its real handles: a pump's outlets dragged with the mouse to the inlets
 // of two engines.
 #include "assembly/PartSettingsFixture.h"
+#include "assembly/ColorSelect.h"
 #include "assembly/Pipe.h"
+#include "assembly/SelectTool.h"
 #include "assembly/pipingCircle.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Text.h"
+#include "scenes/Scenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -292,6 +297,57 @@ TEST_F(PipingTest, HandlesLiveOnlyWhileTheToolIsChosen) {
     EXPECT_TRUE(overlay->child(0)->children().empty());
     EXPECT_TRUE(overlay->child(1)->children().empty());
     for (int i = 0; i < 4; ++i) expectFree(i);
+}
+
+} // namespace
+
+namespace {
+
+// The core test scene carries the bar and the overlay, wired to its core.
+class PipingSceneTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        resetInterfaceState();
+        RAUCore::resetStatics();
+        ZelvarG::registerScenes();
+        ASSERT_TRUE(SceneManager::loadScene("AssemblyCoreTest"));
+        scene = SceneManager::activeScene();
+    }
+    void TearDown() override {
+        RAUCore::resetStatics();
+        ShellTest::TearDown();
+        resetInterfaceState();
+    }
+};
+
+TEST_F(PipingSceneTest, TheCoreTestSceneCarriesTheBarAndTheOverlay) {
+    frames(2);
+    auto* core = scene->find("RAUCore")->getComponent<RAUCore>();
+    ASSERT_TRUE(core->AdaptableSettingsBar);
+    ASSERT_TRUE(core->PipingSystem);
+    ASSERT_TRUE(core->pipeRep);
+    ASSERT_TRUE(core->Parts);
+    SceneObject* bar = core->AdaptableSettingsBar.get();
+    for (int row : {0, 1}) {
+        EXPECT_TRUE(bar->child(size_t(row))->child(0)->getComponent<ui::InputField>());
+        EXPECT_TRUE(bar->child(size_t(row))->child(1)->getComponent<ui::Slider>());
+    }
+    EXPECT_TRUE(bar->child(2)->getComponent<ZelvarG::ColorSelect>());
+    EXPECT_FALSE(bar->activeInHierarchy()) << "nothing resizable is selected";
+    EXPECT_EQ(core->PipingSystem->child(2), core->pipeRep.get());
+    EXPECT_TRUE(core->pipeRep->getComponent<pipingCircle>());
+    for (SceneObject* o : scene->findAllWithTag("TranslatableText", true))
+        EXPECT_TRUE(o->getComponent<ui::Text>()) << o->name;
+
+    // The tool bar's piping button shows the overlay; the build button hides it.
+    auto* tools = scene->find("Interface")->getComponent<ZelvarG::SelectTool>();
+    tools->SetTarget(0);
+    frames(1);
+    EXPECT_TRUE(core->PipingSystem->activeInHierarchy());
+    EXPECT_EQ(RAUCore::Tool, ZelvarG::ToolTypes::Piping);
+    tools->SetTarget(1);
+    EXPECT_FALSE(core->PipingSystem->activeInHierarchy());
 }
 
 } // namespace
