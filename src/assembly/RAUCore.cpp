@@ -84,6 +84,8 @@ void RAUCore::resetStatics() {
     SelectType = SelectTypes::Single;
     FairingVisible = false;
     subdivisionQuantity = 1;
+    selectedPipe.reset();
+    endPipe.reset();
 }
 
 SceneObject* RAUCore::preview() const { return object()->child(0); }
@@ -122,9 +124,9 @@ void RAUCore::update() {
     if (!Input::getMouseButton(0) && preview()) preview()->setActive(false);
     if (!UITouched::UIT) StopShowItem();
     if (RotatePart) RotatePart->setActive(Tool == ToolTypes::Build && SelectedObject);
-    // The piping tool runs from its own component until it moves in here.
     if (Tool == ToolTypes::Move) MoveTool();
     if (Tool == ToolTypes::Build) BuildTool();
+    if (Tool == ToolTypes::Piping) PipeTool();
 }
 
 void RAUCore::UseTool(int index) {
@@ -138,6 +140,7 @@ void RAUCore::UseTool(int index) {
         if (PipingSystem) PipingSystem->setActive(false);
     } else if (index == 0) {
         Tool = ToolTypes::Piping;
+        FindPipes();
         if (XYZMoveArrows) XYZMoveArrows->setActive(false);
         if (PipingSystem) PipingSystem->setActive(true);
     }
@@ -176,6 +179,10 @@ void RAUCore::Select(SceneObject* tr) {
             setCollisionLayer(m, kIgnoredLayer);
         }
     }
+    // The bar shows the part's size, then applies itself: the part takes the bar's paint and a
+    // tank is refilled.
+    if (vm && vm->adaptModel) SetAdaptableSettings(vm->Width, vm->Height);
+    ChangeAdaptablePart();
 }
 
 void RAUCore::Deselect() {
@@ -190,6 +197,7 @@ void RAUCore::Deselect() {
     for (auto& m : SelectedGroupObjects) setCollisionLayer(m.get(), kPartLayer);
     oSGInitPos.clear();
     SelectedGroupObjects.clear();
+    UpdateFairings();
     plusPointerPos = {0, 0};
 }
 

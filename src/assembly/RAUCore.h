@@ -23,6 +23,7 @@ class Text;
 namespace ZelvarG {
 
 class PartsList;
+class pipingCircle;
 class SimmetryMode;
 class VABMode;
 
@@ -159,6 +160,38 @@ public:
     void Eraser();
     /// Deletes the selected part, leaving no link to it behind.
     void DestroySelectedObject();
+
+    // --- resizing, tank filling, paint and fairings ---
+    /// Fills the resize bar's fields and sliders (sliders in half units) [m].
+    void SetAdaptableSettings(float width, float height);
+    /// Resizes the selected resizable part to the bar's size, paints it with the bar's paint and
+    /// refills it if it is a tank. A field that does not hold a positive number changes nothing.
+    void ChangeAdaptablePart();
+    /// Row i's field shows its slider's size (row 0 width, 1 height).
+    void SetTextAdaptable(int i);
+    /// Row i's slider follows its field; text that is not a number changes nothing.
+    void SetSliderAdaptable(int i);
+    /// Fills the selected tank to capacity: 100 mol per unit of volume.
+    void SetTankSettings();
+    void SetPaintColor(int c);
+    /// Refits every stage separator's fairing to the parts around it.
+    void UpdateFairings();
+    /// Switches the fairing see-through view on or off.
+    void FairingVisibility(bool set);
+    /// Brings every fairing in line with the see-through view.
+    void RefreshFairingVisibility();
+
+    // --- piping tool ---
+    /// The outlet handle whose pipe is being drawn.
+    static inline zelvar::Ref<pipingCircle> selectedPipe;
+    /// The inlet handle under the pointer.
+    static inline zelvar::Ref<pipingCircle> endPipe;
+    /// The piping tool's step: draws the pipe being dragged and records it on release.
+    void PipeTool();
+    /// Rebuilds a handle for every outlet and inlet in the building.
+    void FindPipes();
+    /// Removes every handle (also when the construction is deleted).
+    void DeletePipingCircles();
 
 private:
     zelvar::SceneObject* preview() const;

@@ -186,9 +186,9 @@ void RAUCore::InstantiatePart() {
             renderer->setMaterial(vm->IndividualHighlight);
         }
     }
-    // The part keeps its template's size and paint: the resize bar and the fairing view are not
-    // part of this building yet.
+    ChangeAdaptablePart();
     MoveObject();
+    RefreshFairingVisibility();
 }
 
 void RAUCore::ShowItem(int Part) {

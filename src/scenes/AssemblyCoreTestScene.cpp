@@ -25,6 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "scenes/AssemblyCoreUi.h"
 #include "scenes/PaletteUi.h"
+#include "scenes/PartSettingsUi.h"
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
@@ -115,12 +116,6 @@ void buildAssemblyCoreTestScene(Scene& scene) {
     scene.createObject("Interface")->addComponent<UITouched>();
     ui::DefaultControls::eventSystem(scene);
     SceneObject* canvas = ui::DefaultControls::canvas(scene);
-    // The piping overlay's place: outlet handles under child 0, inlet handles under child 1.
-    SceneObject* piping = ui::DefaultControls::element(canvas, "PipingSystem")->object();
-    piping->getComponent<ui::RectTransform>()->stretch();
-    ui::DefaultControls::element(piping, "Outlets");
-    ui::DefaultControls::element(piping, "Inlets");
-    piping->setActive(false);
 
     SceneObject* coreObj = scene.createObject("RAUCore");
     SceneObject* preview = scene.createObject("ConnectionPreview", coreObj);
@@ -130,7 +125,6 @@ void buildAssemblyCoreTestScene(Scene& scene) {
     core->Parts = catalogue;
     core->XYZMoveArrows = arrows;
     core->AxisLayer = 1u << kArrowLayer;
-    core->PipingSystem = piping;
 
     buildToolBar(scene, canvas, *core);
     core->Simmetry = buildSubdivisionButton(scene, canvas)->getComponent<SimmetryMode>();
@@ -151,6 +145,14 @@ void buildAssemblyCoreTestScene(Scene& scene) {
         core->DeleteSound = sound("DeleteSound", SoundEffect::Delete);
         buildPalette(scene, canvas, *core);
         buildTrashCan(scene, canvas);
+    }
+
+    // --- resize bar and piping overlay ---
+    {
+        buildPartSettingsBar(scene, canvas, *core);
+        SceneObject* overlay = buildPipingSystem(scene, canvas);
+        core->PipingSystem = overlay;
+        core->pipeRep = overlay->child(2);
     }
 }
 
