@@ -2,7 +2,6 @@
 #include "scenes/RocketAssemblyHud.h"
 
 #include "assembly/BlueVAB.h"
-#include "assembly/IndicatorLabel.h"
 #include "assembly/RAUCore.h"
 #include "assembly/VABCameraFunctions.h"
 #include "assembly/VABCenterOfMass.h"
@@ -16,6 +15,10 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "assembly/SimmetryMode.h"
+#include "scenes/AssemblyCoreUi.h"
+#include "scenes/PaletteUi.h"
+#include "scenes/PartSettingsUi.h"
 #include "scenes/SettingsWindow.h"
 #include "shell/UITouched.h"
 
@@ -29,7 +32,7 @@ namespace ui = zelvar::ui;
 
 namespace {
 
-constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomRight{1, 0}, kBottomLeft{0, 0};
+constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomLeft{0, 0};
 constexpr Rgba kLaunchGreen{0.13f, 0.68f, 0.3f, 1};
 constexpr Rgba kDanger{0.82f, 0.18f, 0.2f, 1};
 constexpr Rgba kDim{0.16f, 0.2f, 0.28f, 0.92f};
@@ -53,16 +56,6 @@ ui::Button* button(SceneObject* parent, const std::string& name, const std::stri
     translatable(b->object());
     return b;
 }
-
-// Copies an indicator's text into the label that draws it.
-class IndicatorText : public Component {
-public:
-    Ref<IndicatorLabel> source;
-    Ref<ui::Text> target;
-    void lateUpdate() override {
-        if (source && target) target->text = source->text;
-    }
-};
 
 // Calls a component found by object name, or says in the log that the building has none.
 template <class C, class F> void callOn(Scene& scene, const char* objectName, F&& f) {
@@ -98,74 +91,59 @@ void buildCameraControls(SceneObject* canvas, Scene& scene, BlueVAB& blue) {
     using L = AssemblyLayout;
     SceneObject* rig = scene.find("CameraRig");
     VABCameraFunctions* height = rig ? rig->getComponent<VABCameraFunctions>() : nullptr;
-    ui::Image* panel = at(DefaultControls::panel(canvas, "CameraControls", DefaultControls::kPanel), kBottomRight,
-                          {-L::kMargin - 132, L::kMargin}, {64, 196});
+    ui::Image* panel = at(DefaultControls::panel(canvas, "CameraControls", DefaultControls::kPanel), kTopRight,
+                          {-L::kMargin, -L::kMargin - 224.0f}, {196, 64});
     const struct {
         const char* name;
         const char* label;
         float direction, y;
-    } holds[] = {{"CameraUp", "▲", 1.0f, -8}, {"CameraDown", "▼", -1.0f, -68}};
+    } holds[] = {{"CameraUp", "▲", 1.0f, 8}, {"CameraDown", "▼", -1.0f, 68}};
     for (const auto& h : holds) {
-        ui::Button* b = button(panel->object(), h.name, h.label, kTopLeft, {8, h.y}, {48, 52}, kDim, 26.0f);
+        ui::Button* b = button(panel->object(), h.name, h.label, kTopLeft, {h.y, -6}, {52, 52}, kDim, 26.0f);
         auto* hold = b->object()->addComponent<Zoom>();
         hold->vab = height;
         hold->direction = h.direction;
     }
-    ui::Button* sky = button(panel->object(), "BlueVABButton", "Sky", kTopLeft, {8, -136}, {48, 52}, kDim, 18.0f);
+    ui::Button* sky = button(panel->object(), "BlueVABButton", "Sky", kTopLeft, {128, -6}, {60, 52}, kDim, 18.0f);
     sky->onClick.addListener([b = Ref<BlueVAB>(&blue)] {
         if (b) b->ActiveBlueVAB();
     });
 }
 
-void buildIndicators(Scene& scene, SceneObject* canvas, RAUCore& core) {
-    using L = AssemblyLayout;
-    ui::Image* panel = at(DefaultControls::panel(canvas, "Indicators", DefaultControls::kPanel), kTopRight,
-                          {-L::kMargin, -L::kMargin - 132}, {L::kDesignPanelWidth, 44});
-    const struct {
-        const char* name;
-        const char* prefix;
-        float x;
-        Ref<IndicatorLabel>* slot;
-    } rows[] = {{"MassIndicator", "Mass: ", 14, &core.massIndicator}, {"VolumeIndicator", "Volume: ", 226, &core.volumeIndicator}};
-    for (const auto& r : rows) {
-        ui::Text* t = at(DefaultControls::text(panel->object(), r.name, r.prefix, 21.0f), kTopLeft, {r.x, -4}, {206, 36});
-        t->wrap = false;
-        auto* label = t->object()->addComponent<IndicatorLabel>();
-        label->text = r.prefix;
-        auto* mirror = t->object()->addComponent<IndicatorText>();
-        mirror->source = label;
-        mirror->target = t;
-        *r.slot = label;
-        t->object()->tag = "TranslatableText";
-    }
+// Moves a builder's root to another place on the screen, keeping its size.
+void placeRoot(SceneObject* root, Vec2 anchor, Vec2 position) {
+    if (!root) return;
+    ui::RectTransform* r = root->getComponent<ui::RectTransform>();
+    r->place(anchor, position, r->sizeDelta);
+}
 
-    // The centre-of-mass marker: the core puts it at the screen point of the centre of mass.
-    ui::Image* com = at(DefaultControls::disc(canvas, "CenterOfMass", Rgba(1.0f, 0.85f, 0.1f, 0.95f)), kBottomLeft, {0, 0}, {26, 26});
-    rt(com)->pivot = {0.5f, 0.5f};
-    com->raycastTarget = false;
-    ui::Image* dot = DefaultControls::disc(com->object(), "Dot", Rgba(0.1f, 0.1f, 0.12f, 1));
-    rt(dot)->sizeDelta = {10, 10};
-    dot->raycastTarget = false;
-    dot->object()->addComponent<VABCenterOfMass>()->rocketObject = "Construction";
-    core.CenterOfMass = com->object();
+// The core's controls and indicators, the palette, the trash can, the part settings and the
+// piping overlay, each moved into its region of the screen.
+void buildAssemblyTools(Scene& scene, SceneObject* canvas, RAUCore& core) {
+    using L = AssemblyLayout;
+    buildPalette(scene, canvas, core);
+    const float right = L::kPaletteWidth;
+    placeRoot(buildToolBar(scene, canvas, core), kTopLeft, {right, -L::kMargin});
+    SceneObject* grid = buildSubdivisionButton(scene, canvas);
+    core.Simmetry = grid->getComponent<SimmetryMode>();
+    placeRoot(grid, kTopLeft, {right + 404.0f, -L::kMargin});
+    placeRoot(buildSelectTypeToggle(scene, canvas, core), kTopLeft, {right, -L::kMargin - 82.0f});
+    placeRoot(buildAssemblyIndicators(scene, canvas, core), kTopRight, {-L::kMargin, -L::kMargin - 136.0f});
+    if (core.CenterOfMass) core.CenterOfMass->addComponent<VABCenterOfMass>()->rocketObject = "Construction";
+    placeRoot(buildOrientationButtons(scene, canvas, core), Vec2{0.5f, 0}, {0, L::kMargin});
+    // Near the palette, where a part is dragged to be thrown away.
+    placeRoot(buildTrashCan(scene, canvas), kBottomLeft, {right + 10.0f, 24.0f});
+    buildPartSettingsBar(scene, canvas, core);
+    SceneObject* piping = buildPipingSystem(scene, canvas);
+    core.PipingSystem = piping;
+    core.pipeRep = piping->child(2);
 
     ui::Text* attached = at(DefaultControls::text(canvas, "ConnectionIcon", "Attached", 20.0f, Rgba(0.4f, 0.95f, 0.55f, 1),
                                                   TextAnchor::MiddleCenter),
-                            Vec2{0.5f, 0}, {0, 20}, {200, 32});
+                            Vec2{0.5f, 1}, {0, -96}, {200, 32});
     attached->object()->tag = "TranslatableText";
     attached->object()->setActive(false);
     core.ConnectionIcon = attached->object();
-    (void)scene;
-}
-
-void buildPipingPlaceholder(Scene& scene, SceneObject* canvas, RAUCore& core) {
-    if (core.PipingSystem) return;
-    SceneObject* piping = DefaultControls::element(canvas, "PipingSystem")->object();
-    rt(piping->getComponent<ui::RectTransform>())->stretch();
-    scene.createObject("Outlets", piping);
-    scene.createObject("Inlets", piping);
-    piping->setActive(false);
-    core.PipingSystem = piping;
 }
 
 } // namespace
@@ -181,8 +159,7 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
 
     buildDesignPanel(scene, canvas);
     buildCameraControls(canvas, scene, blue);
-    buildIndicators(scene, canvas, core);
-    buildPipingPlaceholder(scene, canvas, core);
+    buildAssemblyTools(scene, canvas, core);
 
     // Windows last, so they draw over the rest of the interface.
     buildSettingsWindow(scene, canvas);

@@ -18,7 +18,7 @@ struct AssemblyLayout {
     static constexpr float kMargin = 12.0f;
     static constexpr float kTopBarHeight = 64.0f;
     /// Width of the palette column on the left [canvas units].
-    static constexpr float kPaletteWidth = 250.0f;
+    static constexpr float kPaletteWidth = 196.0f;
     /// Width of the design panel at the top right [canvas units].
     static constexpr float kDesignPanelWidth = 440.0f;
 };

@@ -3,7 +3,6 @@
 // core with its preview, move arrows and sounds, and the interface around the edges of a
 // 1280 x 720 landscape screen.
 #include "assembly/BlueVAB.h"
-#include "assembly/IndicatorLabel.h"
 #include "assembly/PartCatalogue.h"
 #include "assembly/RAUCore.h"
 #include "assembly/TouchCamera.h"

@@ -1,6 +1,5 @@
 // The assembly building as the game builds it, played with the mouse and touches through the
 // real input queue and event system.
-#include "assembly/IndicatorLabel.h"
 #include "assembly/PartCatalogue.h"
 #include "assembly/RAUCore.h"
 #include "assembly/TouchCamera.h"
@@ -224,12 +223,14 @@ TEST_F(RocketAssemblySceneTest, IndicatorsAndCentreOfMassFollowTheRocket) {
     auto* mass = scene->find("MassIndicator")->getComponent<ui::Text>();
     EXPECT_EQ(mass->text, "Mass: 0 kg");
     SceneObject* marker = core->CenterOfMass.get();
-    EXPECT_FALSE(marker->activeSelf());
+    auto* markerImage = marker->getComponent<ui::Graphic>();
+    ASSERT_TRUE(markerImage);
+    EXPECT_FALSE(markerImage->isActiveAndEnabled());
     SceneObject* tank = addPart("C Fuel Tank", {0, 1, 0});
     (void)tank;
     frames(2);
     EXPECT_NE(mass->text, "Mass: 0 kg");
-    EXPECT_TRUE(marker->activeSelf());
+    EXPECT_TRUE(markerImage->isActiveAndEnabled());
     // The marker stands where the camera sees the part.
     const Vec3 s = Camera::main()->worldToScreenPoint(tank->position());
     const Rect r = marker->getComponent<ui::RectTransform>()->screenRect();
