@@ -130,7 +130,9 @@ void buildAssemblyTools(Scene& scene, SceneObject* canvas, RAUCore& core) {
     placeRoot(buildSelectTypeToggle(scene, canvas, core), kTopLeft, {right, -L::kMargin - 82.0f});
     placeRoot(buildAssemblyIndicators(scene, canvas, core), kTopRight, {-L::kMargin, -L::kMargin - 136.0f});
     if (core.CenterOfMass) core.CenterOfMass->addComponent<VABCenterOfMass>()->rocketObject = "Construction";
-    placeRoot(buildOrientationButtons(scene, canvas, core), Vec2{0.5f, 0}, {0, L::kMargin});
+    // Up with the other tools: the lower screen is where parts are dragged, and a control there
+    // would swallow the drop.
+    placeRoot(buildOrientationButtons(scene, canvas, core), kTopLeft, {right + 232.0f, -L::kMargin - 82.0f});
     // Near the palette, where a part is dragged to be thrown away.
     placeRoot(buildTrashCan(scene, canvas), kBottomLeft, {right + 10.0f, 24.0f});
     buildPartSettingsBar(scene, canvas, core);

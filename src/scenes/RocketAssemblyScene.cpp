@@ -408,10 +408,10 @@ SceneObject* buildConstruction(Scene& scene) {
 
 SceneObject* buildCameraRig(Scene& scene) {
     SceneObject* rig = scene.createObject("CameraRig");
-    rig->setLocalPosition({0, 3.0f, 0});
+    rig->setLocalPosition({0, 2.0f, 0});
     SceneObject* camObj = scene.createObject("Main Camera", rig);
     camObj->tag = "MainCamera";
-    camObj->setLocalPosition({0, 0, -12.0f});
+    camObj->setLocalPosition({0, 0, -8.0f});
     Camera* cam = camObj->addComponent<Camera>();
     cam->nearClipPlane = 0.1f;
     cam->farClipPlane = 3000.0f;

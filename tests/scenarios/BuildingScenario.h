@@ -25,6 +25,7 @@
 #include "scenes/Scenes.h"
 #include "shell/ShellFixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -66,7 +67,7 @@ protected:
     void openBuilding() {
         ASSERT_TRUE(zelvar::SceneManager::loadScene("RocketAssembly"));
         scene = zelvar::SceneManager::activeScene();
-        frames(3);
+        frames(60); // the camera swings into its first view
         core = scene->find("RAUCore")->getComponent<ZelvarG::RAUCore>();
     }
     /// An offscreen 1280 x 720 window with the game's renderer in the frame loop; false when
@@ -146,8 +147,6 @@ protected:
         using T = zelvar::InputEvent::Type;
         send(fingers() ? T::TouchUp : T::MouseUp, at);
         frames(2);
-        if (!fingers()) return;
-        // A lifted finger leaves the mouse where it was; nothing else to do.
     }
     void hold(float seconds) { frames(int(seconds / kFrame + 0.5f)); }
     void tap(zelvar::Vec2 p) {
@@ -162,4 +161,47 @@ protected:
     std::unique_ptr<zelvar::Renderer> renderer;
     ZelvarG::RAUCore* core = nullptr;
     zelvar::Vec2 at;
+};
+
+/// The player's gestures in the building, on top of the pointer.
+class BuildingPlayer : public BuildingScenario {
+protected:
+    static constexpr float kAbove = 150.0f; ///< a new part shows this far above the pointer [px]
+
+    /// Presses the palette button of `partName` (tab 0 unless given) and drags into the scene
+    /// until the part, 150 px above the pointer, is over `target`; then lets go.
+    void dragFromPalette(const std::string& partName, zelvar::Vec3 target, int tab = 0) {
+        const std::string button = "Canvas/Palette/ItemsGrid/Grid" + std::to_string(tab) + "/" + partName;
+        down(onScreen(button));
+        moveTo(onScreen(target) - zelvar::Vec2{0, kAbove}, 10);
+        hold(0.3f);
+        up();
+    }
+    /// Holds a placed part until it is picked up, then drags it so the grab point is over
+    /// `target` and lets go there.
+    void pickUpAndDrop(zelvar::Vec3 grab, zelvar::Vec2 target) {
+        down(onScreen(grab));
+        hold(0.4f);
+        moveTo(target, 12);
+        hold(0.1f);
+        up();
+    }
+    /// Taps a text field, clears it and types `text` and Return.
+    void typeInto(const std::string& field, const std::string& text) {
+        tap(field);
+        zelvar::InputEvent e;
+        e.type = zelvar::InputEvent::Type::Text;
+        e.text = std::string(64, '\b') + text + "\n";
+        zelvar::Input::queueEvent(e);
+        frames(2);
+    }
+    zelvar::Vec3 top(zelvar::SceneObject* p) const {
+        return p->position() + zelvar::Vec3{0, p->getComponent<ZelvarG::VABMode>()->Height, 0};
+    }
+    static ZelvarG::VABMode* vab(zelvar::SceneObject* p) { return p ? p->getComponent<ZelvarG::VABMode>() : nullptr; }
+    static bool linked(zelvar::SceneObject* a, zelvar::SceneObject* b) {
+        const auto& la = vab(a)->id_connected;
+        const auto& lb = vab(b)->id_connected;
+        return std::count(la.begin(), la.end(), vab(b)->id) == 1 && std::count(lb.begin(), lb.end(), vab(a)->id) == 1;
+    }
 };
