@@ -26,7 +26,7 @@ namespace ui = zelvar::ui;
 namespace {
 
 constexpr Rgba kDim{0.0f, 0.0f, 0.0f, 0.55f};
-constexpr Rgba kWindow{0.09f, 0.11f, 0.17f, 0.97f};
+constexpr Rgba kWindow{0.09f, 0.11f, 0.17f, 1.0f};
 constexpr Rgba kHeaderBar{0.05f, 0.06f, 0.10f, 1.0f};
 constexpr Rgba kBodyText{0.78f, 0.82f, 0.90f, 1.0f};
 constexpr Rgba kSecondary{0.24f, 0.28f, 0.36f, 1.0f};

@@ -44,23 +44,45 @@ float smooth(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
-// Distance-style test for the rocket silhouette in units of the picture height: body, nose
-// cone, two fins. Returns coverage 0..1.
-float rocket(float x, float y, float cx, float baseY, float h) {
-    float w = h * 0.09f;
-    float dx = std::fabs(x - cx);
-    float t = (y - baseY) / h; // 0 at the base, 1 at the tip
+struct RocketPixel {
     float cover = 0.0f;
-    if (t >= 0.0f && t <= 0.75f) cover = std::max(cover, smooth(w + 0.002f, w - 0.002f, dx));
-    if (t > 0.75f && t <= 1.0f) {
-        float half = w * (1.0f - (t - 0.75f) / 0.25f);
-        cover = std::max(cover, smooth(half + 0.002f, half - 0.002f, dx));
+    Rgba color;
+};
+
+// The rocket, in units of the picture height: a shaded white body with a band and a window,
+// a red nose cone and two red fins.
+RocketPixel rocket(float x, float y, float cx, float baseY, float h, Rgba light) {
+    const float w = h * 0.09f;
+    const float dx = x - cx;
+    const float ax = std::fabs(dx);
+    const float t = (y - baseY) / h; // 0 at the base, 1 at the tip
+    const float edge = 0.0015f;
+    RocketPixel px;
+    if (t < 0.0f || t > 1.0f) return px;
+    const Rgba white{0.92f, 0.93f, 0.95f, 1}, red{0.80f, 0.14f, 0.12f, 1}, dark{0.10f, 0.11f, 0.14f, 1};
+    float half = t <= 0.72f ? w : w * std::sqrt(std::max(0.0f, 1.0f - (t - 0.72f) / 0.28f));
+    float body = smooth(half + edge, half - edge, ax);
+    if (body > 0.0f) {
+        // Lit from the left: a cylinder's falloff across its width.
+        float u = std::clamp(dx / std::max(half, 1e-4f), -1.0f, 1.0f);
+        float lit = 0.35f + 0.65f * std::clamp(std::sqrt(1.0f - u * u) * 0.8f - u * 0.35f, 0.0f, 1.0f);
+        Rgba base = t > 0.72f ? red : white;
+        if (t > 0.50f && t < 0.54f) base = dark;
+        float win = std::hypot(dx / w, (t - 0.62f) * h / w);
+        if (win < 0.38f) base = mix(Rgba{0.15f, 0.35f, 0.55f, 1}, light, 0.3f);
+        if (win >= 0.38f && win < 0.48f) base = dark;
+        px.cover = body;
+        px.color = mix(dark, mix(base, light, 0.12f), lit);
     }
-    if (t >= 0.0f && t <= 0.22f) {
-        float fin = w + h * 0.11f * (1.0f - t / 0.22f);
-        cover = std::max(cover, smooth(fin + 0.002f, fin - 0.002f, dx) * (dx > w * 0.6f ? 1.0f : 0.0f));
+    if (t <= 0.24f && ax > w * 0.8f) {
+        float fin = w + h * 0.12f * (1.0f - t / 0.24f);
+        float c = smooth(fin + edge, fin - edge, ax);
+        if (c > px.cover) {
+            px.cover = c;
+            px.color = mix(red, dark, dx > 0.0f ? 0.45f : 0.0f);
+        }
     }
-    return cover;
+    return px;
 }
 
 zelvar::Image paint(const Palette& p, int variant, int width, int height) {
@@ -94,8 +116,8 @@ zelvar::Image paint(const Palette& p, int variant, int width, int height) {
                 c = mix(c, ground, smooth(0.0f, -0.004f, d));
             }
 
-            float body = rocket(x, y, rocketX, rocketBase, rocketH);
-            if (body > 0.0f) c = mix(c, Rgba{0.05f, 0.05f, 0.08f, 1}, body);
+            RocketPixel r = rocket(x, y, rocketX, rocketBase, rocketH, p.glow);
+            if (r.cover > 0.0f) c = mix(c, r.color, r.cover);
             // The exhaust: a teardrop below the base, brightest at the nozzle.
             float fx = (x - rocketX) / (rocketH * 0.07f);
             float fy = (rocketBase - y) / (rocketH * 0.55f);
