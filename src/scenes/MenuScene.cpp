@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scenes/SettingsWindow.h"
 #include "scenes/ShellUi.h"
 #include "shell/AnimatedWindow.h"
 #include "shell/AudioController.h"
@@ -171,6 +172,10 @@ void buildMenuScene(Scene& scene) {
 
     SceneObject* splashCover = splash(canvas);
     scene.createObject("SplashScreen")->addComponent<SplashScreen>()->SplashScr = splashCover;
+
+    // Last on the canvas, so it opens over everything else the menu shows.
+    buildSettingsWindow(scene, canvas);
+    buildSettingsManager(scene);
 
     SceneObject* music = scene.createObject("Music");
     music->addComponent<AudioSource>();

@@ -16,6 +16,7 @@
 #include "shell/MenuData.h"
 #include "shell/ScreenFade.h"
 #include "shell/TemplateWindow.h"
+#include "shell/TranslationManager.h"
 
 namespace ZelvarG {
 
@@ -89,7 +90,7 @@ void listen(ui::Button* b, Ref<TemplateWindow> w, void (TemplateWindow::*action)
 }
 
 SceneObject* messageWindow(SceneObject* parent) {
-    SceneObject* root = windowTemplate(parent, "WindowTemplate", {560, 340});
+    SceneObject* root = windowTemplate(parent, "WindowTemplate", {600, 330});
     SceneObject* panel = root->child(0);
     ui::Button* ok = button(panel, "Button", "");
     rt(ok)->place({0.5f, 0.0f}, {0, 28}, {240, 60});
@@ -99,7 +100,7 @@ SceneObject* messageWindow(SceneObject* parent) {
 }
 
 SceneObject* missionFailedWindow(SceneObject* parent) {
-    SceneObject* root = windowTemplate(parent, "MissionFailedWindow", {620, 340});
+    SceneObject* root = windowTemplate(parent, "MissionFailedWindow", {620, 330});
     SceneObject* panel = root->child(0);
     auto w = Ref<TemplateWindow>(root->getComponent<TemplateWindow>());
     ui::Button* again = button(panel, "Button", "");
@@ -228,6 +229,7 @@ void buildSceneShell(Scene& scene, SceneObject* canvas, const std::string& scene
     auto* controller = root->addComponent<CallScene>();
     controller->sceneName = sceneName;
     controller->md = MenuData::shared();
+    root->addComponent<TranslationManager>();
 
     controller->Menu = pauseMenu(root, controller, sceneName);
     controller->BuildARocket = buildARocketNotice(root);

@@ -14,15 +14,9 @@
 #include "engine/ui/Text.h"
 #include "shell/MenuData.h"
 #include "shell/TemplateWindow.h"
+#include "shell/TranslationManager.h"
 
 #include <algorithm>
-
-#if __has_include("shell/TranslationManager.h")
-#include "shell/TranslationManager.h"
-#define ZELVAR_TRANSLATE(s) TranslationManager::Translate(s)
-#else
-#define ZELVAR_TRANSLATE(s) (s) // the translation tables are not on this branch yet
-#endif
 
 #if __has_include("craft/RocketSave.h")
 #include "craft/RocketSave.h"
@@ -51,7 +45,7 @@ void setText(SceneObject* window, std::initializer_list<size_t> path, const std:
         Log::warning("message window '", window->name, "' lacks a text where one belongs");
         return;
     }
-    t->text = ZELVAR_TRANSLATE(s);
+    t->text = TranslationManager::Translate(s);
 }
 
 zelvar::Rgba headerColor(const std::string& name) {

@@ -117,13 +117,9 @@ TEST_F(MenuSceneTest, StartClickedWithTheMouseGoesToTheBuildingOrReportsItMissin
 TEST_F(MenuSceneTest, SettingsOpensTheSettingsWindowAndQuitAsksTheAppToEnd) {
     writeSettingsProfile();
     enter("Menu");
-    {
-        LogCapture log(LogLevel::Warning);
-        button("SettingsButton")->press();
-        EXPECT_EQ(log.count("SettingsWindow"), 1);
-    }
-    SceneObject* settings = scene->createObject("SettingsWindow");
-    settings->setActive(false);
+    SceneObject* settings = inactiveOrNot("SettingsWindow");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_FALSE(settings->activeSelf());
     button("SettingsButton")->press();
     EXPECT_TRUE(settings->activeSelf());
 

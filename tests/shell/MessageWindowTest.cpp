@@ -1,7 +1,15 @@
 // Message windows: what GenerateWindow and the fixed windows show, and what their buttons do.
 #include "shell/CallSceneFixture.h"
 
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/JsonRecord.h"
+#include "engine/platform/TestFolder.h"
 #include "shell/DeleteRocket.h"
+#include "shell/SettingsManager.h"
+#include "shell/Translation.h"
+
+#include <filesystem>
+#include <fstream>
 
 using namespace zelvar;
 using ZelvarG::CallScene;
@@ -201,4 +209,34 @@ TEST_F(CallSceneTest, WithoutAControllerTemplateOrCenterNothingOpensAndAWarningI
         EXPECT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(scene->objects().size(), objects);
     }
+}
+
+TEST_F(CallSceneTest, WindowTextsAreShownInThePlayersLanguage) {
+    test::TestFolder data;
+    DataFolder::set(data.path());
+    ZelvarG::Translation table;
+    table.language = "spanish";
+    table.original_text = {"Confirmation", "Delete build?", "This will delete the build you selected", "Confirm",
+                           "再次启动", "返回建造"};
+    table.translated_text = {"Confirmación", "¿Borrar el diseño?", "Esto borrará el diseño elegido", "Confirmar",
+                             "Lanzar otra vez", "Volver a construir"};
+    std::filesystem::create_directories(data / "Translations");
+    std::ofstream(data / "Translations" / "spanish.txt") << JsonRecord::write(table);
+    ZelvarG::SettingsManager::language = "spanish";
+
+    enter("Launch");
+    controller()->GenerateDeleteSelectedCraftWindow();
+    SceneObject* w = center()->child(0);
+    EXPECT_EQ(textAt(w, {0, 0, 0}), "Confirmación");
+    EXPECT_EQ(textAt(w, {0, 1}), "¿Borrar el diseño?");
+    EXPECT_EQ(textAt(w, {0, 2}), "Esto borrará el diseño elegido");
+    EXPECT_EQ(textAt(w, {0, 3, 0}), "Confirmar");
+    EXPECT_TRUE(sameColor(headerColor(w), {0.91f, 0.066f, 0.137f, 1})) << "the colour follows the name, not its translation";
+
+    SceneObject* failed = controller()->OpenMissionFailedWindow();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(textAt(failed, {0, 3, 0}), "Lanzar otra vez");
+    EXPECT_EQ(textAt(failed, {0, 4, 0}), "Volver a construir");
+    EXPECT_EQ(textAt(failed, {0, 1}), "任务失败了") << "a text the table does not list stays as it is";
+    DataFolder::reset();
 }
