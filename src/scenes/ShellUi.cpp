@@ -15,6 +15,7 @@
 #include "shell/DeleteRocket.h"
 #include "shell/MenuData.h"
 #include "shell/ScreenFade.h"
+#include "shell/SettingsManager.h"
 #include "shell/TemplateWindow.h"
 #include "shell/TranslationManager.h"
 
@@ -238,6 +239,7 @@ void buildSceneShell(Scene& scene, SceneObject* canvas, const std::string& scene
     rt(center)->stretch();
     auto* click = center->addComponent<AudioSource>();
     click->clip = Synth::effect(SoundEffect::ButtonClick);
+    click->outputMixer = SettingsManager::sharedEffectsMixer(); // follows the effects level
 
     SceneObject* window = messageWindow(root);
     window->setActive(false);

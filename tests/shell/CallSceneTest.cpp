@@ -243,3 +243,27 @@ TEST_F(CallSceneTest, ThePauseMenuLeadsBackToTheMainMenu) {
     EXPECT_EQ(activeName(), "Menu");
     EXPECT_FALSE(controller()->Menu->find("Panel/MainMenu")->activeSelf()) << "no way to the menu from the menu";
 }
+
+TEST_F(CallSceneTest, ALoadThatFailsUnderwayBringsTheSceneBack) {
+    enter("Launch");
+    CallScene* cs = controller();
+    Ref<SceneObject> camera = Camera::main()->object();
+    cs->LoadScene("RocketAssembly");
+    run(1.02);
+    ASSERT_TRUE(cs->FadeDef->activeSelf());
+    ASSERT_FALSE(camera->activeSelf());
+
+    // Another load replaces this one, which then reports itself failed.
+    LogCapture log;
+    auto other = SceneManager::loadSceneAsync("Menu");
+    other->allowSceneActivation = false;
+    frames(2);
+    EXPECT_EQ(log.count("could not be loaded"), 1);
+    EXPECT_EQ(activeName(), "Launch");
+    EXPECT_FALSE(CallScene::loadScene);
+    EXPECT_FALSE(cs->FadeDef->activeSelf());
+    EXPECT_FALSE(cs->FadeOut->activeSelf());
+    EXPECT_TRUE(camera->activeSelf());
+    tapKey(KeyCode::Escape);
+    EXPECT_TRUE(cs->Menu->activeSelf());
+}
