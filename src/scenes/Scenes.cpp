@@ -9,6 +9,7 @@ void buildEmptyScene(zelvar::Scene& scene);
 void buildRenderDemoScene(zelvar::Scene& scene);
 void buildPartGalleryScene(zelvar::Scene& scene);
 void buildUIDemoScene(zelvar::Scene& scene);
+void buildMenuScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("AssemblyCoreTest", buildAssemblyCoreTestScene);
@@ -16,6 +17,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("RenderDemo", buildRenderDemoScene);
     zelvar::SceneManager::registerScene("PartGallery", buildPartGalleryScene);
     zelvar::SceneManager::registerScene("UIDemo", buildUIDemoScene);
+    zelvar::SceneManager::registerScene("Menu", buildMenuScene);
 }
 
 } // namespace ZelvarG
