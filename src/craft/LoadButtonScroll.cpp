@@ -13,6 +13,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "shell/CallScene.h"
 
 #include <string>
 
@@ -115,7 +116,9 @@ void LoadButtonScroll::DeleteCraft() {
 
 void LoadButtonScroll::AskToDeleteCraft() {
     if (!SelectedCraft) return;
-    // MESSAGE-WINDOWS: GenerateDeleteSelectedCraftWindow on "SceneController".
+    SceneObject* o = scene()->find("SceneController");
+    if (auto* controller = o ? o->getComponent<CallScene>() : nullptr) controller->GenerateDeleteSelectedCraftWindow();
+    else Log::warning("LoadButtonScroll: no \"SceneController\" to confirm the deletion");
 }
 
 void LoadButtonScroll::RenameCraft() {

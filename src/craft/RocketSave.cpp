@@ -77,9 +77,7 @@ void RocketSave::reportReadError(const std::string& detail) const {
 }
 
 void RocketSave::OpenErrorWindow(const char* title, const char* text) {
-    // MESSAGE-WINDOWS: CallScene::GenerateWindow(kErrorWindow, kErrorColor, title, text, 0);
-    (void)title;
-    (void)text;
+    CallScene::GenerateWindow(kErrorWindow, kErrorColor, title, text, 0);
 }
 
 void RocketSave::awake() {
