@@ -10,6 +10,7 @@ void buildRenderDemoScene(zelvar::Scene& scene);
 void buildPartGalleryScene(zelvar::Scene& scene);
 void buildUIDemoScene(zelvar::Scene& scene);
 void buildMenuScene(zelvar::Scene& scene);
+void buildSettingsScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("AssemblyCoreTest", buildAssemblyCoreTestScene);
@@ -18,6 +19,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("PartGallery", buildPartGalleryScene);
     zelvar::SceneManager::registerScene("UIDemo", buildUIDemoScene);
     zelvar::SceneManager::registerScene("Menu", buildMenuScene);
+    zelvar::SceneManager::registerScene("Settings", buildSettingsScene);
 }
 
 } // namespace ZelvarG

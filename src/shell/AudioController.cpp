@@ -25,7 +25,9 @@ void AudioController::ChangeSong() {
         return;
     }
     int pick = zelvar::Random::rangeInt(0, int(Song.size()));
-    if (Song.size() > 1)
+    // A list that holds nothing but the current song (the same clip twice) would never let go.
+    const bool anotherExists = std::any_of(Song.begin(), Song.end(), [&](const auto& s) { return s != audio->clip; });
+    if (Song.size() > 1 && anotherExists)
         while (Song[size_t(pick)] == audio->clip) pick = zelvar::Random::rangeInt(0, int(Song.size()));
     audio->clip = Song[size_t(pick)];
     audio->play();

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 
 #include "engine/render/ParticleEmitter.h"
+#include "shell/SettingsManager.h"
 
 namespace ZelvarG {
 
@@ -25,6 +26,8 @@ void RandomSound::Play2() {
         zelvar::Log::debug("RandomSound on '", object()->name, "': no source or no clips");
         return;
     }
+    // Effects are heard at the player's effects level unless the object routes them elsewhere.
+    if (!source->outputMixer) source->outputMixer = SettingsManager::sharedEffectsMixer();
     source->clip = Song[size_t(zelvar::Random::rangeInt(0, int(Song.size())))];
     source->play();
 }

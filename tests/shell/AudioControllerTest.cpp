@@ -45,6 +45,18 @@ TEST_F(AudioControllerTest, NeverTheSameSongTwiceInARow) {
     for (int n : counts) EXPECT_GT(n, 60) << "every song gets its turn";
 }
 
+TEST_F(AudioControllerTest, ASongListedTwiceStillPlays) {
+    auto* c = makePlayer(0);
+    const auto song = tone(1.0);
+    c->Song = {song, song};
+    frames(1);
+    c->ChangeSong();
+    EXPECT_EQ(c->Audio->clip, song);
+    c->ChangeSong();
+    EXPECT_EQ(c->Audio->clip, song) << "the only song there is, again";
+    EXPECT_TRUE(c->Audio->isPlaying());
+}
+
 TEST_F(AudioControllerTest, FirstSongAfterTheWaitThenEachAfterItsPause) {
     auto* c = makePlayer(2, 1.0);
     c->TimeToStart = 0.5f;

@@ -37,6 +37,16 @@ TEST_F(RandomSoundTest, PlaysOneOfItsClipsWhenItAppears) {
     EXPECT_EQ(heard, (std::set<std::string>{"a", "b", "c"}));
 }
 
+TEST_F(RandomSoundTest, PlaysThroughTheEffectsMixer) {
+    auto* routed = effect(false);
+    auto* own = effect(false);
+    auto elsewhere = std::make_shared<AudioMixer>();
+    own->getComponent<AudioSource>()->outputMixer = elsewhere;
+    frames(1);
+    EXPECT_EQ(routed->getComponent<AudioSource>()->outputMixer, ZelvarG::SettingsManager::sharedEffectsMixer());
+    EXPECT_EQ(own->getComponent<AudioSource>()->outputMixer, elsewhere);
+}
+
 TEST_F(RandomSoundTest, WithoutParticlesTheObjectStays) {
     auto* o = effect(false);
     Ref<SceneObject> ref(o);
