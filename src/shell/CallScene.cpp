@@ -1,6 +1,7 @@
 #include "shell/CallScene.h"
 
 #include "craft/GameFolders.h"
+#include "craft/RocketSave.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,10 +19,6 @@
 
 #include <algorithm>
 
-#if __has_include("craft/RocketSave.h")
-#include "craft/RocketSave.h"
-#define ZELVAR_HAS_ROCKET_SAVE 1
-#endif
 
 namespace ZelvarG {
 
@@ -117,12 +114,10 @@ void CallScene::saveConstruction() {
         Log::warning("no \"FileSystem\" in '", sceneName, "'; the construction in progress is not saved");
         return;
     }
-#ifdef ZELVAR_HAS_ROCKET_SAVE
     if (auto* save = fs->getComponent<RocketSave>()) {
         save->SaveFile(true);
         return;
     }
-#endif
     Log::warning("\"FileSystem\" carries no RocketSave; the construction in progress is not saved");
 }
 
@@ -198,7 +193,7 @@ SceneObject* CallScene::GenerateWindow(const std::string& windowname, const std:
     zelvar::Scene* scene = zelvar::SceneManager::activeScene();
     CallScene* controller = controllerOf(scene);
     if (!controller) {
-        Log::warning("no \"SceneController\" in this scene; message window '", title, "' is not opened");
+        Log::warning("no \"SceneController\" in this scene; the message window is not opened");
         return nullptr;
     }
     SceneObject* w = copyUnderCenter(scene, controller->WindowTemplate.get(), "window template");

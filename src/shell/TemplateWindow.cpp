@@ -1,5 +1,6 @@
 #include "shell/TemplateWindow.h"
 
+#include "craft/LoadButtonScroll.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -7,10 +8,6 @@
 #include "shell/CallScene.h"
 #include "shell/DeleteRocket.h"
 
-#if __has_include("craft/LoadButtonScroll.h")
-#include "craft/LoadButtonScroll.h"
-#define ZELVAR_HAS_BUILD_BROWSER 1
-#endif
 
 namespace ZelvarG {
 
@@ -37,12 +34,10 @@ void deleteSelectedDesign(zelvar::Scene* scene) {
         Log::warning("no \"LoadCraftsButtons\" in this scene; no design is deleted");
         return;
     }
-#ifdef ZELVAR_HAS_BUILD_BROWSER
     if (auto* scroll = list->getComponent<LoadButtonScroll>()) {
         scroll->DeleteCraft();
         return;
     }
-#endif
     Log::warning("\"LoadCraftsButtons\" carries no saved-build list; no design is deleted");
 }
 

@@ -4,7 +4,13 @@
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Time.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/TestFolder.h"
+#include "scenes/BrowserUi.h"
 #include "shell/MenuData.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <vector>
@@ -266,4 +272,26 @@ TEST_F(CallSceneTest, ALoadThatFailsUnderwayBringsTheSceneBack) {
     EXPECT_TRUE(camera->activeSelf());
     tapKey(KeyCode::Escape);
     EXPECT_TRUE(cs->Menu->activeSelf());
+}
+
+TEST_F(CallSceneTest, LeavingTheBuildingSavesTheConstructionThroughFileSystem) {
+    test::TestFolder data;
+    DataFolder::set(data.path());
+    const std::filesystem::path persistent = data / "Rockets" / "Persistent" / "Persistent.build";
+    std::filesystem::create_directories(persistent.parent_path());
+    std::ofstream(persistent) << "{}";
+    SceneManager::registerScene("RocketAssembly", [](Scene& s) {
+        ZelvarG::buildSceneShell(s, ui::DefaultControls::canvas(s), "RocketAssembly");
+        ZelvarG::buildFileSystem(s);
+        s.createObject("Construction");
+    });
+    enter("RocketAssembly");
+    LogCapture log;
+    controller()->LoadScene("Menu");
+    // An emptied construction gives up the persistent build: the save went through RocketSave.
+    EXPECT_FALSE(std::filesystem::exists(persistent));
+    EXPECT_EQ(log.count("not saved"), 0);
+    run(1.2);
+    EXPECT_EQ(activeName(), "Menu");
+    DataFolder::reset();
 }
