@@ -1,6 +1,7 @@
 // Message windows: what GenerateWindow and the fixed windows show, and what their buttons do.
 #include "shell/CallSceneFixture.h"
 
+#include "craft/LoadButtonScroll.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/JsonRecord.h"
 #include "engine/platform/TestFolder.h"
@@ -239,4 +240,23 @@ TEST_F(CallSceneTest, WindowTextsAreShownInThePlayersLanguage) {
     EXPECT_EQ(textAt(failed, {0, 4, 0}), "Volver a construir");
     EXPECT_EQ(textAt(failed, {0, 1}), "任务失败了") << "a text the table does not list stays as it is";
     DataFolder::reset();
+}
+
+TEST_F(CallSceneTest, ConfirmingTheSelectedDesignsDeletionRemovesItFromTheList) {
+    enter("RocketAssembly");
+    SceneObject* list = scene->createObject("LoadCraftsButtons");
+    auto* scroll = list->addComponent<ZelvarG::LoadButtonScroll>();
+    Ref<SceneObject> entry = scene->createObject("Alpha.build", list);
+    scroll->SelectedCraft = entry.get();
+
+    scroll->AskToDeleteCraft();
+    ASSERT_EQ(center()->childCount(), 1u);
+    SceneObject* w = center()->child(0);
+    EXPECT_EQ(textAt(w, {0, 1}), "Delete build?");
+    ui::Button* confirm = buttonAt(w, 3);
+    ASSERT_NE(confirm, nullptr);
+    duringNextFrame([confirm] { confirm->press(); });
+    EXPECT_FALSE(entry) << "the entry went with the design";
+    EXPECT_FALSE(scroll->SelectedCraft);
+    EXPECT_EQ(center()->childCount(), 0u);
 }
