@@ -71,7 +71,14 @@ SceneObject* windowTemplate(SceneObject* parent, const std::string& name, Vec2 s
     ui::Image* header = DefaultControls::panel(panel->object(), "Header", kHeaderBar);
     rt(header)->place({0.5f, 1.0f}, {0, -6}, {size.x - 12, 48});
     rt(header)->pivot = {0.5f, 1.0f};
-    label(header->object(), "Text", "", 22, Rgba::white(), TextAnchor::MiddleCenter)->getComponent<ui::RectTransform>()->stretch(16, 0, 16, 0);
+    label(header->object(), "Text", "", 22, Rgba::white(), TextAnchor::MiddleCenter)->getComponent<ui::RectTransform>()->stretch(56, 0, 56, 0);
+    // A way out of every window, confirmation or not: it closes without acting.
+    ui::Button* close = button(header->object(), "Close", "×", Rgba(1, 1, 1, 0.08f));
+    rt(close)->place({1.0f, 0.5f}, {-6, 0}, {40, 36});
+    close->object()->child(0)->getComponent<ui::Text>()->fontSize = 28.0f;
+    close->onClick.addListener([w = Ref<TemplateWindow>(root->getComponent<TemplateWindow>())] {
+        if (w) w->Deactivate();
+    });
 
     ui::Text* title = label(panel->object(), "Title", "", 32, Rgba::white(), TextAnchor::MiddleCenter);
     rt(title)->place({0.5f, 1.0f}, {0, -64}, {size.x - 48, 48});
@@ -91,7 +98,7 @@ void listen(ui::Button* b, Ref<TemplateWindow> w, void (TemplateWindow::*action)
 }
 
 SceneObject* messageWindow(SceneObject* parent) {
-    SceneObject* root = windowTemplate(parent, "WindowTemplate", {600, 330});
+    SceneObject* root = windowTemplate(parent, "WindowTemplate", {600, 310});
     SceneObject* panel = root->child(0);
     ui::Button* ok = button(panel, "Button", "");
     rt(ok)->place({0.5f, 0.0f}, {0, 28}, {240, 60});
@@ -101,7 +108,7 @@ SceneObject* messageWindow(SceneObject* parent) {
 }
 
 SceneObject* missionFailedWindow(SceneObject* parent) {
-    SceneObject* root = windowTemplate(parent, "MissionFailedWindow", {620, 330});
+    SceneObject* root = windowTemplate(parent, "MissionFailedWindow", {620, 310});
     SceneObject* panel = root->child(0);
     auto w = Ref<TemplateWindow>(root->getComponent<TemplateWindow>());
     ui::Button* again = button(panel, "Button", "");

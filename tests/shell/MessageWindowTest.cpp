@@ -260,3 +260,19 @@ TEST_F(CallSceneTest, ConfirmingTheSelectedDesignsDeletionRemovesItFromTheList) 
     EXPECT_FALSE(scroll->SelectedCraft);
     EXPECT_EQ(center()->childCount(), 0u);
 }
+
+TEST_F(CallSceneTest, TheHeadersCloseButtonLeavesWithoutActing) {
+    partsInAssembly = 1;
+    for (int function : {1, 2, 4}) {
+        SCOPED_TRACE(function);
+        enter("RocketAssembly");
+        Scene* before = scene;
+        Ref<SceneObject> w = CallScene::GenerateWindow("Confirmation", "Red", "t", "d", function);
+        ASSERT_TRUE(w);
+        ui::Button* close = w->find("Window/Header/Close")->getComponent<ui::Button>();
+        duringNextFrame([close] { close->press(); });
+        EXPECT_FALSE(w);
+        EXPECT_EQ(SceneManager::activeScene(), before);
+        EXPECT_EQ(scene->findAllWithTag("RocketPart").size(), 1u);
+    }
+}
