@@ -9,6 +9,7 @@ void buildEmptyScene(zelvar::Scene& scene);
 void buildRenderDemoScene(zelvar::Scene& scene);
 void buildPartGalleryScene(zelvar::Scene& scene);
 void buildUIDemoScene(zelvar::Scene& scene);
+void buildMenuScene(zelvar::Scene& scene);
 void buildSettingsScene(zelvar::Scene& scene);
 
 void registerScenes() {
@@ -17,6 +18,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("RenderDemo", buildRenderDemoScene);
     zelvar::SceneManager::registerScene("PartGallery", buildPartGalleryScene);
     zelvar::SceneManager::registerScene("UIDemo", buildUIDemoScene);
+    zelvar::SceneManager::registerScene("Menu", buildMenuScene);
     zelvar::SceneManager::registerScene("Settings", buildSettingsScene);
 }
 
