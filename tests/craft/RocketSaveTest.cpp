@@ -18,6 +18,10 @@ bool near(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
     return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
 }
 
+// The lines RocketSave logs with each error window (the window itself needs a scene controller).
+const std::string saveError = std::string("RocketSave: ") + RocketSave::kSaveErrorTitle;
+const std::string readError = std::string("RocketSave: ") + RocketSave::kReadErrorTitle;
+
 } // namespace
 
 TEST_F(RocketSaveTest, SaveWritesTheConstructionAndLoadRecreatesIt) {
@@ -141,7 +145,7 @@ TEST_F(RocketSaveTest, NamesThatAreNotSafeFileNamesAreRefusedAndNothingIsWritten
         LogCapture log;
         name->setText(n);
         EXPECT_FALSE(save->SaveFile(false));
-        EXPECT_EQ(log.count(RocketSave::kSaveErrorTitle), 1);
+        EXPECT_EQ(log.count(saveError), 1);
         EXPECT_EQ(snapshot(), before);
     }
     for (const fs::path& outside : {data.path() / "Rockets" / "evil.build", data.path() / "evil.build",
@@ -161,7 +165,7 @@ TEST_F(RocketSaveTest, AFailedSaveLeavesTheEarlierFileAsItWas) {
     {
         LogCapture log;
         EXPECT_FALSE(save->SaveFile(false));
-        EXPECT_EQ(log.count(RocketSave::kSaveErrorTitle), 1);
+        EXPECT_EQ(log.count(saveError), 1);
         EXPECT_EQ(log.count("99"), 1);
     }
     EXPECT_EQ(craft_test::readFile(saves() / "Mk1.build"), earlier);
@@ -174,7 +178,7 @@ TEST_F(RocketSaveTest, AFailedSaveLeavesTheEarlierFileAsItWas) {
     {
         LogCapture log;
         EXPECT_FALSE(save->SaveFile(false));
-        EXPECT_EQ(log.count(RocketSave::kSaveErrorTitle), 1);
+        EXPECT_EQ(log.count(saveError), 1);
     }
     EXPECT_EQ(craft_test::readFile(saves()), "in the way");
     EXPECT_EQ(readBuild(persistent()).Parts.size(), 3u);
@@ -271,7 +275,7 @@ TEST_F(RocketSaveTest, ADamagedBuildFileOpensTheReadErrorAndKeepsThePartsMadeBef
         name->setText("before");
         LogCapture log;
         EXPECT_FALSE(save->LoadFile("Damaged.build", false));
-        EXPECT_EQ(log.count(RocketSave::kReadErrorTitle), 1);
+        EXPECT_EQ(log.count(readError), 1);
         EXPECT_EQ(construction->childCount(), c.partsLeft);
         EXPECT_TRUE(browser->activeSelf()) << "the browser stays open after a failed load";
         clearConstruction();
@@ -280,7 +284,7 @@ TEST_F(RocketSaveTest, ADamagedBuildFileOpensTheReadErrorAndKeepsThePartsMadeBef
     LogCapture log;
     EXPECT_FALSE(save->LoadFile("../Persistent/Persistent.build", false));
     EXPECT_FALSE(save->LoadFile("../../Rockets/Saves/Good.build", false));
-    EXPECT_EQ(log.count(RocketSave::kReadErrorTitle), 2);
+    EXPECT_EQ(log.count(readError), 2);
     EXPECT_EQ(construction->childCount(), 0u);
     EXPECT_TRUE(save->LoadFile("Good.build", false));
     EXPECT_FALSE(browser->activeSelf());
