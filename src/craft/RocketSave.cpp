@@ -425,8 +425,10 @@ void RocketSave::SearchFiles() {
             continue;
         }
         if (SceneObject* area = entry->child(1))
-            if (auto* image = area->getComponent<ui::Image>())
+            if (auto* image = area->getComponent<ui::Image>()) {
                 image->texture = std::make_shared<Texture>(std::move(*picture));
+                image->color = Rgba::white();
+            }
     }
 }
 

@@ -213,7 +213,11 @@ TEST_F(RocketSaveTest, ThePersistentBuildFollowsTheApplicationAndOpensTheNextBui
     App::notifyLifecycle(App::Lifecycle::EnterForeground);
     EXPECT_TRUE(near(readBuild(persistent()).Parts[2].pos, {-1.3f, 2.7f, 0}));
     r.pump->setLocalPosition({-1.5f, 2.7f, 0});
-    App::notifyLifecycle(App::Lifecycle::Quit);
+    App::quit(0);
+    EXPECT_TRUE(near(readBuild(persistent()).Parts[2].pos, {-1.5f, 2.7f, 0}));
+    // The quit is told once, however often it is asked for.
+    r.pump->setLocalPosition({-1.7f, 2.7f, 0});
+    App::quit(0);
     EXPECT_TRUE(near(readBuild(persistent()).Parts[2].pos, {-1.5f, 2.7f, 0}));
 
     // The next assembly building starts with it.
