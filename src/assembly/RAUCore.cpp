@@ -1,6 +1,5 @@
 #include "assembly/RAUCore.h"
 
-#include "assembly/IndicatorLabel.h"
 #include "assembly/PartsList.h"
 #include "assembly/VABMode.h"
 #include "craft/Utility.h"
@@ -19,6 +18,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
@@ -82,6 +84,8 @@ void RAUCore::resetStatics() {
     SelectType = SelectTypes::Single;
     FairingVisible = false;
     subdivisionQuantity = 1;
+    selectedPipe.reset();
+    endPipe.reset();
 }
 
 SceneObject* RAUCore::preview() const { return object()->child(0); }
@@ -120,8 +124,9 @@ void RAUCore::update() {
     if (!Input::getMouseButton(0) && preview()) preview()->setActive(false);
     if (!UITouched::UIT) StopShowItem();
     if (RotatePart) RotatePart->setActive(Tool == ToolTypes::Build && SelectedObject);
-    // The build and piping tools run from their own components until they move in here.
     if (Tool == ToolTypes::Move) MoveTool();
+    if (Tool == ToolTypes::Build) BuildTool();
+    if (Tool == ToolTypes::Piping) PipeTool();
 }
 
 void RAUCore::UseTool(int index) {
@@ -135,6 +140,7 @@ void RAUCore::UseTool(int index) {
         if (PipingSystem) PipingSystem->setActive(false);
     } else if (index == 0) {
         Tool = ToolTypes::Piping;
+        FindPipes();
         if (XYZMoveArrows) XYZMoveArrows->setActive(false);
         if (PipingSystem) PipingSystem->setActive(true);
     }
@@ -173,6 +179,10 @@ void RAUCore::Select(SceneObject* tr) {
             setCollisionLayer(m, kIgnoredLayer);
         }
     }
+    // The bar shows the part's size, then applies itself: the part takes the bar's paint and a
+    // tank is refilled.
+    if (vm && vm->adaptModel) SetAdaptableSettings(vm->Width, vm->Height);
+    ChangeAdaptablePart();
 }
 
 void RAUCore::Deselect() {
@@ -187,6 +197,7 @@ void RAUCore::Deselect() {
     for (auto& m : SelectedGroupObjects) setCollisionLayer(m.get(), kPartLayer);
     oSGInitPos.clear();
     SelectedGroupObjects.clear();
+    UpdateFairings();
     plusPointerPos = {0, 0};
 }
 
@@ -213,13 +224,25 @@ void RAUCore::Indicator() {
     if (volumeIndicator) volumeIndicator->text = volumeIndicatorText + figure(v) + " m\u00b3";
     if (!CenterOfMass) return;
     Camera* cam = Camera::main();
-    if (m > 0.0f && cam) {
-        Vec3 s = cam->worldToScreenPoint(weighted / m);
-        CenterOfMass->setPosition({s.x, s.y, 0.0f});
-        CenterOfMass->setActive(true);
-    } else {
-        CenterOfMass->setActive(false);
+    const bool shown = m > 0.0f && cam;
+    if (shown) placeMarker(cam->worldToScreenPoint(weighted / m));
+    if (auto* image = CenterOfMass->getComponent<zelvar::ui::Image>()) image->setEnabled(shown);
+    else CenterOfMass->setActive(shown);
+}
+
+void RAUCore::placeMarker(Vec3 screen) {
+    auto* rt = CenterOfMass->getComponent<zelvar::ui::RectTransform>();
+    SceneObject* parent = CenterOfMass->parent();
+    auto* area = parent ? parent->getComponent<zelvar::ui::RectTransform>() : nullptr;
+    if (!rt || !area) {
+        CenterOfMass->setPosition({screen.x, screen.y, 0.0f});
+        return;
     }
+    // Screen pixels into the parent's canvas units, measured from the marker's anchor.
+    Vec2 local;
+    if (!area->laidOut() || !area->screenPointToLocal({screen.x, screen.y}, local)) return;
+    const zelvar::Rect& r = area->rect();
+    rt->setAnchoredPosition(local - Vec2{r.x + rt->anchorMin.x * r.width, r.y + rt->anchorMin.y * r.height});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,11 +327,17 @@ void RAUCore::ModelConnectRepresentation(Vec3 normal, bool ge) {
         const Vec3 n = normals[j];
         const Vec3 scaled = Vec3{n.x * sc.y, n.y * sc.x, n.z * sc.y}.normalized();
         if ((scaled - normal).sqrMagnitude() < 1e-10f) {
+            // A round cap repeats its seam vertex for the texture; counted twice it would pull the
+            // face centre toward the seam, so a copy joins the preview but not the centre.
+            const bool copy = std::any_of(points.begin(), points.end(),
+                                          [&](const Vec3& q) { return (q - vertices[j]).sqrMagnitude() < 1e-10f; });
             points.push_back(vertices[j]);
             colors.push_back({1, 1, 1, 0.5f});
             indexMap.push_back(int(j));
-            sum += vertices[j];
-            ++count;
+            if (!copy) {
+                sum += vertices[j];
+                ++count;
+            }
         }
     }
     Log::debug("ModelRepVertices", points.size());

@@ -15,12 +15,15 @@ class Camera;
 class Material;
 class SceneObject;
 struct RaycastHit;
+namespace ui {
+class Text;
+}
 } // namespace zelvar
 
 namespace ZelvarG {
 
-class IndicatorLabel;
 class PartsList;
+class pipingCircle;
 class SimmetryMode;
 class VABMode;
 
@@ -92,11 +95,13 @@ public:
     float touchTime = 0.0f; ///< [s]
     /// Cells per side of a square face for snapping, 1 to 5.
     static inline int subdivisionQuantity = 1;
-    zelvar::Ref<IndicatorLabel> massIndicator;
-    zelvar::Ref<IndicatorLabel> volumeIndicator;
+    zelvar::Ref<zelvar::ui::Text> massIndicator;
+    zelvar::Ref<zelvar::ui::Text> volumeIndicator;
+    /// The labels' authored texts, captured before the first frame: the prefixes of the figures.
     std::string massIndicatorText;
     std::string volumeIndicatorText;
-    /// The on-screen marker of the centre of mass.
+    /// The on-screen marker of the centre of mass: an interface image, placed in its parent's
+    /// canvas units (a plain object is placed at the screen point [px]).
     zelvar::Ref<zelvar::SceneObject> CenterOfMass;
     std::vector<std::shared_ptr<zelvar::Material>> InvisibleMaterial;
     zelvar::Ref<zelvar::SceneObject> PipingSystem;
@@ -144,11 +149,60 @@ public:
     void DeselectAxisArrow();
     void MoveObjectInAxis();
 
+    // --- build tool, part palette and deletion ---
+    /// The build tool's per-frame step.
+    void BuildTool();
+    /// Creates catalogue part NextInstantiate - 1 under the pointer and takes it in hand.
+    void InstantiatePart();
+    /// Fills and shows the information panel for catalogue part `Part`.
+    void ShowItem(int Part);
+    /// The eraser's release step: deletes the selected part when the release lands on it.
+    void Eraser();
+    /// Deletes the selected part, leaving no link to it behind.
+    void DestroySelectedObject();
+
+    // --- resizing, tank filling, paint and fairings ---
+    /// Fills the resize bar's fields and sliders (sliders in half units) [m].
+    void SetAdaptableSettings(float width, float height);
+    /// Resizes the selected resizable part to the bar's size, paints it with the bar's paint and
+    /// refills it if it is a tank. A field that does not hold a positive number changes nothing.
+    void ChangeAdaptablePart();
+    /// Row i's field shows its slider's size (row 0 width, 1 height).
+    void SetTextAdaptable(int i);
+    /// Row i's slider follows its field; text that is not a number changes nothing.
+    void SetSliderAdaptable(int i);
+    /// Fills the selected tank to capacity: 100 mol per unit of volume.
+    void SetTankSettings();
+    void SetPaintColor(int c);
+    /// Refits every stage separator's fairing to the parts around it.
+    void UpdateFairings();
+    /// Switches the fairing see-through view on or off.
+    void FairingVisibility(bool set);
+    /// Brings every fairing in line with the see-through view.
+    void RefreshFairingVisibility();
+
+    // --- piping tool ---
+    /// The outlet handle whose pipe is being drawn.
+    static inline zelvar::Ref<pipingCircle> selectedPipe;
+    /// The inlet handle under the pointer.
+    static inline zelvar::Ref<pipingCircle> endPipe;
+    /// The piping tool's step: draws the pipe being dragged and records it on release.
+    void PipeTool();
+    /// Rebuilds a handle for every outlet and inlet in the building.
+    void FindPipes();
+    /// Removes every handle (also when the construction is deleted).
+    void DeletePipingCircles();
+
 private:
     zelvar::SceneObject* preview() const;
     zelvar::SceneObject* selected() const { return SelectedObject.get(); }
     VABMode* selectedPart() const;
     bool pointerRay(uint32_t mask, zelvar::RaycastHit& hit) const;
+    /// Puts the centre-of-mass marker at a screen point [px].
+    void placeMarker(zelvar::Vec3 screen);
+    // build tool
+    bool overInterface() const;
+    static bool pointerHeld();
 };
 
 } // namespace ZelvarG

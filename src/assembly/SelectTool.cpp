@@ -3,6 +3,7 @@
 #include "assembly/RAUCore.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
 
 namespace ZelvarG {
 
@@ -13,10 +14,12 @@ void SelectTool::start() {
 
 void SelectTool::SetTarget(int Index) {
     TargetInt = Index;
-    // The buttons' clickable state waits for the interface toolkit; the marker and the tool do not.
-    if (ToolsTransform && Selector)
-        if (zelvar::SceneObject* button = ToolsTransform->child(size_t(Index < 0 ? 0 : Index)); button && Index >= 0)
-            Selector->setPosition(button->position());
+    if (ToolsTransform) {
+        const auto& buttons = ToolsTransform->children();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (auto* b = buttons[i]->getComponent<zelvar::ui::Button>()) b->interactable = int(i) != Index;
+        if (Selector && Index >= 0 && size_t(Index) < buttons.size()) Selector->setPosition(buttons[size_t(Index)]->position());
+    }
     if (zelvar::SceneObject* core = scene()->find("RAUCore"))
         if (auto* c = core->getComponent<RAUCore>()) c->UseTool(Index);
 }

@@ -3,6 +3,7 @@
 #include "assembly/RAUCore.h"
 #include "engine/math/Rgba.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
 
 namespace ZelvarG {
 
@@ -35,6 +36,10 @@ void SimmetryMode::SetSimmetryImage() {
     tex->setFilterMode(zelvar::FilterMode::Point);
     tex->apply();
     icon = std::move(tex);
+    if (image) {
+        image->texture = icon;
+        image->uvRect = {0, 0, 1, 1};
+    }
 }
 
 } // namespace ZelvarG

@@ -1,11 +1,15 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 #include <memory>
 
 namespace zelvar {
 class Texture;
+namespace ui {
+class Image;
 }
+} // namespace zelvar
 
 namespace ZelvarG {
 
@@ -18,8 +22,10 @@ public:
     /// Cells per side, 1 to 5.
     static inline int SimmetryQuantity = 1;
 
-    /// The icon shown on the button, redrawn on every change.
+    /// The icon, redrawn on every change.
     std::shared_ptr<zelvar::Texture> icon;
+    /// The button's image element the icon is shown on.
+    zelvar::Ref<zelvar::ui::Image> image;
 
     static void resetStatics() {
         SImagesInt = 0;

@@ -1,11 +1,15 @@
-// AssemblyCoreTest: the assembly core on its own, with a floor, two plain parts, the move
-// arrows and the indicator labels, for trying the attachment and move tools before the
-// catalogue and the interface arrive.
-#include "assembly/IndicatorLabel.h"
+// AssemblyCoreTest: the assembly core on its own, with a floor, a tank and a command pod from
+// the catalogue, the move arrows and the core's own controls (tool bar, grid button, orientation
+// buttons, selection toggle, indicators), for trying the attachment and move tools.
+#include "assembly/PartCatalogue.h"
+#include "assembly/PartsList.h"
 #include "assembly/RAUCore.h"
 #include "assembly/SelectTool.h"
 #include "assembly/SimmetryMode.h"
 #include "assembly/VABMode.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Synth.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -17,6 +21,11 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/DefaultControls.h"
+#include "engine/ui/RectTransform.h"
+#include "scenes/AssemblyCoreUi.h"
+#include "scenes/PaletteUi.h"
+#include "scenes/PartSettingsUi.h"
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
@@ -39,22 +48,13 @@ void show(SceneObject* o, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> 
     o->addComponent<MeshRenderer>()->setMaterial(std::move(mat));
 }
 
-SceneObject* plainPart(Scene& scene, SceneObject* construction, const char* name, int id, Vec3 pos, float w, float h) {
-    SceneObject* root = scene.createObject(name, construction);
-    root->tag = "RocketPart";
-    auto* vm = root->addComponent<VABMode>();
+SceneObject* catalogued(Scene& scene, const PartsList& list, SceneObject* construction, const char* name, int id,
+                        Vec3 pos) {
+    const int k = list.indexOf(name);
+    SceneObject* root = scene.instantiate(*list.part(size_t(k)), construction);
+    auto* vm = root->getComponent<VABMode>();
     vm->id = id;
-    vm->Width = vm->Depth = w;
-    vm->Height = h;
-    vm->Mass = vm->actualMass = 1.5f;
-    vm->actualVolume = 2.0f * 3.1415927f * w * w * h;
-    SceneObject* col = scene.createObject("Collider", root);
-    col->setLayer(RAUCore::kPartLayer);
-    auto mesh = MeshBuilder::box({2, 2, 2});
-    col->addComponent<MeshCollider>()->sharedMesh = mesh;
-    col->setLocalScale({w, h, w});
-    SceneObject* visual = scene.createObject("Visual", root);
-    show(visual, MeshBuilder::box({2 * w, 2 * h, 2 * w}), lit({0.8f, 0.8f, 0.82f, 1}));
+    vm->type = k;
     root->setPosition(pos);
     return root;
 }
@@ -73,17 +73,23 @@ void buildAssemblyCoreTestScene(Scene& scene) {
     auto floorMesh = MeshBuilder::plane(60, 60, 6);
     construction->addComponent<MeshCollider>()->sharedMesh = floorMesh;
     show(construction, floorMesh, lit({0.35f, 0.37f, 0.4f, 1}));
-    SceneObject* a = plainPart(scene, construction, "Tank", 1, {0, 1, 0}, 1.5f, 1.0f);
-    SceneObject* b = plainPart(scene, construction, "Capsule", 2, {0, 2.6f, 0}, 0.6f, 0.6f);
-    a->getComponent<VABMode>()->id_connected = {2};
-    b->getComponent<VABMode>()->id_connected = {1};
+    std::string error;
+    std::shared_ptr<PartsList> catalogue = PartCatalogue::shared(&error);
+    if (catalogue) {
+        SceneObject* tank = catalogued(scene, *catalogue, construction, "C Fuel Tank", 1, {0, 1, 0});
+        SceneObject* pod = catalogued(scene, *catalogue, construction, "Command Pod", 2, {0, 2.55f, 0});
+        tank->getComponent<VABMode>()->id_connected = {2};
+        pod->getComponent<VABMode>()->id_connected = {1};
+    } else {
+        Log::error("AssemblyCoreTest: no catalogue: ", error);
+    }
 
     SceneObject* rig = scene.createObject("CameraRig");
     rig->setPosition({0, 2, 0});
     SceneObject* camObj = scene.createObject("Main Camera", rig);
     camObj->tag = "MainCamera";
-    camObj->setLocalPosition({0, 2, -10});
-    camObj->lookAt({0, 1.5f, 0});
+    camObj->setLocalPosition({0, 1.2f, -7.5f});
+    camObj->lookAt({0, 1.6f, 0});
     Camera* cam = camObj->addComponent<Camera>();
     cam->nearClipPlane = 0.1f;
 
@@ -107,39 +113,47 @@ void buildAssemblyCoreTestScene(Scene& scene) {
     }
     arrows->setActive(false);
 
-    SceneObject* ui = scene.createObject("Interface");
-    ui->addComponent<UITouched>();
-    auto* mass = scene.createObject("MassIndicator", ui)->addComponent<IndicatorLabel>();
-    mass->text = "Mass: ";
-    auto* volume = scene.createObject("VolumeIndicator", ui)->addComponent<IndicatorLabel>();
-    volume->text = "Volume: ";
-    SceneObject* com = scene.createObject("CenterOfMass", ui);
-    SceneObject* rotate = scene.createObject("RotatePart", ui);
-    SceneObject* piping = scene.createObject("PipingSystem", ui);
-    scene.createObject("Outlets", piping);
-    scene.createObject("Inlets", piping);
-    piping->setActive(false);
-    SceneObject* tools = scene.createObject("Tools", ui);
-    for (int i = 0; i < 3; ++i) scene.createObject("Tool" + std::to_string(i), tools)->setLocalPosition({40.0f + 90.0f * float(i), 680, 0});
-    SceneObject* selector = scene.createObject("Selector", ui);
-    scene.createObject("Simmetry", ui)->addComponent<SimmetryMode>();
+    scene.createObject("Interface")->addComponent<UITouched>();
+    ui::DefaultControls::eventSystem(scene);
+    SceneObject* canvas = ui::DefaultControls::canvas(scene);
 
     SceneObject* coreObj = scene.createObject("RAUCore");
     SceneObject* preview = scene.createObject("ConnectionPreview", coreObj);
     show(preview, nullptr, std::make_shared<Material>("preview"));
     preview->setActive(false);
     auto* core = coreObj->addComponent<RAUCore>();
+    core->Parts = catalogue;
     core->XYZMoveArrows = arrows;
     core->AxisLayer = 1u << kArrowLayer;
-    core->massIndicator = mass;
-    core->volumeIndicator = volume;
-    core->CenterOfMass = com;
-    core->RotatePart = rotate;
-    core->PipingSystem = piping;
 
-    auto* bar = ui->addComponent<SelectTool>();
-    bar->ToolsTransform = tools;
-    bar->Selector = selector;
+    buildToolBar(scene, canvas, *core);
+    core->Simmetry = buildSubdivisionButton(scene, canvas)->getComponent<SimmetryMode>();
+    buildSelectTypeToggle(scene, canvas, *core);
+    buildAssemblyIndicators(scene, canvas, *core);
+    buildOrientationButtons(scene, canvas, *core);
+
+    // --- palette and trash can: parts from the catalogue, dragged in with the build tool ---
+    {
+        core->Highlight = std::make_shared<Material>("highlight");
+        auto sound = [&](const char* name, SoundEffect effect) {
+            auto* s = scene.createObject(name, coreObj)->addComponent<AudioSource>();
+            s->clip = Synth::effect(effect);
+            return s;
+        };
+        core->InstantiateSound = sound("InstantiateSound", SoundEffect::PartInstantiate);
+        core->ConnectSound = sound("ConnectSound", SoundEffect::Connect);
+        core->DeleteSound = sound("DeleteSound", SoundEffect::Delete);
+        buildPalette(scene, canvas, *core);
+        buildTrashCan(scene, canvas);
+    }
+
+    // --- resize bar and piping overlay ---
+    {
+        buildPartSettingsBar(scene, canvas, *core);
+        SceneObject* overlay = buildPipingSystem(scene, canvas);
+        core->PipingSystem = overlay;
+        core->pipeRep = overlay->child(2);
+    }
 }
 
 } // namespace ZelvarG

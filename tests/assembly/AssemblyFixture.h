@@ -1,6 +1,9 @@
 #pragma once
 // A small assembly building for the core's tests: a floor under "Construction", the core with
-// its preview child, a main camera on a rig and hand-made parts shaped like catalogue templates.
+// its preview child, a main camera on a rig, parts made from the shipped catalogue's templates
+// and, for shapes the catalogue lacks, hand-made parts built the same way.
+#include "assembly/PartCatalogue.h"
+#include "assembly/PartsList.h"
 #include "assembly/RAUCore.h"
 #include "assembly/VABMode.h"
 #include "engine/math/Quat.h"
@@ -40,6 +43,32 @@ protected:
     void TearDown() override {
         ZelvarG::RAUCore::resetStatics();
         ShellTest::TearDown();
+    }
+
+    /// The shipped catalogue; loaded again after the fixture's fresh prefab library.
+    const ZelvarG::PartsList& catalogue() {
+        if (!catalogue_) {
+            std::string error;
+            catalogue_ = ZelvarG::PartCatalogue::shared(&error);
+            if (!catalogue_) ADD_FAILURE() << error;
+            core->Parts = catalogue_;
+        }
+        return *catalogue_;
+    }
+    /// An instance of the named catalogue part under "Construction", with a fresh id.
+    zelvar::SceneObject* part(const std::string& name, zelvar::Vec3 pos) {
+        const auto& list = catalogue();
+        const int k = list.indexOf(name);
+        zelvar::SceneObject* t = list.part(std::size_t(k));
+        if (!t || t->name != name) {
+            ADD_FAILURE() << "no catalogue part " << name;
+            return nullptr;
+        }
+        zelvar::SceneObject* p = scene->instantiate(*t, construction);
+        vab(p)->id = nextId++;
+        vab(p)->type = k;
+        p->setPosition(pos);
+        return p;
     }
 
     /// A part like a catalogue template: VABMode on the tagged root, a collision child (0) on
@@ -103,6 +132,9 @@ protected:
     zelvar::Camera* camera = nullptr;
     ZelvarG::RAUCore* core = nullptr;
     int nextId = 1;
+
+private:
+    std::shared_ptr<ZelvarG::PartsList> catalogue_;
 };
 
 inline void expectVec(zelvar::Vec3 actual, zelvar::Vec3 expected, float tol = 1e-4f) {

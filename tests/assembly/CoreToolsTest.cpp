@@ -1,5 +1,5 @@
 #include "assembly/AssemblyFixture.h"
-#include "assembly/IndicatorLabel.h"
+#include "engine/ui/Text.h"
 
 using namespace zelvar;
 using ZelvarG::RAUCore;
@@ -59,8 +59,8 @@ TEST_F(CoreToolsTest, MoveToolSlidesAlongEachAxisInFifths) {
     };
     for (const Case& c : {Case{"X", {1, 0, 0}}, Case{"Y", {0, 1, 0}}, Case{"Z", {0, 0, 1}}}) {
         SCOPED_TRACE(c.arrow);
-        auto* part = makePart(std::string("Part") + c.arrow, {0, 1, 0}, 0.5f, 0.5f);
-        auto* other = makePart("Neighbour", {0, 3, 0}, 0.5f, 0.5f);
+        auto* part = this->part("C Fuel Tank", {0, 1, 0});
+        auto* other = this->part("Nose Cone", {0, 2.5f, 0});
         vab(part)->id_connected = {vab(other)->id};
         vab(other)->id_connected = {vab(part)->id};
         placeCamera({5, 4, -6}, {0, 1, 0});
@@ -104,9 +104,9 @@ TEST_F(CoreToolsTest, MoveToolSlidesAlongEachAxisInFifths) {
 }
 
 TEST_F(CoreToolsTest, ToolSwitchDeselectsAndLinksTheDraggedPart) {
-    auto* target = makePart("Target", {0, 5, 0}, 1, 1);
-    auto* dragged = makePart("Dragged", {30, 3, 30}, 0.5f, 0.5f);
-    auto* old = makePart("OldNeighbour", {30, 5, 30}, 0.5f, 0.5f);
+    auto* target = part("C Fuel Tank", {0, 5, 0});
+    auto* dragged = part("Lifter Engine", {30, 3, 30});
+    auto* old = part("N Fuel Tank", {30, 5, 30});
     vab(dragged)->id_connected = {vab(old)->id};
     vab(old)->id_connected = {vab(dragged)->id};
     RAUCore::Tool = ToolTypes::Build;
@@ -150,13 +150,13 @@ TEST_F(CoreToolsTest, ToolSwitchDeselectsAndLinksTheDraggedPart) {
 }
 
 TEST_F(CoreToolsTest, TryToSelectPicksThePartUnderThePointerAndRecordsTheGrab) {
-    auto* part = makePart("Part", {0, 1, 0}, 1, 1);
+    auto* part = this->part("Girder", {0, 1, 0}); // its -z face at z -0.15
     placeCamera({0, 1, -6}, {0, 1, 0});
-    aimAt({0.3f, 1.2f, -1});
+    aimAt({0.05f, 1.2f, -0.15f});
     core->TryToSelect();
     ASSERT_EQ(RAUCore::SelectedObject.get(), part);
-    EXPECT_NEAR(RAUCore::oSInitPos, Vec3::distance({0, 1, -6}, {0.3f, 1.2f, -1}), 1e-3f);
-    expectVec(core->basePosition, {0.3f, 0.2f, -1}, 1e-3f);
+    EXPECT_NEAR(RAUCore::oSInitPos, Vec3::distance({0, 1, -6}, {0.05f, 1.2f, -0.15f}), 1e-3f);
+    expectVec(core->basePosition, {0.05f, 0.2f, -0.15f}, 1e-3f);
     EXPECT_EQ(part->child(0)->layer(), 2);
     // A second press off every arrow and off the interface lets go.
     core->TryToSelect();
@@ -170,17 +170,17 @@ TEST_F(CoreToolsTest, TryToSelectPicksThePartUnderThePointerAndRecordsTheGrab) {
 
 TEST_F(CoreToolsTest, IndicatorsShowRoundedTotalsAndTheCentreOfMass) {
     auto* massObject = scene->createObject("Mass");
-    auto* mass = massObject->addComponent<ZelvarG::IndicatorLabel>();
+    auto* mass = massObject->addComponent<ui::Text>();
     mass->text = "Mass: ";
-    auto* volume = scene->createObject("Volume")->addComponent<ZelvarG::IndicatorLabel>();
+    auto* volume = scene->createObject("Volume")->addComponent<ui::Text>();
     volume->text = "Volume: ";
     auto* marker = scene->createObject("CenterOfMass");
     core->massIndicator = mass;
     core->volumeIndicator = volume;
     core->CenterOfMass = marker;
     placeCamera({0, 3, -10}, {0, 2, 0});
-    auto* a = makePart("A", {-1, 1, 0}, 1, 1);
-    auto* b = makePart("B", {2, 4, 0}, 1, 1);
+    auto* a = part("C Fuel Tank", {-1, 1, 0});
+    auto* b = part("Command Pod", {2, 4, 0});
     core->setEnabled(true);
     struct Case {
         float massA, massB, volA, volB;
@@ -219,7 +219,7 @@ TEST_F(CoreToolsTest, IndicatorsShowRoundedTotalsAndTheCentreOfMass) {
 TEST_F(CoreToolsTest, FrameStepShowsOrientationControlsAndHidesThePreview) {
     auto* rotate = scene->createObject("RotatePart");
     core->RotatePart = rotate;
-    auto* part = makePart("Part", {0, 1, 0}, 1, 1);
+    auto* part = this->part("Probe Core", {0, 1, 0});
     SceneObject* preview = scene->find("RAUCore")->child(0);
     preview->setActive(true);
     core->setEnabled(true);

@@ -1,0 +1,105 @@
+// The palette in the AssemblyCoreTest scene, played from an input script as a person would.
+#include "assembly/ChangePartSelection.h"
+#include "assembly/RAUCore.h"
+#include "assembly/VABMode.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "scenes/Scenes.h"
+#include "shell/ShellFixture.h"
+
+#include <sstream>
+
+using namespace zelvar;
+using ZelvarG::RAUCore;
+
+namespace {
+
+class PaletteSceneTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Screen::resetStatics();
+        ui::UiSystem::resetStatics();
+        RAUCore::resetStatics();
+        ZelvarG::ChangePartSelection::resetStatics();
+        ZelvarG::registerScenes();
+        ASSERT_TRUE(SceneManager::loadScene("AssemblyCoreTest"));
+        scene = SceneManager::activeScene();
+        frames(2);
+    }
+    void TearDown() override {
+        RAUCore::resetStatics();
+        ShellTest::TearDown();
+        ui::UiSystem::resetStatics();
+    }
+    static Vec2 screenOf(Vec3 world) {
+        const Vec3 s = Camera::main()->worldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    static std::string at(Vec2 p) {
+        std::ostringstream o;
+        o << "\"x\": " << p.x << ", \"y\": " << p.y;
+        return o.str();
+    }
+};
+
+TEST_F(PaletteSceneTest, APartDraggedFromThePaletteLandsOnTheTankAndALongPressDropsItInTheTrash) {
+    SceneObject* tank = scene->find("Construction/Tank");
+    SceneObject* button = scene->find("PaletteCanvas/Palette/ItemsGrid/Grid0/Structural Cylinder");
+    ASSERT_TRUE(tank && button);
+    const Vec2 from = button->getComponent<ui::RectTransform>()->screenRect().center();
+    // The part shows 150 px above the finger: aim that point at the tank's top, clear of the capsule.
+    const Vec2 drop = screenOf({1.0f, 2.0f, -0.3f}) - Vec2{0, 150};
+    const Vec2 mid = (from + drop) * 0.5f;
+    std::ostringstream script;
+    script << "[{\"frame\": 0, \"type\": \"mouseMove\", " << at(from) << "},"
+           << " {\"frame\": 0, \"type\": \"mouseDown\", " << at(from) << "},"
+           << " {\"frame\": 2, \"type\": \"mouseMove\", " << at(mid) << "},"
+           << " {\"frame\": 4, \"type\": \"mouseMove\", " << at(drop) << "},"
+           << " {\"frame\": 20, \"type\": \"mouseUp\", " << at(drop) << "}]";
+    std::string error;
+    auto backend = ScriptedInputBackend::parse(script.str(), "palette drag", error);
+    ASSERT_TRUE(backend) << error;
+    Input::setBackend(std::move(backend));
+    frames(22);
+
+    SceneObject* ring = scene->find("Construction/Structural Cylinder");
+    ASSERT_TRUE(ring);
+    auto* rv = ring->getComponent<ZelvarG::VABMode>();
+    auto* tv = tank->getComponent<ZelvarG::VABMode>();
+    EXPECT_EQ(rv->id, 3);
+    EXPECT_EQ(rv->id_connected, (std::vector<int>{tv->id}));
+    EXPECT_NE(std::find(tv->id_connected.begin(), tv->id_connected.end(), rv->id), tv->id_connected.end());
+    EXPECT_NEAR(ring->position().y, 2.0f + rv->Height, 1e-3f);
+    EXPECT_FALSE(RAUCore::SelectedObject);
+
+    // Picked up again and let go over the trash can, which shows while the ring is in hand.
+    const Vec2 grab = screenOf(ring->position() + Vec3{0, 0, -0.6f});
+    SceneObject* can = scene->find("PaletteCanvas/TrashCanRoot")->child(0);
+    std::ostringstream second;
+    second << "[{\"frame\": 0, \"type\": \"touchDown\", \"finger\": 0, " << at(grab) << "},"
+           << " {\"frame\": 30, \"type\": \"touchMove\", \"finger\": 0, \"x\": 1180, \"y\": 100}]";
+    backend = ScriptedInputBackend::parse(second.str(), "to the trash", error);
+    ASSERT_TRUE(backend) << error;
+    Input::setBackend(std::move(backend));
+    frames(20);
+    ASSERT_EQ(RAUCore::SelectedObject.get(), ring);
+    frames(20);
+    ASSERT_TRUE(can->activeSelf());
+    const Vec2 over = can->getComponent<ui::RectTransform>()->screenRect().center();
+    InputEvent up;
+    up.type = InputEvent::Type::TouchUp;
+    up.fingerId = 0;
+    up.position = over;
+    Input::queueEvent(up);
+    frames(2);
+    EXPECT_FALSE(scene->find("Construction/Structural Cylinder"));
+    EXPECT_TRUE(tv->id_connected == std::vector<int>{2}) << "only the capsule is left on the tank";
+    EXPECT_FALSE(can->activeSelf());
+}
+
+} // namespace
