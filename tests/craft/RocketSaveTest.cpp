@@ -354,3 +354,29 @@ TEST_F(RocketSaveTest, RenameAndDeleteCarryTheThumbnailAndRefuseUnsafeOrTakenNam
     EXPECT_TRUE(fs::exists(saves() / "Mk2.build"));
     EXPECT_TRUE(fs::exists(persistent()));
 }
+
+TEST_F(RocketSaveTest, ALoadedFairingFollowsTheSeeThroughView) {
+    SceneObject* coreObj = scene->createObject("RAUCore");
+    coreObj->setActive(false);
+    auto* core = coreObj->addComponent<ZelvarG::RAUCore>();
+    auto glass = std::make_shared<Material>("lit");
+    core->InvisibleMaterial = {glass, glass};
+    core->Parts = catalogue;
+    coreObj->setActive(true);
+    core->setEnabled(false);
+
+    SceneObject* fairing = make("Payload Fairing", construction);
+    ASSERT_TRUE(vab(fairing)->BecomeInvisible && vab(fairing)->TankColor);
+    vab(fairing)->id = 1;
+    vab(fairing)->SetColor(3, catalogue->paint(3));
+    name->setText("Fairing");
+    ASSERT_TRUE(save->SaveFile(false));
+    for (bool seeThrough : {true, false}) {
+        SCOPED_TRACE(seeThrough ? "see-through view" : "painted view");
+        clearConstruction();
+        ZelvarG::RAUCore::FairingVisible = seeThrough;
+        ASSERT_TRUE(save->LoadFile("Fairing.build", false));
+        ASSERT_EQ(construction->childCount(), 1u);
+        EXPECT_EQ(vab(construction->child(0))->TankColor->material(), seeThrough ? glass : catalogue->paint(3));
+    }
+}
