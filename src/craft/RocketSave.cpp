@@ -1,6 +1,7 @@
 #include "craft/RocketSave.h"
 
 #include "assembly/PartsList.h"
+#include "assembly/RAUCore.h"
 #include "assembly/VABMode.h"
 #include "craft/CraftFiles.h"
 #include "craft/GameFolders.h"
@@ -54,6 +55,11 @@ SceneObject* findAny(const Scene& scene, const std::string& name) {
 
 std::optional<fs::path> persistentPath(std::string* error) {
     return DataFolder::resolve(GameFolders::kPersistentBuild, error);
+}
+
+/// The see-through view of fairings, on a core that offers it.
+template <class Core> void refreshFairings(Core& core) {
+    if constexpr (requires { core.RefreshFairingVisibility(); }) core.RefreshFairingVisibility();
 }
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -308,6 +314,8 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
         activate(LoadingText);
     }
     Utility::Utility::connectPipes(*scene());
+    if (SceneObject* coreObj = scene()->find("RAUCore"))
+        if (auto* core = coreObj->getComponent<RAUCore>()) refreshFairings(*core);
     if (!record.Parts.empty()) {
         SceneObject* cam = scene()->find("Main Camera");
         if (!cam) cam = scene()->findWithTag("MainCamera");
@@ -417,8 +425,10 @@ void RocketSave::SearchFiles() {
             continue;
         }
         if (SceneObject* area = entry->child(1))
-            if (auto* image = area->getComponent<ui::Image>())
+            if (auto* image = area->getComponent<ui::Image>()) {
                 image->texture = std::make_shared<Texture>(std::move(*picture));
+                image->color = Rgba::white();
+            }
     }
 }
 

@@ -102,7 +102,8 @@ SceneObject* entryTemplate(SceneObject* parent) {
     ui::Image* area = placed(DefaultControls::panel(entry, "ThumbArea", Rgba(0.02f, 0.03f, 0.05f, 1)), kTop,
                              {0, -10}, {200, 200});
     area->raycastTarget = false;
-    ui::Image* picture = placed(DefaultControls::image(entry, "Thumb", Rgba::white()), kTop, {0, -12}, {196, 196});
+    // Clear until a thumbnail is shown in it.
+    ui::Image* picture = placed(DefaultControls::image(entry, "Thumb", Rgba::clear()), kTop, {0, -12}, {196, 196});
     picture->raycastTarget = false;
     ui::Text* name = placed(DefaultControls::text(entry, "Name", "Unreadable build", 22.0f, DefaultControls::kLight,
                                                   TextAnchor::MiddleCenter),
@@ -190,8 +191,9 @@ SceneObject* buildSavedBuildBrowser(Scene& scene, SceneObject* canvas) {
 
     SceneObject* options = DefaultControls::element(root, "SelectedCraftOptions")->object();
     rt(options->getComponent<ui::RectTransform>())->place(kBottom, {0, 28}, {1080, 150});
-    ui::Text* renameLabel = placed(DefaultControls::text(options, "RenameLabel", "Name", 24.0f, kDim), kTopLeft,
-                                   {0, 0}, {400, 36});
+    ui::Text* renameLabel = placed(DefaultControls::text(options, "RenameLabel", "Name", 24.0f, kDim), kBottomLeft,
+                                   {4, 60}, {400, 36});
+    rt(renameLabel)->pivot = {0, 0};
     translatable(renameLabel)->wrap = false;
     ui::InputField* name = field(options, "InputName", "Design name", kBottomLeft, {0, 0}, {420, 56});
     rt(name)->pivot = {0, 0};

@@ -180,8 +180,10 @@ TEST_F(BrowserTest, ListsEverySavedDesignWithItsNameAndThumbnail) {
     EXPECT_EQ(shownNames(), (std::vector<std::string>{"Mk2", "RocketMk", "Unreadable build", "mk3"}));
     for (SceneObject* e : entries()) {
         SCOPED_TRACE(e->name);
-        const auto& texture = e->child(1)->getComponent<ui::Image>()->texture;
+        const auto* shown = e->child(1)->getComponent<ui::Image>();
+        const auto& texture = shown->texture;
         ASSERT_EQ(texture != nullptr, e->name == "RocketMk.build");
+        EXPECT_EQ(shown->color.a, texture ? 1.0f : 0.0f) << "an empty picture area shows nothing";
         if (!texture) continue;
         EXPECT_EQ(texture->width(), 256);
         EXPECT_EQ(texture->height(), 256);

@@ -18,6 +18,10 @@ bool near(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
     return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
 }
 
+// The lines RocketSave logs with each error window (the window itself needs a scene controller).
+const std::string saveError = std::string("RocketSave: ") + RocketSave::kSaveErrorTitle;
+const std::string readError = std::string("RocketSave: ") + RocketSave::kReadErrorTitle;
+
 } // namespace
 
 TEST_F(RocketSaveTest, SaveWritesTheConstructionAndLoadRecreatesIt) {
@@ -141,7 +145,7 @@ TEST_F(RocketSaveTest, NamesThatAreNotSafeFileNamesAreRefusedAndNothingIsWritten
         LogCapture log;
         name->setText(n);
         EXPECT_FALSE(save->SaveFile(false));
-        EXPECT_EQ(log.count(RocketSave::kSaveErrorTitle), 1);
+        EXPECT_EQ(log.count(saveError), 1);
         EXPECT_EQ(snapshot(), before);
     }
     for (const fs::path& outside : {data.path() / "Rockets" / "evil.build", data.path() / "evil.build",
@@ -161,7 +165,7 @@ TEST_F(RocketSaveTest, AFailedSaveLeavesTheEarlierFileAsItWas) {
     {
         LogCapture log;
         EXPECT_FALSE(save->SaveFile(false));
-        EXPECT_EQ(log.count(RocketSave::kSaveErrorTitle), 1);
+        EXPECT_EQ(log.count(saveError), 1);
         EXPECT_EQ(log.count("99"), 1);
     }
     EXPECT_EQ(craft_test::readFile(saves() / "Mk1.build"), earlier);
@@ -174,7 +178,7 @@ TEST_F(RocketSaveTest, AFailedSaveLeavesTheEarlierFileAsItWas) {
     {
         LogCapture log;
         EXPECT_FALSE(save->SaveFile(false));
-        EXPECT_EQ(log.count(RocketSave::kSaveErrorTitle), 1);
+        EXPECT_EQ(log.count(saveError), 1);
     }
     EXPECT_EQ(craft_test::readFile(saves()), "in the way");
     EXPECT_EQ(readBuild(persistent()).Parts.size(), 3u);
@@ -209,7 +213,11 @@ TEST_F(RocketSaveTest, ThePersistentBuildFollowsTheApplicationAndOpensTheNextBui
     App::notifyLifecycle(App::Lifecycle::EnterForeground);
     EXPECT_TRUE(near(readBuild(persistent()).Parts[2].pos, {-1.3f, 2.7f, 0}));
     r.pump->setLocalPosition({-1.5f, 2.7f, 0});
-    App::notifyLifecycle(App::Lifecycle::Quit);
+    App::quit(0);
+    EXPECT_TRUE(near(readBuild(persistent()).Parts[2].pos, {-1.5f, 2.7f, 0}));
+    // The quit is told once, however often it is asked for.
+    r.pump->setLocalPosition({-1.7f, 2.7f, 0});
+    App::quit(0);
     EXPECT_TRUE(near(readBuild(persistent()).Parts[2].pos, {-1.5f, 2.7f, 0}));
 
     // The next assembly building starts with it.
@@ -271,7 +279,7 @@ TEST_F(RocketSaveTest, ADamagedBuildFileOpensTheReadErrorAndKeepsThePartsMadeBef
         name->setText("before");
         LogCapture log;
         EXPECT_FALSE(save->LoadFile("Damaged.build", false));
-        EXPECT_EQ(log.count(RocketSave::kReadErrorTitle), 1);
+        EXPECT_EQ(log.count(readError), 1);
         EXPECT_EQ(construction->childCount(), c.partsLeft);
         EXPECT_TRUE(browser->activeSelf()) << "the browser stays open after a failed load";
         clearConstruction();
@@ -280,7 +288,7 @@ TEST_F(RocketSaveTest, ADamagedBuildFileOpensTheReadErrorAndKeepsThePartsMadeBef
     LogCapture log;
     EXPECT_FALSE(save->LoadFile("../Persistent/Persistent.build", false));
     EXPECT_FALSE(save->LoadFile("../../Rockets/Saves/Good.build", false));
-    EXPECT_EQ(log.count(RocketSave::kReadErrorTitle), 2);
+    EXPECT_EQ(log.count(readError), 2);
     EXPECT_EQ(construction->childCount(), 0u);
     EXPECT_TRUE(save->LoadFile("Good.build", false));
     EXPECT_FALSE(browser->activeSelf());
@@ -345,4 +353,30 @@ TEST_F(RocketSaveTest, RenameAndDeleteCarryTheThumbnailAndRefuseUnsafeOrTakenNam
     EXPECT_FALSE(fs::exists(thumbs() / "Mk3.png"));
     EXPECT_TRUE(fs::exists(saves() / "Mk2.build"));
     EXPECT_TRUE(fs::exists(persistent()));
+}
+
+TEST_F(RocketSaveTest, ALoadedFairingFollowsTheSeeThroughView) {
+    SceneObject* coreObj = scene->createObject("RAUCore");
+    coreObj->setActive(false);
+    auto* core = coreObj->addComponent<ZelvarG::RAUCore>();
+    auto glass = std::make_shared<Material>("lit");
+    core->InvisibleMaterial = {glass, glass};
+    core->Parts = catalogue;
+    coreObj->setActive(true);
+    core->setEnabled(false);
+
+    SceneObject* fairing = make("Payload Fairing", construction);
+    ASSERT_TRUE(vab(fairing)->BecomeInvisible && vab(fairing)->TankColor);
+    vab(fairing)->id = 1;
+    vab(fairing)->SetColor(3, catalogue->paint(3));
+    name->setText("Fairing");
+    ASSERT_TRUE(save->SaveFile(false));
+    for (bool seeThrough : {true, false}) {
+        SCOPED_TRACE(seeThrough ? "see-through view" : "painted view");
+        clearConstruction();
+        ZelvarG::RAUCore::FairingVisible = seeThrough;
+        ASSERT_TRUE(save->LoadFile("Fairing.build", false));
+        ASSERT_EQ(construction->childCount(), 1u);
+        EXPECT_EQ(vab(construction->child(0))->TankColor->material(), seeThrough ? glass : catalogue->paint(3));
+    }
 }
