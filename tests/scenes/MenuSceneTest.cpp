@@ -132,8 +132,14 @@ TEST_F(MenuSceneTest, EveryTextThePlayerReadsIsMarkedForTranslation) {
     writeSettingsProfile();
     enter("Menu");
     int texts = 0;
+    auto languageName = [](const SceneObject* o) {
+        for (; o; o = o->parent())
+            if (o->name == "LanguageSelector") return true;
+        return false;
+    };
     for (const auto& o : scene->objects()) {
-        if (!o->getComponent<ui::Text>() || o->name == "Version") continue;
+        // The version and the names of the languages read the same in every language.
+        if (!o->getComponent<ui::Text>() || o->name == "Version" || languageName(o.get())) continue;
         ++texts;
         EXPECT_EQ(o->tag, "TranslatableText") << o->name << " under " << (o->parent() ? o->parent()->name : "-");
     }
