@@ -20,8 +20,10 @@ namespace ui = zelvar::ui;
 
 namespace {
 
-constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomRight{1, 0};
+constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1};
 constexpr float kMargin = 16.0f;
+/// Left-anchored controls start right of the part palette, which fills the left edge.
+constexpr float kLeft = 206.0f;
 constexpr Rgba kButton{0.16f, 0.2f, 0.28f, 0.95f};
 constexpr const char* kTranslatable = "TranslatableText";
 
@@ -46,7 +48,7 @@ SceneObject* buildToolBar(Scene&, SceneObject* canvas, RAUCore&) {
     constexpr Vec2 kButtonSize{120, 56};
     constexpr float kStep = 128.0f;
     ui::Image* bar = DefaultControls::panel(canvas, "ToolBar", DefaultControls::kPanel);
-    rt(bar)->place(kTopLeft, {kMargin, -kMargin}, {3 * kStep + 8, 72});
+    rt(bar)->place(kTopLeft, {kLeft, -kMargin}, {3 * kStep + 8, 72});
     SceneObject* root = bar->object();
 
     // Behind the buttons; its zero local position is the build button's place.
@@ -74,7 +76,7 @@ SceneObject* buildToolBar(Scene&, SceneObject* canvas, RAUCore&) {
 
 SceneObject* buildSubdivisionButton(Scene&, SceneObject* canvas) {
     ui::Button* b = button(canvas, "Simmetry", "Grid", {76, 72}, 16.0f);
-    rt(b)->place(kTopLeft, {kMargin + 3 * 128 + 8 + 12, -kMargin}, {76, 72});
+    rt(b)->place(kTopLeft, {kLeft + 3 * 128 + 8 + 12, -kMargin}, {76, 72});
     rt(labelOf(b))->stretch(0, 4, 0, 50);
     // A dark well, so the ramp's transparent corner still reads as a grid.
     ui::Image* well = DefaultControls::image(b->object(), "IconWell", Rgba(0, 0, 0, 0.55f));
@@ -121,7 +123,8 @@ SceneObject* buildAssemblyIndicators(Scene&, SceneObject* canvas, RAUCore& core)
 
 SceneObject* buildOrientationButtons(Scene&, SceneObject* canvas, RAUCore& core) {
     ui::Image* panel = DefaultControls::panel(canvas, "RotatePart", DefaultControls::kPanel);
-    rt(panel)->place(kBottomRight, {-kMargin, kMargin}, {280, 72});
+    // Bottom centre: the resize bar and the see-through switch take the bottom right.
+    rt(panel)->place({0.5f, 0}, {0, kMargin}, {280, 72});
     SceneObject* root = panel->object();
     ui::Button* axis = button(root, "PartAxis", "Axis", {128, 56}, 22.0f);
     axis->object()->setLocalPosition({-68, 0, 0});
@@ -141,7 +144,7 @@ SceneObject* buildOrientationButtons(Scene&, SceneObject* canvas, RAUCore& core)
 
 SceneObject* buildSelectTypeToggle(Scene&, SceneObject* canvas, RAUCore& core) {
     ui::Image* panel = DefaultControls::panel(canvas, "SelectType", DefaultControls::kPanel);
-    rt(panel)->place(kTopLeft, {kMargin, -kMargin - 72 - 10}, {220, 52});
+    rt(panel)->place(kTopLeft, {kLeft, -kMargin - 72 - 10}, {220, 52});
     ui::Toggle* toggle = DefaultControls::toggle(panel->object(), "SingleToggle", "Single part");
     rt(toggle)->stretch(12, 6, 8, 6);
     toggle->setIsOnWithoutNotify(true); // the core starts every visit with single selection

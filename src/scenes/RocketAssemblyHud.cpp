@@ -19,7 +19,11 @@
 #include "scenes/AssemblyCoreUi.h"
 #include "scenes/PaletteUi.h"
 #include "scenes/PartSettingsUi.h"
+#include "scenes/BrowserUi.h"
 #include "scenes/SettingsWindow.h"
+#include "scenes/ShellUi.h"
+#include "craft/RocketSave.h"
+#include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
 #include <string>
@@ -74,17 +78,16 @@ void buildDesignPanel(Scene& scene, SceneObject* canvas) {
     name->characterLimit = 40;
     translatable(name->object());
     ui::Button* launch = button(p, "LaunchButton", "Launch", kTopRight, {-10, -10}, {148, 104}, kLaunchGreen, 28.0f);
-    launch->onClick.addListener([&scene] { Log::info("RocketAssembly: launch asked for"); (void)scene; });
+    launch->onClick.addListener([&scene] { callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.VAB(); }); });
 
     ui::Button* save = button(p, "SaveButton", "Save", kTopLeft, {10, -66}, {84, 48});
-    save->onClick.addListener([&scene] { Log::info("RocketAssembly: save asked for"); (void)scene; });
+    save->onClick.addListener([&scene] { callOn<RocketSave>(scene, "FileSystem", [](RocketSave& r) { r.SaveFile(false); }); });
     ui::Button* load = button(p, "LoadButton", "Load", kTopLeft, {99, -66}, {84, 48});
-    load->onClick.addListener([&scene] {
-        if (SceneObject* browser = scene.find("LoadCrafts")) browser->setActive(true);
-        else Log::info("RocketAssembly: no saved-build browser in this building");
-    });
+    load->onClick.addListener([&scene] { openSavedBuildBrowser(scene); });
     ui::Button* clear = button(p, "NewButton", "New", kTopLeft, {188, -66}, {84, 48}, kDanger);
-    clear->onClick.addListener([&scene] { Log::info("RocketAssembly: new design asked for"); (void)scene; });
+    clear->onClick.addListener([&scene] {
+        callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.GenerateDeleteCurrentCraftWindow(); });
+    });
 }
 
 void buildCameraControls(SceneObject* canvas, Scene& scene, BlueVAB& blue) {
@@ -157,15 +160,19 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
 
     ui::Button* pause = button(canvas, "PauseButton", "II", kTopRight, {-AssemblyLayout::kMargin - AssemblyLayout::kDesignPanelWidth - 10, -AssemblyLayout::kMargin},
                                {56, 56}, kDim, 24.0f);
-    pause->onClick.addListener([] { Log::info("RocketAssembly: pause asked for"); });
+    pause->onClick.addListener([&scene] { callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.Pause(); }); });
 
     buildDesignPanel(scene, canvas);
+    // After the design-name field, which it wires in; it loads the construction in progress.
+    buildFileSystem(scene);
     buildCameraControls(canvas, scene, blue);
     buildAssemblyTools(scene, canvas, core);
 
     // Windows last, so they draw over the rest of the interface.
+    buildSavedBuildBrowser(scene, canvas);
     buildSettingsWindow(scene, canvas);
     buildSettingsManager(scene);
+    buildSceneShell(scene, canvas, "RocketAssembly");
     return canvas;
 }
 

@@ -10,6 +10,7 @@ void buildRenderDemoScene(zelvar::Scene& scene);
 void buildPartGalleryScene(zelvar::Scene& scene);
 void buildUIDemoScene(zelvar::Scene& scene);
 void buildRocketAssemblyScene(zelvar::Scene& scene);
+void buildMenuScene(zelvar::Scene& scene);
 void buildSettingsScene(zelvar::Scene& scene);
 
 void registerScenes() {
@@ -19,6 +20,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("PartGallery", buildPartGalleryScene);
     zelvar::SceneManager::registerScene("UIDemo", buildUIDemoScene);
     zelvar::SceneManager::registerScene("RocketAssembly", buildRocketAssemblyScene);
+    zelvar::SceneManager::registerScene("Menu", buildMenuScene);
     zelvar::SceneManager::registerScene("Settings", buildSettingsScene);
 }
 

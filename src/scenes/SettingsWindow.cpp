@@ -91,7 +91,8 @@ Select* selector(SceneObject* rowObject, const std::string& name, int graphics, 
         ui::Text* label = b->object()->getComponentInChildren<ui::Text>();
         label->fontSize = 19.0f;
         label->wrap = false;
-        translatable(label);
+        // Each language is named in its own language, whatever the current one.
+        if (graphics != 3) translatable(label);
         b->onClick.addListener([select = Ref<Select>(select), position = int(i)] {
             if (select) select->SetValue(position);
         });

@@ -48,12 +48,14 @@ protected:
 };
 
 TEST_F(PaletteSceneTest, APartDraggedFromThePaletteLandsOnTheTankAndALongPressDropsItInTheTrash) {
-    SceneObject* tank = scene->find("Construction/Tank");
-    SceneObject* button = scene->find("PaletteCanvas/Palette/ItemsGrid/Grid0/Structural Cylinder");
-    ASSERT_TRUE(tank && button);
+    SceneObject* pod = scene->find("Construction/Command Pod");
+    SceneObject* button = scene->find("Canvas/Palette/ItemsGrid/Grid0/Structural Cylinder");
+    ASSERT_TRUE(pod && button);
+    auto* pv = pod->getComponent<ZelvarG::VABMode>();
+    const float podTop = pod->position().y + pv->Height;
     const Vec2 from = button->getComponent<ui::RectTransform>()->screenRect().center();
-    // The part shows 150 px above the finger: aim that point at the tank's top, clear of the capsule.
-    const Vec2 drop = screenOf({1.0f, 2.0f, -0.3f}) - Vec2{0, 150};
+    // The part shows 150 px above the finger: aim that point at the capsule's top.
+    const Vec2 drop = screenOf({0.0f, podTop, 0.0f}) - Vec2{0, 150};
     const Vec2 mid = (from + drop) * 0.5f;
     std::ostringstream script;
     script << "[{\"frame\": 0, \"type\": \"mouseMove\", " << at(from) << "},"
@@ -70,16 +72,15 @@ TEST_F(PaletteSceneTest, APartDraggedFromThePaletteLandsOnTheTankAndALongPressDr
     SceneObject* ring = scene->find("Construction/Structural Cylinder");
     ASSERT_TRUE(ring);
     auto* rv = ring->getComponent<ZelvarG::VABMode>();
-    auto* tv = tank->getComponent<ZelvarG::VABMode>();
     EXPECT_EQ(rv->id, 3);
-    EXPECT_EQ(rv->id_connected, (std::vector<int>{tv->id}));
-    EXPECT_NE(std::find(tv->id_connected.begin(), tv->id_connected.end(), rv->id), tv->id_connected.end());
-    EXPECT_NEAR(ring->position().y, 2.0f + rv->Height, 1e-3f);
+    EXPECT_EQ(rv->id_connected, (std::vector<int>{pv->id}));
+    EXPECT_NE(std::find(pv->id_connected.begin(), pv->id_connected.end(), rv->id), pv->id_connected.end());
+    EXPECT_NEAR(ring->position().y, podTop + rv->Height, 1e-3f);
     EXPECT_FALSE(RAUCore::SelectedObject);
 
     // Picked up again and let go over the trash can, which shows while the ring is in hand.
     const Vec2 grab = screenOf(ring->position() + Vec3{0, 0, -0.6f});
-    SceneObject* can = scene->find("PaletteCanvas/TrashCanRoot")->child(0);
+    SceneObject* can = scene->find("Canvas/TrashCanRoot")->child(0);
     std::ostringstream second;
     second << "[{\"frame\": 0, \"type\": \"touchDown\", \"finger\": 0, " << at(grab) << "},"
            << " {\"frame\": 30, \"type\": \"touchMove\", \"finger\": 0, \"x\": 1180, \"y\": 100}]";
@@ -98,7 +99,7 @@ TEST_F(PaletteSceneTest, APartDraggedFromThePaletteLandsOnTheTankAndALongPressDr
     Input::queueEvent(up);
     frames(2);
     EXPECT_FALSE(scene->find("Construction/Structural Cylinder"));
-    EXPECT_TRUE(tv->id_connected == std::vector<int>{2}) << "only the capsule is left on the tank";
+    EXPECT_TRUE(pv->id_connected == std::vector<int>{1}) << "only the tank is left on the capsule";
     EXPECT_FALSE(can->activeSelf());
 }
 

@@ -341,7 +341,8 @@ TEST_F(PipingSceneTest, TheCoreTestSceneCarriesTheBarAndTheOverlay) {
         EXPECT_TRUE(o->getComponent<ui::Text>()) << o->name;
 
     // The tool bar's piping button shows the overlay; the build button hides it.
-    auto* tools = scene->find("Interface")->getComponent<ZelvarG::SelectTool>();
+    auto* tools = scene->findObjectOfType<ZelvarG::SelectTool>();
+    ASSERT_TRUE(tools);
     tools->SetTarget(0);
     frames(1);
     EXPECT_TRUE(core->PipingSystem->activeInHierarchy());

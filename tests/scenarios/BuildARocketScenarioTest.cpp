@@ -18,10 +18,18 @@ class BuildARocket : public BuildingPlayer {};
 TEST_P(BuildARocket, StackResizePaintMovePipeEraseAndTrash) {
     openBuilding();
     ASSERT_TRUE(core);
-    // Start from an empty construction whatever the first start put there.
-    for (SceneObject* p : parts()) scene->destroy(p);
-    frames(2);
+    // The first start: the example rocket stands in the building and a window says so.
+    EXPECT_GT(parts().size(), 3u);
+    closeWindows();
+    EXPECT_FALSE(RAUCore::SelectedObject) << "the tap that closed the window reached the rocket behind it";
+    newDesign();
+    EXPECT_TRUE(parts().empty()) << "New emptied the construction";
+    // The camera came in looking at the example rocket; bring it down to the floor.
     auto* rig = object("CameraRig");
+    const float high = rig->localPosition().y;
+    holdCameraButton("CameraDown", 0.2f);
+    EXPECT_LT(rig->localPosition().y, high - 0.8f);
+    EXPECT_GT(rig->localPosition().y, 1.0f);
     const Quat view = rig->localRotation();
 
     // --- an engine on the pad, a tank on the engine, the pod on the tank --------------------------

@@ -24,6 +24,7 @@
 #include "partbehaviours/pipeManager.h"
 #include "scenes/Scenes.h"
 #include "shell/ShellFixture.h"
+#include "shell/TemplateWindow.h"
 
 #include <algorithm>
 #include <memory>
@@ -67,7 +68,7 @@ protected:
     void openBuilding() {
         ASSERT_TRUE(zelvar::SceneManager::loadScene("RocketAssembly"));
         scene = zelvar::SceneManager::activeScene();
-        frames(60); // the camera swings into its first view
+        frames(60); // past the fade-in; the camera swings into its first view
         core = scene->find("RAUCore")->getComponent<ZelvarG::RAUCore>();
     }
     /// An offscreen 1280 x 720 window with the game's renderer in the frame loop; false when
@@ -194,6 +195,32 @@ protected:
         e.text = std::string(64, '\b') + text + "\n";
         zelvar::Input::queueEvent(e);
         frames(2);
+    }
+    /// Closes every open message window with its main button.
+    void closeWindows() {
+        hold(0.5f); // windows open with a short animation
+        for (auto* w : scene->findObjectsOfType<ZelvarG::TemplateWindow>()) tap(mainButton(w));
+        frames(2);
+    }
+    zelvar::Vec2 mainButton(ZelvarG::TemplateWindow* w) const {
+        return w->object()->child(0)->child(3)->getComponent<zelvar::ui::RectTransform>()->screenRect().center();
+    }
+    /// "New": the building asks first; confirms.
+    void newDesign() {
+        tap("NewButton");
+        hold(0.5f);
+        auto windows = scene->findObjectsOfType<ZelvarG::TemplateWindow>();
+        ASSERT_EQ(windows.size(), 1u) << "a confirmation window";
+        EXPECT_EQ(windows[0]->windowFunction, 2);
+        tap(mainButton(windows[0]));
+        frames(2);
+    }
+    /// Holds one of the camera height buttons.
+    void holdCameraButton(const std::string& name, float seconds) {
+        down(onScreen(name));
+        hold(seconds);
+        up();
+        hold(1.0f); // it coasts to a stop
     }
     zelvar::Vec3 top(zelvar::SceneObject* p) const {
         return p->position() + zelvar::Vec3{0, p->getComponent<ZelvarG::VABMode>()->Height, 0};

@@ -24,6 +24,7 @@
 #include "partbehaviours/pipeManager.h"
 #include "scenes/Scenes.h"
 #include "shell/ShellFixture.h"
+#include "shell/TemplateWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,9 @@ protected:
         ASSERT_TRUE(ZelvarG::PartCatalogue::shared());
         ASSERT_TRUE(SceneManager::loadScene("RocketAssembly"));
         scene = SceneManager::activeScene();
+        frames(60); // past the fade-in
+        // The first start greets with a window about the example rocket; close it.
+        for (auto* w : scene->findObjectsOfType<ZelvarG::TemplateWindow>()) click(w->object()->child(0)->child(3));
         frames(2);
         rig = scene->find("CameraRig");
         ASSERT_TRUE(rig);
@@ -80,6 +84,9 @@ protected:
     void click(const char* name) {
         SceneObject* o = scene->find(name);
         ASSERT_TRUE(o) << name;
+        click(o);
+    }
+    void click(SceneObject* o) {
         const Vec2 p = centreOf(o);
         frame({mouse(T::MouseMove, p)});
         frame({mouse(T::MouseDown, p)});
@@ -109,15 +116,23 @@ TEST_F(RocketAssemblySceneTest, CarriesEveryObjectTheBuildingFindsByName) {
         << "opened first in the run, the building prepares the data folder";
 
     // Windows wait, hidden, for the controls that open them.
-    for (const char* name : {"SettingsWindow"}) {
+    for (const char* name : {"SettingsWindow", "LoadCrafts"}) {
         const auto& all = scene->objects();
         auto it = std::find_if(all.begin(), all.end(), [&](const auto& o) { return o->name == name; });
         ASSERT_NE(it, all.end()) << name;
         EXPECT_FALSE((*it)->activeInHierarchy()) << name;
     }
 
+    // The first start placed the example rocket, and the building loaded it: only parts hang
+    // under the construction root.
     SceneObject* construction = scene->find("Construction");
-    EXPECT_EQ(construction->childCount(), 0u) << "only parts hang under the construction root";
+    EXPECT_GT(construction->childCount(), 3u);
+    for (SceneObject* p : construction->children()) {
+        EXPECT_EQ(p->tag, "RocketPart") << p->name;
+        EXPECT_TRUE(p->getComponent<ZelvarG::VABMode>()) << p->name;
+    }
+    EXPECT_TRUE(scene->find("SceneController") && scene->find("Center") && scene->find("FileSystem") &&
+                scene->find("DeleteRocket"));
     EXPECT_EQ(construction->layer(), 0);
     EXPECT_EQ(Camera::main()->object()->parent(), rig);
     ASSERT_TRUE(tc);
@@ -148,7 +163,7 @@ TEST_F(RocketAssemblySceneTest, PointerRaysSeeOnlyTheFloorAndPartsWhileTheCamera
     RaycastHit hit;
     EXPECT_FALSE(Physics::raycast(*scene, {0, 5, 0}, {0, 0, -1}, hit, 100.0f, core->AllowedLayer))
         << "scenery is hit by the selection rays: " << (hit.object ? hit.object->name : "");
-    ASSERT_TRUE(Physics::raycast(*scene, {0, 5, 0}, {0, -1, 0}, hit, 100.0f, core->AllowedLayer));
+    ASSERT_TRUE(Physics::raycast(*scene, {6, 5, 6}, {0, -1, 0}, hit, 100.0f, core->AllowedLayer));
     EXPECT_EQ(hit.object->name, "Construction");
 
     // Face the back wall (yaw 180 puts the camera toward +z, the open door; yaw 0 toward the wall).
@@ -220,6 +235,8 @@ TEST_F(RocketAssemblySceneTest, SkyButtonSwitchesToTheBlueBackdropAndBack) {
 }
 
 TEST_F(RocketAssemblySceneTest, IndicatorsAndCentreOfMassFollowTheRocket) {
+    for (SceneObject* p : scene->find("Construction")->children()) scene->destroy(p);
+    frames(2);
     auto* mass = scene->find("MassIndicator")->getComponent<ui::Text>();
     EXPECT_EQ(mass->text, "Mass: 0 kg");
     SceneObject* marker = core->CenterOfMass.get();
@@ -242,6 +259,8 @@ TEST_F(RocketAssemblySceneTest, TypingTheDesignNameDoesNotMoveTheCamera) {
     click("RocketName");
     auto* field = scene->find("RocketName")->getComponent<ui::InputField>();
     ASSERT_TRUE(field->isFocused());
+    EXPECT_EQ(field->text(), "Example Rocket") << "the loaded design names the field";
+    const std::string before = field->text();
     const float y = rig->localPosition().y;
     InputEvent text;
     text.type = T::Text;
@@ -252,8 +271,9 @@ TEST_F(RocketAssemblySceneTest, TypingTheDesignNameDoesNotMoveTheCamera) {
     e.key = KeyCode::E;
     frame({q, e, text});
     frames(10);
-    EXPECT_EQ(field->text(), "Queen");
+    EXPECT_EQ(field->text(), before + "Queen");
     EXPECT_FLOAT_EQ(rig->localPosition().y, y);
 }
 
 } // namespace
+

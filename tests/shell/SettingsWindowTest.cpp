@@ -162,8 +162,14 @@ TEST_F(SettingsWindowTest, ItsTextsAreMarkedAndTranslatedWithTheScene) {
     EXPECT_EQ(manager->LanguageSelector->value, 1);
     EXPECT_EQ(manager->Quality->value, 5);
     EXPECT_FLOAT_EQ(manager->MusicVolumeSlider->value(), 0.4f);
-    for (auto* text : window->getComponentsInChildren<ui::Text>(true))
-        EXPECT_EQ(text->object()->tag, "TranslatableText") << text->object()->name << ": " << text->text;
+    SceneObject* languages = window->find("Panel/LanguageRow/LanguageSelector");
+    ASSERT_TRUE(languages);
+    for (auto* text : window->getComponentsInChildren<ui::Text>(true)) {
+        bool languageName = false;
+        for (SceneObject* o = text->object(); o; o = o->parent()) languageName |= o == languages;
+        // Each language keeps its own name, so a player who picked the wrong one can find theirs.
+        EXPECT_EQ(text->object()->tag == "TranslatableText", !languageName) << text->object()->name << ": " << text->text;
+    }
 }
 
 TEST_F(SettingsWindowTest, ManagerAndWindowConnectInEitherOrder) {

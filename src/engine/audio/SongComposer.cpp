@@ -77,7 +77,9 @@ struct MotifNote {
 using Motif = std::vector<MotifNote>;
 
 Motif makeMotif(Rng& r) {
-    static const std::vector<std::vector<std::pair<int, int>>> kRhythms = {
+    // Never destroyed: a song still being made on a worker thread may read it while the
+    // program's statics are torn down.
+    static const auto& kRhythms = *new std::vector<std::vector<std::pair<int, int>>>{
         {{0, 3}, {3, 1}, {4, 4}, {8, 2}, {10, 2}, {12, 4}},
         {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 6}, {14, 2}},
         {{1, 1}, {2, 2}, {4, 3}, {7, 1}, {8, 4}, {12, 2}, {14, 2}},
@@ -210,7 +212,7 @@ struct Tables {
     Wavetable bass = Wavetable::fromHarmonics({1, 0.25f, 0.08f});
 };
 const Tables& tables() {
-    static const Tables t;
+    static const Tables& t = *new Tables; // never destroyed, as kRhythms above
     return t;
 }
 

@@ -109,6 +109,25 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
 void App::quit(int exitCode) {
     quit_ = true;
     exitCode_ = exitCode;
+    if (!quitNotified_) {
+        quitNotified_ = true;
+        notifyLifecycle(Lifecycle::Quit);
+    }
+}
+
+int App::addLifecycleHandler(LifecycleHandler handler) {
+    int id = nextHandlerId_++;
+    lifecycleHandlers_.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void App::removeLifecycleHandler(int id) {
+    std::erase_if(lifecycleHandlers_, [&](const auto& h) { return h.first == id; });
+}
+
+void App::notifyLifecycle(Lifecycle event) {
+    auto handlers = lifecycleHandlers_;
+    for (auto& [id, h] : handlers) h(event);
 }
 
 void App::setQualityLevel(int level) {
@@ -142,6 +161,8 @@ void App::resetStatics() {
     exitCode_ = 0;
     targetFrameRate_ = 60;
     handlers_.clear();
+    lifecycleHandlers_.clear();
+    quitNotified_ = false;
 }
 
 void App::pumpEvents() {
@@ -150,12 +171,22 @@ void App::pumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
+        case SDL_APP_TERMINATING:
             quit(0);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            notifyLifecycle(Lifecycle::EnterBackground);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            notifyLifecycle(Lifecycle::EnterForeground);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
                 e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
                 window_->updateScreen();
+            // On the desktop, minimising is the nearest thing to being sent to the background.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) notifyLifecycle(Lifecycle::EnterBackground);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) notifyLifecycle(Lifecycle::EnterForeground);
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 quit(0);
             break;
@@ -194,6 +225,7 @@ int App::run(const AppOptions& options) {
     if (!options.dataDir.empty()) DataFolder::set(options.dataDir);
     Log::info("data folder: ", DataFolder::path().string());
     quit_ = false;
+    quitNotified_ = false;
     exitCode_ = 0;
     std::unique_ptr<InputBackend> script;
     if (!options.scriptFile.empty()) {

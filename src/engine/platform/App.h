@@ -57,6 +57,16 @@ public:
     static int addEventHandler(EventHandler handler);
     static void removeEventHandler(int id);
 
+    /// What the platform says about the program's life, so state can be saved in time.
+    enum class Lifecycle { EnterBackground, EnterForeground, Quit };
+    using LifecycleHandler = std::function<void(Lifecycle)>;
+    /// Hears the application go to the background (or be minimised), come back, and quit (once
+    /// per run, before the scene is unloaded). Returns an id for removeLifecycleHandler.
+    static int addLifecycleHandler(LifecycleHandler handler);
+    static void removeLifecycleHandler(int id);
+    /// Tells every lifecycle handler; the event pump and quit() call it.
+    static void notifyLifecycle(Lifecycle event);
+
     /// The running window and renderer (nullptr outside run()).
     static Window* window() { return window_; }
     static Renderer* renderer() { return renderer_; }
@@ -75,6 +85,8 @@ private:
     static inline Renderer* renderer_ = nullptr;
     static inline std::vector<std::pair<int, EventHandler>> handlers_;
     static inline int nextHandlerId_ = 1;
+    static inline std::vector<std::pair<int, LifecycleHandler>> lifecycleHandlers_;
+    static inline bool quitNotified_ = false;
 };
 
 } // namespace zelvar

@@ -97,7 +97,9 @@ void Canvas::draw(UiBatch& batch) const {
 SceneObject* Canvas::raycast(Vec2 screen) const {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         Graphic* g = it->graphic.get();
-        if (!g || !g->raycastTarget || !g->isActiveAndEnabled() || !it->invertible) continue;
+        // An element destroyed this frame is still there until the frame ends: a window closed by
+        // its own button keeps the press that closed it from reaching the scene behind.
+        if (!g || !g->raycastTarget || !g->enabled() || !g->object()->activeInHierarchy() || !it->invertible) continue;
         if (!it->clip.contains(screen)) continue;
         if (it->rect.contains(it->fromScreen.apply(screen))) return g->object();
     }

@@ -253,6 +253,29 @@ TEST_F(EventSystemTest, HandlersMayDestroyOrHideWhatTheEventsGoTo) {
     EXPECT_EQ(take(), Log{});
 }
 
+// Asks in its update whether the pointer is over the interface.
+struct OverProbe : Component {
+    Vec2 at;
+    std::vector<bool>* seen = nullptr;
+    void update() override { seen->push_back(PointerOverInterface::isOver(-1, at)); }
+};
+
+TEST_F(EventSystemTest, AnElementDestroyedByItsOwnClickCoversThePointerUntilTheFrameEnds) {
+    Image* window = box("Window", {100, 100, 100, 100});
+    auto* closer = window->object()->addComponent<OnClick>();
+    closer->action = [&] { scene->destroy(window->object()); };
+    std::vector<bool> seen;
+    auto* probe = scene->createObject("Probe")->addComponent<OverProbe>();
+    probe->at = {150, 150};
+    probe->seen = &seen;
+    frame({mouse(T::MouseMove, 150, 150), mouse(T::MouseDown, 150, 150)});
+    frame({mouse(T::MouseUp, 150, 150)}); // the click closes the window
+    frame();
+    // Over the window while pressed, still over it in the frame of the closing click (the scene
+    // must not take that release as its own), free once the window is gone.
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
+}
+
 TEST_F(EventSystemTest, ThePointerQueryLivesAsLongAsAnEventSystem) {
     box("A", {100, 100, 100, 100});
     frame();

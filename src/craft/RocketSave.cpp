@@ -1,0 +1,435 @@
+#include "craft/RocketSave.h"
+
+#include "assembly/PartsList.h"
+#include "assembly/RAUCore.h"
+#include "assembly/VABMode.h"
+#include "craft/CraftFiles.h"
+#include "craft/GameFolders.h"
+#include "craft/LoadButtonScroll.h"
+#include "craft/ThumbTaker.h"
+#include "craft/Utility.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/platform/App.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Image.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "partbehaviours/pipeManager.h"
+#include "shell/CallScene.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace ZelvarG {
+
+using namespace zelvar;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kConstruction = "Construction";
+constexpr const char* kButtonsStrip = "LoadCraftsButtons";
+constexpr const char* kBrowser = "LoadCrafts";
+constexpr const char* kBuildExtension = ".build";
+constexpr const char* kThumbExtension = ".png";
+/// A thumbnail is 256 x 256 RGBA; anything far larger is not one of ours.
+constexpr std::uintmax_t kMaxThumbBytes = 4u * 1024u * 1024u;
+
+/// The active object of that name, else an inactive one (the browser may be closed).
+SceneObject* findAny(const Scene& scene, const std::string& name) {
+    if (SceneObject* o = scene.find(name)) return o;
+    for (const auto& o : scene.objects())
+        if (o->name == name && !o->destroyPending()) return o.get();
+    return nullptr;
+}
+
+std::optional<fs::path> persistentPath(std::string* error) {
+    return DataFolder::resolve(GameFolders::kPersistentBuild, error);
+}
+
+/// The see-through view of fairings, on a core that offers it.
+template <class Core> void refreshFairings(Core& core) {
+    if constexpr (requires { core.RefreshFairingVisibility(); }) core.RefreshFairingVisibility();
+}
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void activate(const Ref<SceneObject>& o) {
+    if (SceneObject* p = o.get()) p->setActive(true);
+}
+
+} // namespace
+
+SceneObject* RocketSave::construction() const { return scene()->find(kConstruction); }
+
+void RocketSave::reportSaveError(const std::string& detail) const {
+    Log::warning("RocketSave: ", kSaveErrorTitle, ": ", detail);
+    OpenErrorWindow(kSaveErrorTitle, kSaveErrorText);
+}
+
+void RocketSave::reportReadError(const std::string& detail) const {
+    Log::warning("RocketSave: ", kReadErrorTitle, ": ", detail);
+    OpenErrorWindow(kReadErrorTitle, kReadErrorText);
+}
+
+void RocketSave::OpenErrorWindow(const char* title, const char* text) {
+    CallScene::GenerateWindow(kErrorWindow, kErrorColor, title, text, 0);
+}
+
+void RocketSave::awake() {
+    std::string error;
+    if (auto path = persistentPath(&error); path && Files::exists(*path)) LoadFile("Persistent", true);
+    // The platform tells the program, not the scene, that it is going away or coming back.
+    Ref<RocketSave> self(this);
+    appEvents_ = App::addLifecycleHandler([self](App::Lifecycle event) {
+        RocketSave* save = self.get();
+        if (!save || !save->isActiveAndEnabled()) return;
+        if (event == App::Lifecycle::Quit) save->OnApplicationQuit();
+        else save->OnApplicationPause(event == App::Lifecycle::EnterBackground);
+    });
+}
+
+void RocketSave::onDestroy() {
+    if (appEvents_) App::removeLifecycleHandler(appEvents_);
+    appEvents_ = 0;
+}
+
+void RocketSave::update() {
+    if (ui::InputField* field = RocketName.get()) CurrentCraftName = field->text();
+}
+
+void RocketSave::OnApplicationPause(bool) { SaveFile(true); }
+
+void RocketSave::OnApplicationQuit() { SaveFile(true); }
+
+bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, SavedRocket& out, float& height,
+                             std::string& error) const {
+    const Scene& s = *scene();
+    out = SavedRocket{};
+    out.name = name;
+    height = 0.0f;
+    const Quat rootTurn = root.rotation().inverse();
+    for (SceneObject* o : s.findAllWithTag(Utility::Utility::kPartTag)) {
+        if (o->parent() != &root) continue;
+        const VABMode* v = o->getComponent<VABMode>();
+        if (!v) continue;
+        Parts p;
+        p.name = o->name;
+        p.id = v->id;
+        p.id_connected = v->id_connected;
+        p.pos = root.inverseTransformPoint(o->position());
+        p.rot = (rootTurn * o->rotation()).eulerAngles();
+        if (v->TankColor) p.pctm.push_back({v->Width, v->Height, v->TankPaint});
+        if (const auto* k = o->getComponent<pipeManager>()) {
+            Piping piping;
+            piping.originPipeEnd_id = k->originPipeEnd_id;
+            piping.endPipeOrigin_id = k->endPipeOrigin_id;
+            piping.originPipeEnd_pipemanager_id = k->originPipeEnd_pipemanager_id;
+            piping.endPipeOrigin_pipemanager_id = k->endPipeOrigin_pipemanager_id;
+            for (int c : v->id_connected) {
+                SceneObject* n = Utility::Utility::idFind(c, s);
+                if (!n) {
+                    error = "part " + std::to_string(v->id) + " (" + o->name + ") is linked to id " +
+                            std::to_string(c) + ", which no part carries";
+                    return false;
+                }
+                const pipeManager* nk = n->getComponent<pipeManager>();
+                if (!nk || c == v->id) continue;
+                if (nk->attachedToTank || k->attachedToTank) {
+                    piping.id_connected.push_back(c);
+                    continue;
+                }
+                const Vec3 d = root.inverseTransformPoint(n->position()) - p.pos;
+                if ((k->typeOfTank || k->typeOfSolidTank || k->typeOfEngine) && nk->connectTankAbove &&
+                    std::fabs(d.x) + std::fabs(d.z) < 0.1f)
+                    piping.id_connected.push_back(c);
+            }
+            p.piping.push_back(std::move(piping));
+            if (k->typeOfTank) p.fluid.push_back(k->fluidContent);
+        }
+        height = std::max(height, o->position().y + v->Height);
+        out.Parts.push_back(std::move(p));
+    }
+    return true;
+}
+
+bool RocketSave::SaveFile(bool Current) {
+    SceneObject* root = construction();
+    if (!root) {
+        Log::warning("RocketSave: no \"", kConstruction, "\" in the scene; nothing saved");
+        return false;
+    }
+    std::string error;
+    if (root->childCount() == 0) {
+        if (!Current) {
+            activate(BuildARocket);
+            return false;
+        }
+        // An emptied construction gives up the persistent build, so the next start places the
+        // example rocket.
+        if (auto path = persistentPath(&error); path && Files::exists(*path)) {
+            if (auto r = Files::remove(*path); !r) Log::warning("RocketSave: ", r.error);
+        }
+        return false;
+    }
+    activate(SavingText);
+    const std::string name = RocketName ? RocketName->text() : CurrentCraftName;
+    std::optional<fs::path> target = Current ? persistentPath(&error)
+                                             : GameFolders::namedFile(GameFolders::kSavesFolder, name,
+                                                                      kBuildExtension, &error);
+    if (!target) {
+        reportSaveError(error);
+        return false;
+    }
+    SavedRocket record;
+    float height = 0.0f;
+    if (!BuildRecord(*root, name, record, height, error)) {
+        reportSaveError(error);
+        return false;
+    }
+    if (auto r = Files::createFolder(target->parent_path()); !r) {
+        reportSaveError(r.error);
+        return false;
+    }
+    if (!CraftFiles::saveFile(*target, record, error)) {
+        reportSaveError(error);
+        return false;
+    }
+    // Only after the design is safely on disk, so a failed save leaves the old thumbnail too.
+    if (!Current) {
+        CurrentCraftName = name;
+        if (ThumbTaker* thumb = ThumbCamera ? ThumbCamera->getComponent<ThumbTaker>() : nullptr)
+            thumb->RequestThumb(ThumbTaker::CenterOfMassOf(*root), height);
+        else
+            Log::warning("RocketSave: no thumbnail camera; \"", name, "\" saved without a picture");
+    }
+    return true;
+}
+
+SceneObject* RocketSave::InstantiatePart(const std::string& name, int id, const std::vector<int>& id_connected,
+                                         Vec3 pos, Vec3 rot) {
+    SceneObject* root = construction();
+    if (!root || !PartsPrefab || PartsPrefab->size() == 0) return nullptr;
+    const int index = PartsPrefab->indexOf(name);
+    const SceneObject* templ = PartsPrefab->part(std::size_t(index));
+    if (!templ) return nullptr;
+    SceneObject* part = scene()->instantiate(*templ, root);
+    part->setLocalPosition(pos);
+    part->setLocalEulerAngles(rot);
+    part->name = name;
+    part->setLayer(13);
+    VABMode* v = part->getComponent<VABMode>();
+    if (!v) return part;
+    if (Highlight) v->IndividualHighlight = std::make_shared<Material>(*Highlight);
+    v->id = id;
+    v->id_connected = id_connected;
+    v->type = index;
+    if (SceneObject* first = part->child(0)) {
+        if (auto* collider = first->getComponent<MeshCollider>()) {
+            auto* filter = first->getComponent<MeshFilter>();
+            if (!filter) filter = first->addComponent<MeshFilter>();
+            filter->mesh = collider->sharedMesh;
+            auto* renderer = first->getComponent<MeshRenderer>();
+            if (!renderer) renderer = first->addComponent<MeshRenderer>();
+            renderer->setMaterial(v->IndividualHighlight);
+        }
+    }
+    return part;
+}
+
+bool RocketSave::LoadFile(std::string Name, bool Current) {
+    std::string error;
+    std::optional<fs::path> path =
+        Current ? persistentPath(&error) : GameFolders::namedFile(GameFolders::kSavesFolder, Name, "", &error);
+    SavedRocket record;
+    if (!path || !CraftFiles::loadFile(*path, record, error)) {
+        reportReadError(error);
+        return false;
+    }
+    if (ui::InputField* field = RocketName.get()) field->setText(record.name);
+    CurrentCraftName = record.name;
+    Vec3 sum;
+    for (const Parts& entry : record.Parts) {
+        const std::string where = "part " + std::to_string(entry.id) + " (" + entry.name + ")";
+        if (!finite(entry.pos) || !finite(entry.rot)) {
+            reportReadError(where + ": its place is not a number");
+            return false;
+        }
+        SceneObject* part = InstantiatePart(entry.name, entry.id, entry.id_connected, entry.pos, entry.rot);
+        if (!part) {
+            reportReadError(where + ": there is no construction or no catalogue to make it from");
+            return false;
+        }
+        VABMode* v = part->getComponent<VABMode>();
+        if (v && (v->TankColor || v->adaptModel)) {
+            if (entry.pctm.empty()) {
+                reportReadError(where + ": a paintable part without paint and size");
+                return false;
+            }
+            const PCustomize& c = entry.pctm[0];
+            if (v->TankColor) {
+                auto paint = PartsPrefab->paint(c.PaintStyle);
+                if (!paint) {
+                    reportReadError(where + ": no paint style " + std::to_string(c.PaintStyle));
+                    return false;
+                }
+                v->SetColor(c.PaintStyle, std::move(paint));
+            }
+            if (v->adaptModel) {
+                // A zero or negative size would poison every later resize, which divides by it.
+                if (!(c.Width > 0.0f && c.Height > 0.0f && std::isfinite(c.Width) && std::isfinite(c.Height))) {
+                    reportReadError(where + ": its size is not positive");
+                    return false;
+                }
+                v->AdaptObject(c.Width, c.Height);
+            }
+        }
+        if (!entry.piping.empty()) {
+            if (auto* k = part->getComponent<pipeManager>()) {
+                const Piping& pp = entry.piping[0];
+                k->originPipeEnd_id = pp.originPipeEnd_id;
+                k->originPipeEnd_pipemanager_id = pp.originPipeEnd_pipemanager_id;
+                k->endPipeOrigin_id = pp.endPipeOrigin_id;
+                k->endPipeOrigin_pipemanager_id = pp.endPipeOrigin_pipemanager_id;
+                if (!entry.fluid.empty()) {
+                    k->fluidContent = entry.fluid[0];
+                    k->updateMass();
+                }
+            }
+        }
+        sum = sum + entry.pos;
+    }
+    if (!Current) {
+        if (SceneObject* browser = scene()->find(kBrowser)) browser->setActive(false);
+        activate(LoadingText);
+    }
+    Utility::Utility::connectPipes(*scene());
+    if (SceneObject* coreObj = scene()->find("RAUCore"))
+        if (auto* core = coreObj->getComponent<RAUCore>()) refreshFairings(*core);
+    if (!record.Parts.empty()) {
+        SceneObject* cam = scene()->find("Main Camera");
+        if (!cam) cam = scene()->findWithTag("MainCamera");
+        if (cam && cam->parent()) {
+            SceneObject* pivot = cam->parent();
+            const Vec3 mean = sum * (1.0f / float(record.Parts.size()));
+            pivot->setPosition(mean + pivot->forward() * -10.0f);
+        }
+    }
+    return true;
+}
+
+void RocketSave::DeleteCraftFile(const std::string& name) {
+    std::string error;
+    auto build = GameFolders::namedFile(GameFolders::kSavesFolder, name, kBuildExtension, &error);
+    if (!build) {
+        Log::warning("RocketSave: not deleted: ", error);
+        return;
+    }
+    if (auto r = Files::remove(*build); !r) Log::debug("RocketSave: ", r.error);
+    auto thumb = GameFolders::namedFile(GameFolders::kThumbsFolder, name, kThumbExtension, &error);
+    if (thumb && Files::exists(*thumb)) {
+        if (auto r = Files::remove(*thumb); !r) Log::debug("RocketSave: ", r.error);
+    }
+}
+
+bool RocketSave::RenameCraftFile(const std::string& oldname, const std::string& newname) {
+    std::string error;
+    auto from = GameFolders::namedFile(GameFolders::kSavesFolder, oldname, kBuildExtension, &error);
+    auto to = from ? GameFolders::namedFile(GameFolders::kSavesFolder, newname, kBuildExtension, &error)
+                   : std::nullopt;
+    if (!from || !to) {
+        Log::warning("RocketSave: not renamed: ", error);
+        return false;
+    }
+    // A move replaces its target; renaming onto another design must not destroy it.
+    if (Files::exists(*to) || !Files::isFile(*from)) {
+        Log::debug("RocketSave: \"", oldname, "\" not renamed to \"", newname, "\"");
+        return false;
+    }
+    if (auto r = Files::move(*from, *to); !r) {
+        Log::debug("RocketSave: ", r.error);
+        return false;
+    }
+    SavedRocket record;
+    if (CraftFiles::loadFile(*to, record, error)) {
+        record.name = newname;
+        if (!CraftFiles::saveFile(*to, record, error)) Log::debug("RocketSave: ", error);
+    } else {
+        Log::debug("RocketSave: ", error);
+    }
+    auto thumbFrom = GameFolders::namedFile(GameFolders::kThumbsFolder, oldname, kThumbExtension, &error);
+    auto thumbTo = GameFolders::namedFile(GameFolders::kThumbsFolder, newname, kThumbExtension, &error);
+    if (thumbFrom && thumbTo && Files::exists(*thumbFrom)) {
+        if (auto r = Files::move(*thumbFrom, *thumbTo); !r) Log::debug("RocketSave: ", r.error);
+    }
+    return true;
+}
+
+void RocketSave::SearchFiles() {
+    SceneObject* strip = findAny(*scene(), kButtonsStrip);
+    if (!strip) {
+        Log::warning("RocketSave: no \"", kButtonsStrip, "\" to list the saved designs in");
+        return;
+    }
+    if (auto* scroll = strip->getComponent<LoadButtonScroll>()) {
+        scroll->Unselect();
+        scroll->SelectedCraft.reset();
+    }
+    // Hidden at once: destruction waits for the end of the frame, the new list does not.
+    for (SceneObject* old : std::vector<SceneObject*>(strip->children())) {
+        old->setActive(false);
+        scene()->destroy(old);
+    }
+    const SceneObject* templ = ButtonPrefab.get();
+    if (!templ) {
+        Log::warning("RocketSave: no list-entry template");
+        return;
+    }
+    std::string error;
+    auto folder = DataFolder::resolve(GameFolders::kSavesFolder, &error);
+    auto files = folder ? Files::listFolder(*folder, kBuildExtension, &error) : std::nullopt;
+    if (!files) {
+        Log::debug("RocketSave: saves not listed: ", error);
+        return;
+    }
+    for (const std::string& file : *files) {
+        SceneObject* entry = scene()->instantiate(*templ, strip);
+        entry->name = file;
+        entry->setLocalScale({1, 1, 1});
+        entry->setActive(true);
+        SavedRocket record;
+        if (!CraftFiles::loadFile(*folder / file, record, error)) {
+            Log::debug("RocketSave: ", error);
+            continue;
+        }
+        if (SceneObject* label = entry->child(2))
+            if (auto* text = label->getComponent<ui::Text>()) text->text = record.name;
+        auto thumb = GameFolders::namedFile(GameFolders::kThumbsFolder, record.name, kThumbExtension, nullptr);
+        if (!thumb || !Files::isFile(*thumb)) continue;
+        std::error_code ec;
+        if (fs::file_size(*thumb, ec) > kMaxThumbBytes || ec) continue;
+        auto bytes = Files::readBytes(*thumb, &error);
+        std::optional<zelvar::Image> picture = bytes ? zelvar::Image::decode(*bytes) : std::nullopt;
+        if (!picture) {
+            Log::debug("RocketSave: thumbnail of \"", record.name, "\" not shown");
+            continue;
+        }
+        if (SceneObject* area = entry->child(1))
+            if (auto* image = area->getComponent<ui::Image>()) {
+                image->texture = std::make_shared<Texture>(std::move(*picture));
+                image->color = Rgba::white();
+            }
+    }
+}
+
+} // namespace ZelvarG

@@ -1,0 +1,187 @@
+// Menu: the title screen. The data folder is prepared here, at the start of every run, before
+// anything reads it; the splash shows once per run.
+#include "craft/GameFolders.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Synth.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/App.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/DefaultControls.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "scenes/SettingsWindow.h"
+#include "scenes/ShellUi.h"
+#include "shell/AnimatedWindow.h"
+#include "shell/AudioController.h"
+#include "shell/CallScene.h"
+#include "shell/MenuData.h"
+#include "shell/SplashScreen.h"
+#include "shell/UIScaleSmooth.h"
+
+namespace ZelvarG {
+
+using namespace zelvar;
+using zelvar::ui::DefaultControls;
+namespace ui = zelvar::ui;
+
+namespace {
+
+constexpr Rgba kSubtitle{0.80f, 0.86f, 0.96f, 1.0f};
+constexpr Rgba kQuiet{0.22f, 0.26f, 0.34f, 0.92f};
+
+ui::RectTransform* rt(Component* c) { return c->getComponent<ui::RectTransform>(); }
+
+ui::Text* label(SceneObject* parent, const std::string& name, const std::string& s, float size, Rgba color,
+                TextAnchor alignment) {
+    ui::Text* t = DefaultControls::text(parent, name, s, size, color, alignment);
+    t->object()->tag = "TranslatableText";
+    t->wrap = false;
+    return t;
+}
+
+ui::Button* menuButton(SceneObject* parent, const std::string& name, const std::string& s, float y, Rgba color) {
+    ui::Button* b = DefaultControls::button(parent, name, s);
+    b->getComponent<ui::Image>()->color = color;
+    rt(b)->place({0, 1}, {96, y}, {340, 68});
+    SceneObject* text = b->object()->child(0);
+    text->tag = "TranslatableText";
+    text->getComponent<ui::Text>()->fontSize = 28.0f;
+    auto* swell = b->object()->addComponent<UIScaleSmooth>();
+    swell->pressedSize = 1.08f;
+    swell->ScaleWhenHover = true;
+    return b;
+}
+
+// Dark on the left, clear on the right, so the title and buttons read over the sky.
+std::shared_ptr<Texture> leftShade() {
+    Image img(128, 1);
+    for (int i = 0; i < 128; ++i) {
+        float t = float(i) / 127.0f;
+        img.setPixel(i, 0, Rgba(1, 1, 1, 0.6f * (1.0f - t * t)));
+    }
+    auto t = std::make_shared<Texture>(std::move(img));
+    t->setWrapMode(WrapMode::Clamp);
+    return t;
+}
+
+CallScene* controllerIn(Scene* scene) {
+    SceneObject* o = scene ? scene->find("SceneController") : nullptr;
+    return o ? o->getComponent<CallScene>() : nullptr;
+}
+
+void openSettings(Scene& scene) {
+    if (SceneObject* w = findObjectIncludingInactive(scene, "SettingsWindow"))
+        w->setActive(true);
+    else
+        Log::warning("no \"SettingsWindow\" in this scene");
+}
+
+SceneObject* welcomeWindow(SceneObject* canvas) {
+    ui::Image* dim = DefaultControls::image(canvas, "Welcome", Rgba(0, 0, 0, 0.5f));
+    rt(dim)->stretch();
+    ui::Image* panel = DefaultControls::panel(dim->object(), "Window", Rgba(0.09f, 0.11f, 0.17f, 1.0f));
+    rt(panel)->sizeDelta = {600, 330};
+    panel->object()->addComponent<AnimatedWindow>();
+    rt(label(panel->object(), "Title", "Welcome to Zelvar", 34, Rgba::white(), TextAnchor::MiddleCenter))
+        ->place({0.5f, 1}, {0, -36}, {560, 48});
+    ui::Text* body = label(panel->object(), "Description",
+                           "Build rockets from parts, launch them and fly them into orbit. An example rocket is "
+                           "waiting in the assembly building.",
+                           22, kSubtitle, TextAnchor::UpperCenter);
+    body->wrap = true;
+    rt(body)->stretch(40, 110, 40, 104);
+    ui::Button* ok = DefaultControls::button(panel->object(), "Button", "Let's build");
+    ok->object()->child(0)->tag = "TranslatableText";
+    rt(ok)->place({0.5f, 0}, {0, 30}, {260, 62});
+    ok->onClick.addListener([w = Ref<SceneObject>(dim->object())] {
+        if (w) w->setActive(false);
+    });
+    dim->object()->setActive(false);
+    return dim->object();
+}
+
+SceneObject* splash(SceneObject* canvas) {
+    ui::Image* cover = DefaultControls::image(canvas, "Splash", Rgba(0.02f, 0.03f, 0.07f, 1));
+    rt(cover)->stretch();
+    ui::Text* logo = label(cover->object(), "Logo", "ZELVAR", 120, Rgba::white(), TextAnchor::MiddleCenter);
+    rt(logo)->place({0.5f, 0.5f}, {0, 30}, {900, 150});
+    ui::Text* line = label(cover->object(), "Tagline", "a rocket game", 28, kSubtitle, TextAnchor::MiddleCenter);
+    rt(line)->place({0.5f, 0.5f}, {0, -70}, {900, 40});
+    ui::Image* bar = DefaultControls::image(cover->object(), "Rule", DefaultControls::kAccent);
+    rt(bar)->place({0.5f, 0.5f}, {0, -38}, {260, 4});
+    return cover->object();
+}
+
+} // namespace
+
+void buildMenuScene(Scene& scene) {
+    // First, so it has awoken before anything else reads the data folder or the first-start flag.
+    auto* folders = scene.createObject("GameFolders")->addComponent<GameFolders>();
+    folders->loadShippedContent();
+
+    RenderSettings::skybox.reset();
+    SceneObject* camObj = scene.createObject("Main Camera");
+    camObj->tag = "MainCamera";
+    Camera* cam = camObj->addComponent<Camera>();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0.02f, 0.03f, 0.08f, 1};
+
+    SceneObject* canvas = DefaultControls::canvas(scene);
+    DefaultControls::eventSystem(scene);
+
+    ui::Image* sky = DefaultControls::image(canvas, "Background", Rgba::white());
+    rt(sky)->stretch();
+    sky->texture = MenuData::paintLoadArt(1, 1280, 720).front();
+    sky->raycastTarget = false;
+
+    ui::Image* shade = DefaultControls::image(canvas, "TitleShade", Rgba(0.0f, 0.0f, 0.05f, 1.0f));
+    shade->texture = leftShade();
+    rt(shade)->anchorMin = {0, 0};
+    rt(shade)->anchorMax = {0, 1};
+    rt(shade)->pivot = {0, 0.5f};
+    rt(shade)->sizeDelta = {720, 0};
+    shade->raycastTarget = false;
+
+    ui::Text* title = label(canvas, "Title", "Zelvar", 112, Rgba::white(), TextAnchor::MiddleLeft);
+    rt(title)->place({0, 1}, {90, -70}, {600, 130});
+    ui::Text* subtitle = label(canvas, "Subtitle", "Build rockets. Reach orbit.", 28, kSubtitle, TextAnchor::MiddleLeft);
+    rt(subtitle)->place({0, 1}, {98, -200}, {600, 40});
+
+    ui::Button* start = menuButton(canvas, "StartButton", "Start", -300, DefaultControls::kAccent);
+    ui::Button* settings = menuButton(canvas, "SettingsButton", "Settings", -388, kQuiet);
+    ui::Button* quit = menuButton(canvas, "QuitButton", "Quit", -476, kQuiet);
+    Scene* sp = &scene;
+    start->onClick.addListener([sp] {
+        if (CallScene* c = controllerIn(sp)) c->LoadScene("RocketAssembly");
+    });
+    settings->onClick.addListener([sp] { openSettings(*sp); });
+    quit->onClick.addListener([] { App::quit(); });
+
+    ui::Text* version = label(canvas, "Version", "v0.1", 18, Rgba(1, 1, 1, 0.5f), TextAnchor::LowerRight);
+    version->object()->tag = "Untagged"; // a version number is not translated
+    rt(version)->place({1, 0}, {-24, 16}, {200, 28});
+
+    folders->Welcome = welcomeWindow(canvas);
+
+    SceneObject* splashCover = splash(canvas);
+    scene.createObject("SplashScreen")->addComponent<SplashScreen>()->SplashScr = splashCover;
+
+    // Last on the canvas, so it opens over everything else the menu shows.
+    buildSettingsWindow(scene, canvas);
+    buildSettingsManager(scene);
+
+    SceneObject* music = scene.createObject("Music");
+    music->addComponent<AudioSource>();
+    music->addComponent<AudioController>()->Song = Synth::songs();
+
+    buildSceneShell(scene, canvas, "Menu");
+}
+
+} // namespace ZelvarG
