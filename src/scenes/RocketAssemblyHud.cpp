@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DefaultControls.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -76,7 +77,8 @@ void buildDesignPanel(Scene& scene, SceneObject* canvas) {
     SceneObject* p = panel->object();
     ui::InputField* name = at(DefaultControls::inputField(p, "RocketName", "Rocket name"), kTopLeft, {10, -10}, {262, 48});
     name->characterLimit = 40;
-    translatable(name->object());
+    // The placeholder is the game's text; what is typed is the player's.
+    if (ui::Graphic* hint = name->placeholder.get()) hint->object()->tag = "TranslatableText";
     ui::Button* launch = button(p, "LaunchButton", "Launch", kTopRight, {-10, -10}, {148, 104}, kLaunchGreen, 28.0f);
     launch->onClick.addListener([&scene] { callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.VAB(); }); });
 
@@ -160,6 +162,7 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
 
     ui::Button* pause = button(canvas, "PauseButton", "II", kTopRight, {-AssemblyLayout::kMargin - AssemblyLayout::kDesignPanelWidth - 10, -AssemblyLayout::kMargin},
                                {56, 56}, kDim, 24.0f);
+    pause->object()->getComponentInChildren<ui::Text>()->object()->tag = "Untagged"; // a symbol, not a word
     pause->onClick.addListener([&scene] { callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.Pause(); }); });
 
     buildDesignPanel(scene, canvas);

@@ -14,6 +14,10 @@ using namespace zelvar;
 using ZelvarG::CallScene;
 using ZelvarG::SplashScreen;
 
+namespace ZelvarG {
+void buildMenuScene(zelvar::Scene& scene);
+}
+
 namespace {
 
 class MenuSceneTest : public CallSceneTest {
@@ -92,6 +96,9 @@ TEST_F(MenuSceneTest, TheDataFolderIsPreparedBeforeTheControllerLooksAtTheFirstS
 
 TEST_F(MenuSceneTest, StartClickedWithTheMouseGoesToTheBuildingOrReportsItMissing) {
     writeSettingsProfile();
+    // A build without the assembly building: only the menu is registered.
+    SceneManager::resetStatics();
+    SceneManager::registerScene("Menu", ZelvarG::buildMenuScene);
     enter("Menu");
     run(3.1); // past the splash, which covers the buttons
     ui::Button* start = button("StartButton");
