@@ -411,11 +411,11 @@ SceneObject* buildCameraRig(Scene& scene) {
     rig->setLocalPosition({0, 2.0f, 0});
     SceneObject* camObj = scene.createObject("Main Camera", rig);
     camObj->tag = "MainCamera";
-    camObj->setLocalPosition({0, 0, -8.0f});
+    camObj->setLocalPosition({0, 0, -9.0f});
     Camera* cam = camObj->addComponent<Camera>();
     cam->nearClipPlane = 0.1f;
     cam->farClipPlane = 3000.0f;
-    cam->fieldOfView = 55.0f;
+    cam->fieldOfView = 60.0f;
 
     auto* tc = rig->addComponent<TouchCamera>();
     tc->Camera = camObj;
