@@ -144,6 +144,8 @@ void buildAssemblyTools(Scene& scene, SceneObject* canvas, RAUCore& core) {
     SceneObject* piping = buildPipingSystem(scene, canvas);
     core.PipingSystem = piping;
     core.pipeRep = piping->child(2);
+    // The piping hint under the top controls, clear of the design panel.
+    placeRoot(piping->child(3), Vec2{0.5f, 1}, {-40.0f, -L::kMargin - 142.0f});
 
     ui::Text* attached = at(DefaultControls::text(canvas, "ConnectionIcon", "Attached", 20.0f, Rgba(0.4f, 0.95f, 0.55f, 1),
                                                   TextAnchor::MiddleCenter),

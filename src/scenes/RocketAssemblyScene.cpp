@@ -488,6 +488,9 @@ RAUCore* buildCore(Scene& scene, SceneObject* arrows) {
     core->XYZMoveArrows = arrows;
     core->AxisLayer = 1u << kArrowLayer;
     core->AllowedLayer = (1u << 0) | (1u << RAUCore::kPartLayer);
+    // Parts are mostly set down on the floor and stacked on top faces; with this axis they land
+    // upright there (the Flip button turns it round for hanging parts under a face).
+    core->targetPartRotation = {0, -1, 0};
     core->InstantiateSound = sound(coreObj, SoundEffect::PartInstantiate);
     core->ConnectSound = sound(coreObj, SoundEffect::Connect);
     core->DeleteSound = sound(coreObj, SoundEffect::Delete);

@@ -16,6 +16,7 @@ namespace {
 class BuildARocket : public BuildingPlayer {};
 
 TEST_P(BuildARocket, StackResizePaintMovePipeEraseAndTrash) {
+    if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
     openBuilding();
     ASSERT_TRUE(core);
     // The first start: the example rocket stands in the building and a window says so.
@@ -38,12 +39,14 @@ TEST_P(BuildARocket, StackResizePaintMovePipeEraseAndTrash) {
     ASSERT_TRUE(engine) << "no engine came out of the palette";
     EXPECT_NEAR(engine->position().y, vab(engine)->Height, 0.05f) << "stands on the floor";
     EXPECT_LT(std::abs(engine->position().x) + std::abs(engine->position().z), 0.5f) << "on the pad's centre";
+    EXPECT_NEAR(engine->up().y, 1.0f, 1e-3f) << "nozzle down";
 
     dragFromPalette("C Fuel Tank", top(engine));
     SceneObject* tank = part("C Fuel Tank");
     ASSERT_TRUE(tank);
     const Ref<SceneObject> tankAlive(tank);
     EXPECT_TRUE(linked(tank, engine));
+    EXPECT_NEAR(tank->up().y, 1.0f, 1e-3f);
     EXPECT_NEAR(tank->position().y, top(engine).y + vab(tank)->Height, 0.02f);
 
     dragFromPalette("Command Pod", top(tank));
@@ -54,8 +57,10 @@ TEST_P(BuildARocket, StackResizePaintMovePipeEraseAndTrash) {
     auto alive = [&] { return tankAlive && podAlive && engineAlive; };
     EXPECT_TRUE(linked(pod, tank));
     EXPECT_NEAR(pod->position().x, tank->position().x, 0.01f);
+    EXPECT_NEAR(pod->up().y, 1.0f, 1e-3f) << "the pod stands upright on the tank";
     EXPECT_EQ(parts().size(), 3u);
     EXPECT_EQ(rig->localRotation(), view) << "dragging parts never turned the camera";
+    snapshot(std::string("stacked-") + (fingers() ? "touch" : "mouse"));
     EXPECT_FALSE(RAUCore::SelectedObject);
 
     // --- tap the tank, resize it in the bar and paint it --------------------------------------------
@@ -114,6 +119,7 @@ TEST_P(BuildARocket, StackResizePaintMovePipeEraseAndTrash) {
     EXPECT_EQ(pumpPipes->originPipeEnd_pipemanager_id[3], 0);
     EXPECT_EQ(enginePipes->endPipeOrigin_id[0], vab(pump)->id);
     EXPECT_EQ(enginePipes->endPipeOrigin_pipemanager_id[0], 3);
+    snapshot(std::string("piped-") + (fingers() ? "touch" : "mouse"));
     EXPECT_EQ(rig->localRotation(), view) << "drawing the pipe never turned the camera";
     tap("Canvas/ToolBar/Tools/ToolBuild");
 
@@ -138,6 +144,7 @@ TEST_P(BuildARocket, StackResizePaintMovePipeEraseAndTrash) {
     EXPECT_FALSE(part("Fuel Pump")) << "dropped in the trash";
     EXPECT_EQ(parts().size(), 2u);
     EXPECT_TRUE(linked(tank, engine)) << "the stack is untouched";
+    snapshot(std::string("end-") + (fingers() ? "touch" : "mouse"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, BuildARocket, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);

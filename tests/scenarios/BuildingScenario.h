@@ -14,6 +14,7 @@
 #include "engine/platform/TestFolder.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Image.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
@@ -27,6 +28,7 @@
 #include "shell/TemplateWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -88,6 +90,18 @@ protected:
         zelvar::Screen::width = 1280;
         zelvar::Screen::height = 720;
         return true;
+    }
+
+    /// With ZELVAR_SCENARIO_SHOTS naming a folder (and a window to draw in), writes what the
+    /// player sees now as `name`.png there, for looking at a run afterwards.
+    void snapshot(const std::string& name) {
+        const char* dir = std::getenv("ZELVAR_SCENARIO_SHOTS");
+        if (!dir || !renderer) return;
+        zelvar::FrameLoop::addHook(renderer.get());
+        frames(1);
+        zelvar::FrameLoop::removeHook(renderer.get());
+        zelvar::Image img;
+        if (renderer->readScreen(img)) img.savePng(std::string(dir) + "/" + name + ".png");
     }
 
     // --- where things are on the screen ------------------------------------------------------
