@@ -11,6 +11,7 @@ void buildPartGalleryScene(zelvar::Scene& scene);
 void buildUIDemoScene(zelvar::Scene& scene);
 void buildMenuScene(zelvar::Scene& scene);
 void buildSettingsScene(zelvar::Scene& scene);
+void buildMessageWindowsScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("AssemblyCoreTest", buildAssemblyCoreTestScene);
@@ -20,6 +21,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("UIDemo", buildUIDemoScene);
     zelvar::SceneManager::registerScene("Menu", buildMenuScene);
     zelvar::SceneManager::registerScene("Settings", buildSettingsScene);
+    zelvar::SceneManager::registerScene("MessageWindows", buildMessageWindowsScene);
 }
 
 } // namespace ZelvarG
