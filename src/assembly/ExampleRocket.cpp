@@ -3,7 +3,9 @@
 #include "assembly/PartsList.h"
 #include "assembly/VABMode.h"
 #include "craft/CraftFiles.h"
+#include "craft/RocketSave.h"
 #include "craft/Utility.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Quat.h"
@@ -110,45 +112,10 @@ bool ExampleRocket::assemble(const PartsList& catalogue, SceneObject& constructi
 
 SavedRocket ExampleRocket::record(const SceneObject& construction, const std::string& name) {
     SavedRocket rocket;
-    rocket.name = name;
-    const Scene& scene = *construction.scene();
-    const Quat rootTurn = construction.rotation().inverse();
-    for (SceneObject* o : scene.findAllWithTag(Utility::Utility::kPartTag)) {
-        if (o->parent() != &construction) continue;
-        const VABMode* v = o->getComponent<VABMode>();
-        if (!v) continue;
-        Parts p;
-        p.name = o->name;
-        p.id = v->id;
-        p.id_connected = v->id_connected;
-        p.pos = construction.inverseTransformPoint(o->position());
-        p.rot = (rootTurn * o->rotation()).eulerAngles();
-        if (v->TankColor) p.pctm.push_back({v->Width, v->Height, v->TankPaint});
-        if (const auto* k = o->getComponent<pipeManager>()) {
-            Piping piping;
-            piping.originPipeEnd_id = k->originPipeEnd_id;
-            piping.endPipeOrigin_id = k->endPipeOrigin_id;
-            piping.originPipeEnd_pipemanager_id = k->originPipeEnd_pipemanager_id;
-            piping.endPipeOrigin_pipemanager_id = k->endPipeOrigin_pipemanager_id;
-            // Flow neighbours: attached parts with a container that either side joins to.
-            for (int c : v->id_connected) {
-                SceneObject* n = Utility::Utility::idFind(c, scene);
-                const pipeManager* nk = n ? n->getComponent<pipeManager>() : nullptr;
-                if (!nk || c == v->id) continue;
-                if (nk->attachedToTank || k->attachedToTank) {
-                    piping.id_connected.push_back(c);
-                    continue;
-                }
-                const Vec3 d = construction.inverseTransformPoint(n->position()) - p.pos;
-                if ((k->typeOfTank || k->typeOfSolidTank || k->typeOfEngine) && nk->connectTankAbove &&
-                    std::fabs(d.x) + std::fabs(d.z) < 0.1f)
-                    piping.id_connected.push_back(c);
-            }
-            p.piping.push_back(piping);
-            if (k->typeOfTank) p.fluid.push_back(k->fluidContent);
-        }
-        rocket.Parts.push_back(std::move(p));
-    }
+    float height = 0.0f;
+    std::string error;
+    // The example's links all name its own parts, so the record cannot fail.
+    if (!RocketSave::BuildRecord(construction, name, rocket, height, error)) Log::error("ExampleRocket: ", error);
     return rocket;
 }
 

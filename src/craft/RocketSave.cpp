@@ -113,8 +113,8 @@ void RocketSave::OnApplicationPause(bool) { SaveFile(true); }
 void RocketSave::OnApplicationQuit() { SaveFile(true); }
 
 bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, SavedRocket& out, float& height,
-                             std::string& error) const {
-    const Scene& s = *scene();
+                             std::string& error) {
+    const Scene& s = *root.scene();
     out = SavedRocket{};
     out.name = name;
     height = 0.0f;

@@ -84,8 +84,8 @@ public:
 
     /// Record of the parts under `construction` as SaveFile writes it, or false with `error`
     /// (a link to an id that no part carries). `height` gets the top of the highest part [m].
-    bool BuildRecord(const zelvar::SceneObject& construction, const std::string& name, SavedRocket& out,
-                     float& height, std::string& error) const;
+    static bool BuildRecord(const zelvar::SceneObject& construction, const std::string& name, SavedRocket& out,
+                            float& height, std::string& error);
 
     void awake() override;
     void update() override;

@@ -12,6 +12,7 @@ void buildUIDemoScene(zelvar::Scene& scene);
 void buildRocketAssemblyScene(zelvar::Scene& scene);
 void buildMenuScene(zelvar::Scene& scene);
 void buildSettingsScene(zelvar::Scene& scene);
+void buildMessageWindowsScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("AssemblyCoreTest", buildAssemblyCoreTestScene);
@@ -22,6 +23,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("RocketAssembly", buildRocketAssemblyScene);
     zelvar::SceneManager::registerScene("Menu", buildMenuScene);
     zelvar::SceneManager::registerScene("Settings", buildSettingsScene);
+    zelvar::SceneManager::registerScene("MessageWindows", buildMessageWindowsScene);
 }
 
 } // namespace ZelvarG

@@ -72,7 +72,7 @@ protected:
 
 TEST_F(SceneTextsTest, EveryMarkedTextOfThePlayersScenesIsInTheBaseList) {
     const std::set<std::string> known = knownTexts();
-    for (const char* name : {"Menu", "RocketAssembly", "Settings"}) {
+    for (const char* name : {"Menu", "RocketAssembly", "Settings", "MessageWindows"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(SceneManager::hasScene(name));
         enter(name);
