@@ -10,12 +10,16 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/DataFolder.h"
 #include "partbehaviours/pipeManager.h"
 #include "scenes/Scenes.h"
 #include "shell/CallScene.h"
+#include "shell/TemplateWindow.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using namespace zelvar;
@@ -62,11 +66,23 @@ void assemblyFrame(benchmark::State& state, bool turning) {
     Time::resetStatics();
     Time::forcedFrameTime = 0.02f;
     FrameLoop::addHook(&input);
+    // A fresh data folder: the building prepares one on its first opening in a run.
+    std::string folder = (std::filesystem::temp_directory_path() / "zelvar-bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    DataFolder::set(folder);
     ZelvarG::registerScenes();
     SceneManager::loadScene("RocketAssembly");
     Scene& scene = *SceneManager::activeScene();
-    stackRocket(scene, int(state.range(0)));
     FrameLoop::runFrame(0.0f);
+    // Only the benchmark's rocket: the example the first start loads goes.
+    for (SceneObject* p : scene.findAllWithTag("RocketPart")) scene.destroy(p);
+    for (auto* w : scene.findObjectsOfType<ZelvarG::TemplateWindow>()) scene.destroy(w->object());
+    FrameLoop::runFrame(0.0f);
+    stackRocket(scene, int(state.range(0)));
+    for (int i = 0; i < 60; ++i) FrameLoop::runFrame(0.0f); // past the fade-in
     if (turning) Input::setVirtualAxis("JoystickSHX", 0.01f);
     for (auto _ : state) FrameLoop::runFrame(0.0f);
     state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
@@ -76,6 +92,9 @@ void assemblyFrame(benchmark::State& state, bool turning) {
     ZelvarG::RAUCore::resetStatics();
     ZelvarG::pipeManager::resetStatics();
     Time::resetStatics();
+    DataFolder::reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 void idle(benchmark::State& state) { assemblyFrame(state, false); }
