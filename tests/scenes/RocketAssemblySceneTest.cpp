@@ -277,3 +277,48 @@ TEST_F(RocketAssemblySceneTest, TypingTheDesignNameDoesNotMoveTheCamera) {
 
 } // namespace
 
+
+namespace {
+
+TEST_F(RocketAssemblySceneTest, LaunchSavesTheConstructionAndAnEmptyOneShowsTheNotice) {
+    const auto persistent = data / "Rockets/Persistent/Persistent.build";
+    std::filesystem::remove(persistent);
+    SceneManager::registerScene("Launch", [](Scene&) {});
+    click("LaunchButton");
+    EXPECT_TRUE(ZelvarG::CallScene::LoadVABRocket);
+    EXPECT_TRUE(ZelvarG::CallScene::loadScene) << "on the way to the flight";
+    EXPECT_TRUE(std::filesystem::exists(persistent)) << "the rocket goes to flight through the persistent build";
+}
+
+TEST_F(RocketAssemblySceneTest, WithNothingBuiltLaunchShowsTheNoticeAndStays) {
+    for (SceneObject* p : scene->find("Construction")->children()) scene->destroy(p);
+    frames(2);
+    SceneManager::registerScene("Launch", [](Scene&) {});
+    click("LaunchButton");
+    EXPECT_FALSE(ZelvarG::CallScene::LoadVABRocket);
+    EXPECT_FALSE(ZelvarG::CallScene::loadScene);
+    SceneObject* notice = scene->find("BuildARocket");
+    ASSERT_TRUE(notice) << "the notice shows";
+    frames(160);
+    EXPECT_FALSE(scene->find("BuildARocket")) << "and goes after 3 s";
+}
+
+TEST_F(RocketAssemblySceneTest, PauseButtonOpensThePauseMenuAndTheCameraRests) {
+    click("PauseButton");
+    EXPECT_TRUE(ZelvarG::CallScene::GamePaused);
+    const Vec2 before = tc->rotInput;
+    InputEvent down;
+    down.type = T::TouchDown;
+    down.position = {900, 300};
+    InputEvent move = down;
+    move.type = T::TouchMove;
+    move.position = {1000, 300};
+    InputEvent up = move;
+    up.type = T::TouchUp;
+    frame({down});
+    frame({move});
+    frame({up});
+    EXPECT_EQ(tc->rotInput, before) << "no turning behind the pause menu";
+}
+
+} // namespace
