@@ -101,8 +101,7 @@ SceneObject* buildAssemblyIndicators(Scene&, SceneObject* canvas, RAUCore& core)
     auto line = [&](const std::string& name, const std::string& prefix, float y) {
         ui::Text* t = DefaultControls::text(root, name, prefix, 22.0f);
         rt(t)->place(kTopLeft, {16, y}, {208, 30});
-        t->wrap = false;
-        t->object()->tag = kTranslatable;
+        t->wrap = false; // rewritten every frame with the figures, so not marked for translation
         return t;
     };
     core.massIndicator = line("MassIndicator", "Mass: ", -8);

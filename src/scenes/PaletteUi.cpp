@@ -42,9 +42,12 @@ constexpr Rgba kEraserRed{0.91f, 0.07f, 0.14f, 1.0f};
 
 RectTransform* rectOf(Component* c) { return c->getComponent<RectTransform>(); }
 
-ui::Text* label(SceneObject* parent, const std::string& name, const std::string& s, float size, TextAnchor a) {
+/// `fixed`: a text of the interface itself, translated with the scene; the others are filled in
+/// later (part names, which stay as the catalogue names them, and texts already translated).
+ui::Text* label(SceneObject* parent, const std::string& name, const std::string& s, float size, TextAnchor a,
+                bool fixed = true) {
     ui::Text* t = DefaultControls::text(parent, name, s, size, DefaultControls::kLight, a);
-    t->object()->tag = kTranslatable;
+    if (fixed) t->object()->tag = kTranslatable;
     return t;
 }
 
@@ -72,7 +75,7 @@ SceneObject* buttonPrefab(SceneObject* parent) {
     ui::Image* icon = DefaultControls::image(o, "Icon", Rgba::white());
     icon->raycastTarget = false;
     rectOf(icon)->place({0.5f, 1.0f}, {0, -2}, {62, 62});
-    ui::Text* name = label(o, "Name", "", 11.0f, TextAnchor::MiddleCenter);
+    ui::Text* name = label(o, "Name", "", 11.0f, TextAnchor::MiddleCenter, false);
     rectOf(name)->stretch(2, 1, 2, 62);
     o->setActive(false);
     return o;
@@ -134,12 +137,12 @@ SceneObject* infoPanel(SceneObject* parent) {
 
     RectTransform* texts = DefaultControls::element(o, "Texts");
     texts->stretch(150, 12, 14, 12);
-    ui::Text* name = label(texts->object(), "Name", "", 24.0f, TextAnchor::UpperLeft);
+    ui::Text* name = label(texts->object(), "Name", "", 24.0f, TextAnchor::UpperLeft, false);
     rectOf(name)->stretch(0, 160, 0, 0);
-    ui::Text* description = label(texts->object(), "Description", "", 15.0f, TextAnchor::UpperLeft);
+    ui::Text* description = label(texts->object(), "Description", "", 15.0f, TextAnchor::UpperLeft, false);
     description->color = {0.8f, 0.83f, 0.9f, 1};
     rectOf(description)->stretch(0, 34, 0, 36);
-    ui::Text* mass = label(texts->object(), "Mass", "", 17.0f, TextAnchor::LowerLeft);
+    ui::Text* mass = label(texts->object(), "Mass", "", 17.0f, TextAnchor::LowerLeft, false);
     rectOf(mass)->stretch(0, 0, 0, 164);
 
     ui::Image* frame = DefaultControls::panel(o, "IconFrame", {1, 1, 1, 0.08f});

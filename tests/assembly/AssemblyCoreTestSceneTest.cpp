@@ -87,8 +87,9 @@ TEST_F(AssemblyCoreTestSceneTest, SceneCarriesTheLayoutTheCoreReliesOnAndRuns) {
     ASSERT_GT(m, 100.0f);
     EXPECT_EQ(core->massIndicator->text, "Mass: " + std::to_string(int(std::nearbyint(10 * m)) / 10) + " kg");
     EXPECT_EQ(core->volumeIndicator->text.rfind("Volume: ", 0), 0u);
-    for (const char* path : {"Canvas/Indicators/MassIndicator", "Canvas/ToolBar/Tools/ToolMove/Text", "Canvas/Simmetry/Text"})
+    for (const char* path : {"Canvas/ToolBar/Tools/ToolMove/Text", "Canvas/Simmetry/Text"})
         EXPECT_EQ(scene->find(path)->tag, "TranslatableText") << path;
+    EXPECT_NE(scene->find("Canvas/Indicators/MassIndicator")->tag, "TranslatableText") << "rewritten every frame";
 
     // The centre-of-mass marker sits on the screen point of the mass-weighted centre.
     auto* marker = core->CenterOfMass->getComponent<ui::Image>();
