@@ -322,3 +322,28 @@ TEST_F(RocketAssemblySceneTest, PauseButtonOpensThePauseMenuAndTheCameraRests) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RocketAssemblySceneTest, TwoFingersOverTheRocketZoomTheCameraAndTouchNoPart) {
+    const size_t parts = scene->findAllWithTag("RocketPart").size();
+    const float d = tc->cameraDistance;
+    // Both fingers on the rocket in the middle of the screen, spreading apart.
+    auto finger = [](T t, int id, Vec2 p) {
+        InputEvent e;
+        e.type = t;
+        e.fingerId = id;
+        e.position = p;
+        return e;
+    };
+    frame({finger(T::TouchDown, 0, {600, 360}), finger(T::TouchDown, 1, {680, 360})});
+    for (int i = 1; i <= 10; ++i)
+        frame({finger(T::TouchMove, 0, {600.0f - 8 * i, 360}), finger(T::TouchMove, 1, {680.0f + 8 * i, 360})});
+    frame({finger(T::TouchUp, 0, {520, 360}), finger(T::TouchUp, 1, {760, 360})});
+    frames(5);
+    EXPECT_GT(tc->cameraDistance, d + 1.0f) << "spreading the fingers came closer";
+    EXPECT_FALSE(RAUCore::SelectedObject) << "two fingers belong to the camera";
+    EXPECT_EQ(scene->findAllWithTag("RocketPart").size(), parts);
+}
+
+} // namespace
