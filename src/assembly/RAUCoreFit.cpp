@@ -83,8 +83,12 @@ void RAUCore::ChangeAdaptablePart() {
     VABMode* vm = selectedPart();
     if (!vm || !vm->adaptModel) return;
     float width = 0.0f, height = 0.0f;
-    if (!readSize(sizeField(AdaptableSettingsBar, 0), width) || !readSize(sizeField(AdaptableSettingsBar, 1), height))
+    if (!readSize(sizeField(AdaptableSettingsBar, 0), width) || !readSize(sizeField(AdaptableSettingsBar, 1), height)) {
+        // Nothing to resize to (a bar never filled yet, or a bad entry): the part keeps its size,
+        // but a tank is still full.
+        SetTankSettings();
         return;
+    }
     vm->AdaptObject(width, height);
     if (ColorSelect* paint = paintRow(AdaptableSettingsBar); paint && vm->TankColor && Parts) {
         const int c = paint->selectedColor;

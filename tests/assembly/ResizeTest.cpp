@@ -145,6 +145,24 @@ TEST_F(ResizeTest, SlidersMoveInHalfUnitsWithinTheirRange) {
     EXPECT_EQ(vab(tank)->Width, 4.0f);
 }
 
+TEST_F(ResizeTest, ATankMadeWhileTheBarIsEmptyKeepsItsSizeAndIsFull) {
+    // A part fresh from the palette takes the bar as it stands, and before the first selection
+    // the bar holds no size at all.
+    SceneObject* tank = part("C Fuel Tank", {0, 1, 0}, 1);
+    auto* pm = tank->getComponent<pipeManager>();
+    pm->fluidContent.moles = {0.0f};
+    const float width = vab(tank)->Width, height = vab(tank)->Height;
+    field(0)->setTextWithoutNotify("");
+    field(1)->setTextWithoutNotify("");
+    ZelvarG::RAUCore::SelectedObject = tank;
+    core->ChangeAdaptablePart();
+    EXPECT_EQ(vab(tank)->Width, width);
+    EXPECT_EQ(vab(tank)->Height, height);
+    ASSERT_EQ(pm->fluidContent.moles.size(), 1u);
+    EXPECT_NEAR(pm->fluidContent.moles[0], vab(tank)->actualVolume * 100, 1e-2f);
+    EXPECT_GT(vab(tank)->actualMass, vab(tank)->Mass);
+}
+
 TEST_F(ResizeTest, TanksHoldAHundredMolesPerUnitOfVolume) {
     struct Case {
         const char* name;
