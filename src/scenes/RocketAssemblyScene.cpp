@@ -344,6 +344,29 @@ void buildHall(SceneObject* site, const Looks& l) {
     for (float sx : {-1.0f, 1.0f})
         lattice(hall, "Scaffold", {sx * (w - 5.5f), 0, 6.0f}, 2.4f, 16.0f, 2.0f, l.yellow);
 
+    // Banners between the columns and the agency's roundel on the back wall.
+    const std::shared_ptr<Material> bannerColors[] = {l.blue, l.white, l.red};
+    for (int i = 0; i < 3; ++i)
+        for (float sx : {-1.0f, 1.0f}) {
+            const float z = (float(i) - 1.0f) * (w - 2.0f) / 3.0f * 2.0f + (w - 2.0f) / 3.0f;
+            block(hall, "Banner", {0.06f, 9.0f, 3.2f}, {sx * (w - 0.12f), 17.5f, z}, bannerColors[(i + (sx > 0)) % 3], false,
+                  false);
+        }
+    const Vec3 mark{8.0f, 17.0f, -w};
+    SceneObject* roundel = solid(hall, "Roundel", MeshBuilder::cylinder(4.0f, 4.0f, 0.1f, 48), l.blue, mark + Vec3{0, 0, 0.12f}, false);
+    roundel->setLocalEulerAngles({90, 0, 0});
+    SceneObject* ring = solid(hall, "RoundelRing", MeshBuilder::cylinder(4.4f, 4.4f, 0.06f, 48), l.white, mark + Vec3{0, 0, 0.08f}, false);
+    ring->setLocalEulerAngles({90, 0, 0});
+    // A rocket in the roundel: body, nose and two fins in white, an orange flame.
+    block(hall, "RoundelBody", {0.9f, 3.6f, 0.05f}, mark + Vec3{0, 0.2f, 0.2f}, l.white, false, false);
+    solid(hall, "RoundelNose", MeshBuilder::cylinder(0.45f, 0.0f, 1.2f, 16), l.white, mark + Vec3{0, 2.6f, 0.2f}, false)
+        ->setLocalScale({1, 1, 0.1f});
+    for (float sx : {-1.0f, 1.0f})
+        block(hall, "RoundelFin", {0.5f, 1.1f, 0.05f}, mark + Vec3{sx * 0.65f, -1.3f, 0.2f}, l.white, false, false)
+            ->setLocalEulerAngles({0, 0, sx * 25.0f});
+    solid(hall, "RoundelFlame", MeshBuilder::cylinder(0.0f, 0.4f, 1.3f, 16), l.orange, mark + Vec3{0, -2.4f, 0.2f}, false)
+        ->setLocalScale({1, 1, 0.1f});
+
     // Clerestory windows under the roof let daylight in.
     for (float sx : {-1.0f, 1.0f})
         block(hall, "Windows", {0.12f, 2.2f, 2 * w - 6}, {sx * (w - 0.07f), kHeight - 4.5f, 0}, glow({0.62f, 0.78f, 0.95f, 1}), false,
