@@ -244,7 +244,6 @@ TEST_F(RocketAssemblySceneTest, IndicatorsAndCentreOfMassFollowTheRocket) {
     ASSERT_TRUE(markerImage);
     EXPECT_FALSE(markerImage->isActiveAndEnabled());
     SceneObject* tank = addPart("C Fuel Tank", {0, 1, 0});
-    (void)tank;
     frames(2);
     EXPECT_NE(mass->text, "Mass: 0 kg");
     EXPECT_TRUE(markerImage->isActiveAndEnabled());
