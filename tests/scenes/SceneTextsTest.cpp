@@ -32,8 +32,8 @@ std::set<std::string> knownTexts() {
     const auto base = parse(ZelvarG::GameFolders::contentFolder / "translations" / "base-texts.json");
     for (const char* group : {"windows", "scenes"})
         for (const auto& t : base.at(group)) known.insert(t.get<std::string>());
-    for (const auto& p : parse(ZelvarG::GameFolders::contentFolder / "parts" / "catalogue.json").at("parts"))
-        known.insert(p.at("description").get<std::string>());
+    const auto catalogue = parse(ZelvarG::GameFolders::contentFolder / "parts" / "catalogue.json");
+    for (const auto& p : catalogue.at("parts")) known.insert(p.at("description").get<std::string>());
     return known;
 }
 
