@@ -32,7 +32,6 @@ std::set<std::string> knownTexts() {
     const auto base = parse(ZelvarG::GameFolders::contentFolder / "translations" / "base-texts.json");
     for (const char* group : {"windows", "scenes"})
         for (const auto& t : base.at(group)) known.insert(t.get<std::string>());
-    // Kept in a local: a loop over a member of the temporary would read it after it is gone.
     const auto catalogue = parse(ZelvarG::GameFolders::contentFolder / "parts" / "catalogue.json");
     for (const auto& p : catalogue.at("parts")) known.insert(p.at("description").get<std::string>());
     return known;
