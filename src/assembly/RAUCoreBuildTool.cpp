@@ -2,6 +2,7 @@
 // placing parts, the information panel, and deleting parts.
 #include "assembly/PartsList.h"
 #include "assembly/RAUCore.h"
+#include "assembly/TouchCamera.h"
 #include "assembly/VABMode.h"
 #include "craft/Utility.h"
 #include "engine/audio/AudioSource.h"
@@ -18,11 +19,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "shell/UITouched.h"
-
-#if __has_include("assembly/TouchCamera.h")
-#include "assembly/TouchCamera.h"
-#define ZELVAR_HAS_TOUCH_CAMERA 1
-#endif
 
 namespace ZelvarG {
 
@@ -165,12 +161,10 @@ void RAUCore::InstantiatePart() {
     plusPointerPos = {0, kLift};
 
     oSInitPos = kDefaultDepth;
-#ifdef ZELVAR_HAS_TOUCH_CAMERA
     if (zelvar::Camera* cam = zelvar::Camera::main())
         if (SceneObject* rig = cam->object()->parent())
             if (auto* tc = rig->getComponent<TouchCamera>(); tc && tc->enabled())
                 oSInitPos = -cam->object()->localPosition().z;
-#endif
     basePosition = zelvar::Vec3::zero();
     SelectedObjectConnection = SelectedObjectConnectionTypes::NoConnection;
 

@@ -11,7 +11,12 @@ struct RunResult {
 };
 
 RunResult runGame(const std::string& args) {
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + ZELVAR_GAME_BINARY + " " + args + " 2>&1";
+    // Appended piece by piece: g++ 12 warns falsely (-Warray-bounds) on the chained operator+.
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    cmd += ZELVAR_GAME_BINARY;
+    cmd += ' ';
+    cmd += args;
+    cmd += " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
