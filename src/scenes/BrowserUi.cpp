@@ -153,6 +153,12 @@ SceneObject* buildSavedBuildBrowser(Scene& scene, SceneObject* canvas) {
     ui::Image* window = DefaultControls::panel(canvas, "LoadCrafts", DefaultControls::kPanel);
     rt(window)->stretch(70, 50, 70, 50); // 1140 x 620 on the reference canvas
     SceneObject* root = window->object();
+    // Shades the whole screen round the window and takes its clicks: the building waits while the
+    // browser is open. Reaching far past the window covers screens wider than the reference.
+    ui::Image* shade = DefaultControls::image(root, "Shade", Rgba(0.0f, 0.0f, 0.0f, 0.45f));
+    rt(shade)->stretch(-4000, -4000, -4000, -4000);
+    // The window's own backdrop again, over the shade.
+    rt(DefaultControls::panel(root, "Backdrop", DefaultControls::kPanel))->stretch();
 
     ui::Text* title = placed(DefaultControls::text(root, "Title", "Saved builds", 34.0f), kTopLeft, {32, -22},
                              {420, 50});

@@ -14,6 +14,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/DefaultControls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -290,6 +291,16 @@ TEST_F(BrowserTest, ATapSelectsAnEntryAndADragDoesNot) {
     scroll->Unselect();
     EXPECT_TRUE(mk3->child(2)->activeSelf());
     EXPECT_FALSE(marker->activeSelf());
+}
+
+TEST_F(BrowserTest, WhileOpenItTakesThePointerEverywhereOnTheScreen) {
+    // Round the window too, so a click beside it never reaches the parts or the tools behind.
+    auto* canvas = scene->find("Canvas")->getComponent<ui::Canvas>();
+    const Vec2 beside[] = {{20, 20}, {1270, 710}, {640, 700}};
+    for (Vec2 p : beside) EXPECT_TRUE(canvas->raycast(p)) << p.x << ", " << p.y;
+    control("LoadCrafts/Close")->press();
+    frames(1);
+    for (Vec2 p : beside) EXPECT_FALSE(canvas->raycast(p)) << p.x << ", " << p.y;
 }
 
 TEST_F(BrowserTest, LoadingReplacesTheConstructionAndClosesTheBrowser) {
