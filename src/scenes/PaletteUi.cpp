@@ -94,7 +94,8 @@ SceneObject* tabButton(SceneObject* parent, ChangePartSelection& palette, const 
     rectOf(icon)->place({0.5f, 1.0f}, {0, -2}, {52, 52});
     ui::Text* name = label(o, "Name", kTabNames[std::size_t(tab)], 12.0f, TextAnchor::MiddleCenter);
     name->wrap = false;
-    rectOf(name)->stretch(0, 2, 0, 54);
+    name->shrinkToFit = true; // the tab names run longer in other languages
+    rectOf(name)->stretch(3, 2, 3, 54);
     auto* button = o->addComponent<ui::Button>();
     button->targetGraphic = plate;
     Ref<ChangePartSelection> target(&palette);
@@ -122,7 +123,8 @@ SceneObject* eraserButton(SceneObject* parent) {
     rectOf(sleeve)->stretch(22, 0, 0, 0);
     ui::Text* name = label(o, "Name", "Eraser", 12.0f, TextAnchor::MiddleCenter);
     name->wrap = false;
-    rectOf(name)->stretch(0, 2, 0, 54);
+    name->shrinkToFit = true;
+    rectOf(name)->stretch(3, 2, 3, 54);
     return o;
 }
 

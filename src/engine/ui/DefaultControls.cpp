@@ -113,7 +113,10 @@ Button* DefaultControls::button(SceneObject* parent, const std::string& name, co
     bg->getComponent<RectTransform>()->sizeDelta = {200, 56};
     Button* b = bg->object()->addComponent<Button>();
     Text* t = label(bg->object(), "Text", s, 24.0f, Rgba::white(), TextAnchor::MiddleCenter);
-    t->getComponent<RectTransform>()->stretch();
+    // One line that shrinks rather than spills: a label's words grow in other languages.
+    t->getComponent<RectTransform>()->stretch(6, 0, 6, 0);
+    t->wrap = false;
+    t->shrinkToFit = true;
     return b;
 }
 

@@ -51,7 +51,7 @@ public:
     static Image* disc(SceneObject* parent, const std::string& name, Rgba color);
     static Text* text(SceneObject* parent, const std::string& name, const std::string& s, float size = 24.0f,
                       Rgba color = kLight, TextAnchor alignment = TextAnchor::MiddleLeft);
-    /// A rounded button with a centred label (child "Text").
+    /// A rounded button with a centred one-line label (child "Text") that shrinks to fit.
     static Button* button(SceneObject* parent, const std::string& name, const std::string& label);
     /// Children "Background", "Fill Area"/"Fill", "Handle Slide Area"/"Handle"; 300 x 30.
     static Slider* slider(SceneObject* parent, const std::string& name);

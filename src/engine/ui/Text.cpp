@@ -4,6 +4,7 @@
 #include "engine/render/UiBatch.h"
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelvar::ui {
@@ -41,6 +42,22 @@ float Text::caretOffset(size_t index) const {
     return before;
 }
 
+float Text::drawnSize(float width) const {
+    if (!shrinkToFit || wrap || text.empty()) return fontSize;
+    Font* f = resolvedFont();
+    const float k = canvasScale();
+    if (!f || !(k > 0.0f)) return fontSize;
+    float size = fontSize;
+    // Glyph advances snap to whole pixels, so a line does not shrink exactly with its size:
+    // measure again after each step.
+    for (int i = 0; i < 8; ++i) {
+        const float w = f->measure(text, size * k).x / k;
+        if (!(w > width) || size < 1.0f) break;
+        size *= std::max(width, 0.0f) / w * 0.98f;
+    }
+    return size;
+}
+
 void Text::draw(UiBatch& batch, const Affine2& toScreen, const Rect& rect, const Rect& clip) {
     if (text.empty()) return;
     Font* f = resolvedFont();
@@ -48,12 +65,13 @@ void Text::draw(UiBatch& batch, const Affine2& toScreen, const Rect& rect, const
     const float sx = toScreen.xAxis.magnitude(), sy = toScreen.yAxis.magnitude();
     if (!(sx > 1e-6f) || !(sy > 1e-6f)) return;
     const Rgba c = drawColor();
+    const float size = drawnSize(rect.width);
     if (toScreen.axisAligned()) {
-        batch.drawText(*f, text, toScreen.bounds(rect), fontSize * sy, c, alignment, wrap, clip);
+        batch.drawText(*f, text, toScreen.bounds(rect), size * sy, c, alignment, wrap, clip);
         return;
     }
     // Turned text: lay it out upright in pixels, then carry each glyph's corners through the map.
-    f->layout(text, {0, 0, rect.width * sx, rect.height * sy}, fontSize * sy, alignment, wrap, layout_);
+    f->layout(text, {0, 0, rect.width * sx, rect.height * sy}, size * sy, alignment, wrap, layout_);
     for (const GlyphQuad& q : layout_.quads) {
         const auto& page = Font::atlasPage(q.page);
         if (!page) continue;

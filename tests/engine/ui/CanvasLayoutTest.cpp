@@ -1,6 +1,8 @@
 #include "UiFixture.h"
 
 #include "engine/math/Quat.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 using namespace zelvar;
 using namespace zelvar::ui;
@@ -148,4 +150,33 @@ TEST_F(CanvasLayout, OffsetsRoundTripThroughSizeAndPosition) {
     EXPECT_NEAR(rt->offsetMax().y, 13, 1e-4f);
     Canvas::forceUpdateCanvases();
     expectRect(rt->screenRect(), {0.1f * 1280 + 5, 0.2f * 720 - 7, 0.5f * 1280 - 16, 0.7f * 720 + 20});
+}
+
+TEST_F(CanvasLayout, AButtonLabelTooLongForItsButtonShrinksToFitOnOneLine) {
+    struct Case {
+        const char* label;
+        float width;
+        bool shrinks;
+    } cases[] = {{"Save", 120, false}, {"Сохранить", 84, true}, {"Voltar à construção", 160, true}, {"", 40, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui::Button* b = ui::DefaultControls::button(canvas, "B", c.label);
+        b->getComponent<ui::RectTransform>()->sizeDelta = {c.width, 48};
+        auto* text = b->object()->getComponentInChildren<ui::Text>();
+        const float room = c.width - 12; // the label's side insets
+        const float size = text->drawnSize(room);
+        if (c.shrinks) {
+            EXPECT_LT(size, text->fontSize);
+            const float saved = text->fontSize;
+            text->fontSize = size;
+            EXPECT_LE(text->measure(c.label).x, room + 0.5f);
+            text->fontSize = saved;
+        } else {
+            EXPECT_EQ(size, text->fontSize);
+        }
+        // A wrapping text keeps its size and breaks lines instead.
+        text->wrap = true;
+        EXPECT_EQ(text->drawnSize(room), text->fontSize);
+        scene->destroy(b->object());
+    }
 }
