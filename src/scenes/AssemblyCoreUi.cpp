@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "scenes/UiBuild.h"
 
 namespace ZelvarG {
 
@@ -20,14 +21,10 @@ namespace ui = zelvar::ui;
 
 namespace {
 
-constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1};
 constexpr float kMargin = 16.0f;
 /// Left-anchored controls start right of the part palette, which fills the left edge.
 constexpr float kLeft = 206.0f;
 constexpr Rgba kButton{0.16f, 0.2f, 0.28f, 0.95f};
-constexpr const char* kTranslatable = "TranslatableText";
-
-ui::RectTransform* rt(Component* c) { return c->getComponent<ui::RectTransform>(); }
 
 ui::Text* labelOf(ui::Button* b) { return b->object()->getComponentInChildren<ui::Text>(); }
 

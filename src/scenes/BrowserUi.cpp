@@ -19,6 +19,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scenes/UiBuild.h"
 #include "shell/FadeUI.h"
 
 namespace ZelvarG {
@@ -29,19 +30,9 @@ namespace ui = zelvar::ui;
 
 namespace {
 
-constexpr const char* kTranslatable = "TranslatableText";
-constexpr Vec2 kTopLeft{0, 1};
-constexpr Vec2 kTopRight{1, 1};
-constexpr Vec2 kBottomLeft{0, 0};
-constexpr Vec2 kBottomRight{1, 0};
 constexpr Vec2 kLeft{0, 0.5f};
-constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec2 kBottom{0.5f, 0};
-constexpr Vec2 kTop{0.5f, 1};
 constexpr Rgba kDim{0.78f, 0.82f, 0.9f, 1};
 constexpr Rgba kDanger{0.91f, 0.066f, 0.137f, 1};
-
-ui::RectTransform* rt(const Component* c) { return c->getComponent<ui::RectTransform>(); }
 
 template <class T> T* placed(T* c, Vec2 anchor, Vec2 position, Vec2 size) {
     rt(c)->place(anchor, position, size);

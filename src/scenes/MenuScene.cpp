@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "scenes/SettingsWindow.h"
 #include "scenes/ShellUi.h"
+#include "scenes/UiBuild.h"
 #include "shell/AnimatedWindow.h"
 #include "shell/AudioController.h"
 #include "shell/CallScene.h"
@@ -36,12 +37,10 @@ namespace {
 constexpr Rgba kSubtitle{0.80f, 0.86f, 0.96f, 1.0f};
 constexpr Rgba kQuiet{0.22f, 0.26f, 0.34f, 0.92f};
 
-ui::RectTransform* rt(Component* c) { return c->getComponent<ui::RectTransform>(); }
-
 ui::Text* label(SceneObject* parent, const std::string& name, const std::string& s, float size, Rgba color,
                 TextAnchor alignment) {
     ui::Text* t = DefaultControls::text(parent, name, s, size, color, alignment);
-    t->object()->tag = "TranslatableText";
+    t->object()->tag = kTranslatable;
     t->wrap = false;
     return t;
 }
@@ -51,7 +50,7 @@ ui::Button* menuButton(SceneObject* parent, const std::string& name, const std::
     b->getComponent<ui::Image>()->color = color;
     rt(b)->place({0, 1}, {96, y}, {340, 68});
     SceneObject* text = b->object()->child(0);
-    text->tag = "TranslatableText";
+    text->tag = kTranslatable;
     text->getComponent<ui::Text>()->fontSize = 28.0f;
     auto* swell = b->object()->addComponent<UIScaleSmooth>();
     swell->pressedSize = 1.08f;
@@ -98,7 +97,7 @@ SceneObject* welcomeWindow(SceneObject* canvas) {
     body->wrap = true;
     rt(body)->stretch(40, 110, 40, 104);
     ui::Button* ok = DefaultControls::button(panel->object(), "Button", "Let's build");
-    ok->object()->child(0)->tag = "TranslatableText";
+    ok->object()->child(0)->tag = kTranslatable;
     rt(ok)->place({0.5f, 0}, {0, 30}, {260, 62});
     ok->onClick.addListener([w = Ref<SceneObject>(dim->object())] {
         if (w) w->setActive(false);

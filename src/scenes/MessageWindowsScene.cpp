@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "scenes/SettingsWindow.h"
 #include "scenes/ShellUi.h"
+#include "scenes/UiBuild.h"
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
@@ -72,7 +73,7 @@ void buildMessageWindowsScene(Scene& scene) {
     for (const auto& w : windows) {
         ui::Button* b = DefaultControls::button(canvas, w.name, w.label);
         b->getComponent<ui::RectTransform>()->place({0.5f, 1}, {0, y}, {420, 64});
-        b->object()->getComponentInChildren<ui::Text>()->object()->tag = "TranslatableText";
+        b->object()->getComponentInChildren<ui::Text>()->object()->tag = kTranslatable;
         b->onClick.addListener(w.open);
         y -= 88.0f;
     }

@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scenes/UiBuild.h"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +30,6 @@ using zelvar::ui::RectTransform;
 
 namespace {
 
-constexpr const char* kTranslatable = "TranslatableText";
 constexpr std::array<const char*, ChangePartSelection::kTabs> kTabNames{"Basic", "Engines", "Tanks", "Structure",
                                                                         "Utility"};
 constexpr float kMargin = 8.0f;
@@ -39,8 +39,6 @@ constexpr float kColumnX = kMargin + kTabSize + 12.0f;
 constexpr Rgba kStrip{0.05f, 0.06f, 0.09f, 0.82f};
 constexpr Rgba kButtonPlate{1.0f, 1.0f, 1.0f, 0.07f};
 constexpr Rgba kEraserRed{0.91f, 0.07f, 0.14f, 1.0f};
-
-RectTransform* rectOf(Component* c) { return c->getComponent<RectTransform>(); }
 
 /// `fixed`: a text of the interface itself, translated with the scene; the others are filled in
 /// later (part names, which stay as the catalogue names them, and texts already translated).
@@ -69,14 +67,14 @@ std::shared_ptr<Texture> tabIcon(const PartsList& pl, int tab) {
 
 SceneObject* buttonPrefab(SceneObject* parent) {
     ui::Image* plate = DefaultControls::panel(parent, "ButtonPrefab", kButtonPlate);
-    rectOf(plate)->place({0.5f, 1.0f}, {0, -2}, {ChangePartSelection::kRow - 4, ChangePartSelection::kRow - 4});
+    rt(plate)->place({0.5f, 1.0f}, {0, -2}, {ChangePartSelection::kRow - 4, ChangePartSelection::kRow - 4});
     SceneObject* o = plate->object();
     o->addComponent<PInstantiate>();
     ui::Image* icon = DefaultControls::image(o, "Icon", Rgba::white());
     icon->raycastTarget = false;
-    rectOf(icon)->place({0.5f, 1.0f}, {0, -2}, {62, 62});
+    rt(icon)->place({0.5f, 1.0f}, {0, -2}, {62, 62});
     ui::Text* name = label(o, "Name", "", 11.0f, TextAnchor::MiddleCenter, false);
-    rectOf(name)->stretch(2, 1, 2, 62);
+    rt(name)->stretch(2, 1, 2, 62);
     o->setActive(false);
     return o;
 }
@@ -87,15 +85,15 @@ SceneObject* tabButton(SceneObject* parent, ChangePartSelection& palette, const 
     SceneObject* o = root->object();
     ui::Image* plate = DefaultControls::panel(o, "Plate", tab == 0 ? ChangePartSelection::kTabChosen
                                                                     : ChangePartSelection::kTabIdle);
-    rectOf(plate)->stretch();
+    rt(plate)->stretch();
     ui::Image* icon = DefaultControls::image(o, "Icon", Rgba::white());
     icon->texture = tabIcon(pl, tab);
     icon->raycastTarget = false;
-    rectOf(icon)->place({0.5f, 1.0f}, {0, -2}, {52, 52});
+    rt(icon)->place({0.5f, 1.0f}, {0, -2}, {52, 52});
     ui::Text* name = label(o, "Name", kTabNames[std::size_t(tab)], 12.0f, TextAnchor::MiddleCenter);
     name->wrap = false;
     name->shrinkToFit = true; // the tab names run longer in other languages
-    rectOf(name)->stretch(3, 2, 3, 54);
+    rt(name)->stretch(3, 2, 3, 54);
     auto* button = o->addComponent<ui::Button>();
     button->targetGraphic = plate;
     Ref<ChangePartSelection> target(&palette);
@@ -108,7 +106,7 @@ SceneObject* tabButton(SceneObject* parent, ChangePartSelection& palette, const 
 SceneObject* eraserButton(SceneObject* parent) {
     ui::Image* plate = DefaultControls::panel(parent, "Eraser", ChangePartSelection::kTabIdle);
     const float y = -kMargin - kTabStep * float(ChangePartSelection::kTabs) - 12.0f;
-    rectOf(plate)->place({0, 1}, {kMargin, y}, {kTabSize, kTabSize});
+    rt(plate)->place({0, 1}, {kMargin, y}, {kTabSize, kTabSize});
     SceneObject* o = plate->object();
     o->addComponent<PInstantiate>()->Part = -1;
     // A rubber: a red block with a light sleeve, tilted.
@@ -117,14 +115,14 @@ SceneObject* eraserButton(SceneObject* parent) {
     rubber->object()->setLocalEulerAngles({0, 0, 25});
     ui::Image* tip = DefaultControls::panel(rubber->object(), "Tip", kEraserRed);
     tip->raycastTarget = false;
-    rectOf(tip)->stretch();
+    rt(tip)->stretch();
     ui::Image* sleeve = DefaultControls::image(rubber->object(), "Sleeve", {0.2f, 0.45f, 0.85f, 1});
     sleeve->raycastTarget = false;
-    rectOf(sleeve)->stretch(22, 0, 0, 0);
+    rt(sleeve)->stretch(22, 0, 0, 0);
     ui::Text* name = label(o, "Name", "Eraser", 12.0f, TextAnchor::MiddleCenter);
     name->wrap = false;
     name->shrinkToFit = true;
-    rectOf(name)->stretch(3, 2, 3, 54);
+    rt(name)->stretch(3, 2, 3, 54);
     return o;
 }
 
@@ -134,25 +132,25 @@ SceneObject* eraserButton(SceneObject* parent) {
 SceneObject* infoPanel(SceneObject* parent) {
     ui::Image* back = DefaultControls::panel(parent, "ViewItem", DefaultControls::kPanel);
     back->raycastTarget = false;
-    rectOf(back)->place({0, 1}, {kColumnX + ChangePartSelection::kRow + 12.0f, -kMargin}, {460, 216});
+    rt(back)->place({0, 1}, {kColumnX + ChangePartSelection::kRow + 12.0f, -kMargin}, {460, 216});
     SceneObject* o = back->object();
 
     RectTransform* texts = DefaultControls::element(o, "Texts");
     texts->stretch(150, 12, 14, 12);
     ui::Text* name = label(texts->object(), "Name", "", 24.0f, TextAnchor::UpperLeft, false);
-    rectOf(name)->stretch(0, 160, 0, 0);
+    rt(name)->stretch(0, 160, 0, 0);
     ui::Text* description = label(texts->object(), "Description", "", 15.0f, TextAnchor::UpperLeft, false);
     description->color = {0.8f, 0.83f, 0.9f, 1};
-    rectOf(description)->stretch(0, 34, 0, 36);
+    rt(description)->stretch(0, 34, 0, 36);
     ui::Text* mass = label(texts->object(), "Mass", "", 17.0f, TextAnchor::LowerLeft, false);
-    rectOf(mass)->stretch(0, 0, 0, 164);
+    rt(mass)->stretch(0, 0, 0, 164);
 
     ui::Image* frame = DefaultControls::panel(o, "IconFrame", {1, 1, 1, 0.08f});
     frame->raycastTarget = false;
-    rectOf(frame)->place({0, 0.5f}, {12, 0}, {128, 128});
+    rt(frame)->place({0, 0.5f}, {12, 0}, {128, 128});
     ui::Image* icon = DefaultControls::image(frame->object(), "Icon", Rgba::white());
     icon->raycastTarget = false;
-    rectOf(icon)->stretch(4, 4, 4, 4);
+    rt(icon)->stretch(4, 4, 4, 4);
     o->setActive(false);
     return o;
 }
@@ -174,7 +172,7 @@ SceneObject* buildPalette(Scene& scene, SceneObject* canvas, RAUCore& core) {
 
     // The strip behind tabs and column; it takes the pointer, so the palette counts as interface.
     ui::Image* strip = DefaultControls::image(o, "Strip", kStrip);
-    RectTransform* stripRt = rectOf(strip);
+    RectTransform* stripRt = rt(strip);
     stripRt->anchorMin = {0, 0};
     stripRt->anchorMax = {0, 1};
     stripRt->pivot = {0, 0.5f};
@@ -190,9 +188,9 @@ SceneObject* buildPalette(Scene& scene, SceneObject* canvas, RAUCore& core) {
     const Vec2 columnSize{ChangePartSelection::kRow, ChangePartSelection::kRow * float(tallest)};
 
     ui::Image* background = DefaultControls::panel(o, "Background", {1, 1, 1, 0.05f});
-    rectOf(background)->place({0, 1}, columnAt, {ChangePartSelection::kRow, 0});
+    rt(background)->place({0, 1}, columnAt, {ChangePartSelection::kRow, 0});
     background->object()->setLocalScale({fit, fit, 1});
-    palette->Background = rectOf(background);
+    palette->Background = rt(background);
 
     RectTransform* grid = DefaultControls::element(o, "ItemsGrid");
     grid->place({0, 1}, columnAt, columnSize);
@@ -210,7 +208,7 @@ SceneObject* buildPalette(Scene& scene, SceneObject* canvas, RAUCore& core) {
 
     ui::Image* frame = DefaultControls::panel(o, "ItemSelected", {0.0f, 0.47f, 0.82f, 0.45f});
     frame->raycastTarget = false;
-    rectOf(frame)->stretch();
+    rt(frame)->stretch();
     frame->object()->setActive(false);
     palette->ItemSelected = frame->object();
 
@@ -229,7 +227,7 @@ SceneObject* buildTrashCan(Scene& scene, SceneObject* canvas) {
 
     // The hit area stays put while the drawing grows, so the can does not flicker at its edge.
     ui::Image* area = DefaultControls::disc(r, "TrashCan", {1, 1, 1, 0});
-    rectOf(area)->stretch();
+    rt(area)->stretch();
     SceneObject* can = area->object();
     auto* trash = can->addComponent<TrashCanRAU>();
 
@@ -238,26 +236,26 @@ SceneObject* buildTrashCan(Scene& scene, SceneObject* canvas) {
     trash->ScaleTransform = body->object();
     ui::Image* plate = DefaultControls::disc(body->object(), "Plate", {0.62f, 0.08f, 0.12f, 0.78f});
     plate->raycastTarget = false;
-    rectOf(plate)->stretch();
+    rt(plate)->stretch();
     ui::Image* bin = DefaultControls::panel(body->object(), "Bin", DefaultControls::kLight);
     bin->raycastTarget = false;
-    rectOf(bin)->place({0.5f, 0.0f}, {0, 26}, {50, 52});
+    rt(bin)->place({0.5f, 0.0f}, {0, 26}, {50, 52});
     for (int i = -1; i <= 1; ++i) {
         ui::Image* rib = DefaultControls::image(bin->object(), "Rib", {0.62f, 0.08f, 0.12f, 0.55f});
         rib->raycastTarget = false;
-        rectOf(rib)->place({0.5f, 0.5f}, {14.0f * float(i), -2}, {5, 34});
+        rt(rib)->place({0.5f, 0.5f}, {14.0f * float(i), -2}, {5, 34});
     }
     // The lid turns about its left end, so opening lifts its right side.
     ui::Image* lid = DefaultControls::panel(body->object(), "Lid", DefaultControls::kLight);
     lid->raycastTarget = false;
-    RectTransform* lidRt = rectOf(lid);
+    RectTransform* lidRt = rt(lid);
     lidRt->anchorMin = lidRt->anchorMax = {0.5f, 0.0f};
     lidRt->pivot = {0.0f, 0.5f};
     lidRt->sizeDelta = {64, 12};
     lidRt->setAnchoredPosition({-32, 86});
     ui::Image* handle = DefaultControls::panel(lid->object(), "Handle", DefaultControls::kLight);
     handle->raycastTarget = false;
-    rectOf(handle)->place({0.5f, 1.0f}, {0, 7}, {20, 9});
+    rt(handle)->place({0.5f, 1.0f}, {0, 7}, {20, 9});
     trash->TrashTamp = lid->object();
 
     r->addComponent<ShowWhileDragging>()->target = can;

@@ -17,6 +17,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "scenes/UiBuild.h"
 
 #include <algorithm>
 #include <memory>
@@ -30,8 +31,6 @@ namespace ui = zelvar::ui;
 
 namespace {
 
-constexpr Vec2 kTopLeft{0, 1};
-constexpr Vec2 kBottomRight{1, 0};
 constexpr float kMargin = 16.0f;
 constexpr Vec2 kBarSize{356, 236};
 constexpr Vec2 kToggleSize{356, 48};
@@ -40,8 +39,6 @@ constexpr float kSwatchGap = 8.0f;
 // Slider ranges in half units: widths 0.5 to 4 m, heights 0.5 to 8 m.
 constexpr float kMaxWidthSteps = 8.0f;
 constexpr float kMaxHeightSteps = 16.0f;
-
-ui::RectTransform* rt(Component* c) { return c->getComponent<ui::RectTransform>(); }
 
 template <class T> T* at(T* c, Vec2 position, Vec2 size) {
     rt(c)->place(kTopLeft, position, size);
@@ -52,7 +49,7 @@ ui::Text* label(SceneObject* parent, const std::string& name, const std::string&
                 float fontSize = 20.0f) {
     ui::Text* t = at(DefaultControls::text(parent, name, s, fontSize, Rgba(0.8f, 0.84f, 0.92f, 1)), position, size);
     t->wrap = false;
-    t->object()->tag = "TranslatableText";
+    t->object()->tag = kTranslatable;
     return t;
 }
 
@@ -202,7 +199,7 @@ SceneObject* buildPartSettingsBar(Scene&, SceneObject* canvas, RAUCore& core) {
     rt(toggleBack)->place(kBottomRight, {-kMargin, kMargin}, kToggleSize);
     ui::Toggle* toggle = DefaultControls::toggle(toggleBack->object(), "SeeThroughToggle", "See-through fairings");
     rt(toggle)->stretch(12, 4, 12, 4);
-    toggle->object()->getComponentInChildren<ui::Text>()->object()->tag = "TranslatableText";
+    toggle->object()->getComponentInChildren<ui::Text>()->object()->tag = kTranslatable;
     toggle->setIsOnWithoutNotify(RAUCore::FairingVisible);
     Ref<RAUCore> c = &core;
     toggle->onValueChanged.addListener([c](bool on) {
@@ -237,7 +234,7 @@ SceneObject* buildPipingSystem(Scene&, SceneObject* canvas) {
     ui::Text* hint = DefaultControls::text(hintBack->object(), "Text", "Drag from a green outlet to an inlet to lay a pipe",
                                            20.0f, DefaultControls::kLight, TextAnchor::MiddleCenter);
     hint->wrap = false;
-    hint->object()->tag = "TranslatableText";
+    hint->object()->tag = kTranslatable;
     rt(hint)->stretch();
 
     root->setActive(false);

@@ -3,9 +3,11 @@
 
 #include "assembly/BlueVAB.h"
 #include "assembly/RAUCore.h"
+#include "assembly/SimmetryMode.h"
 #include "assembly/VABCameraFunctions.h"
 #include "assembly/VABCenterOfMass.h"
 #include "assembly/Zoom.h"
+#include "craft/RocketSave.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -16,14 +18,13 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "assembly/SimmetryMode.h"
 #include "scenes/AssemblyCoreUi.h"
+#include "scenes/BrowserUi.h"
 #include "scenes/PaletteUi.h"
 #include "scenes/PartSettingsUi.h"
-#include "scenes/BrowserUi.h"
 #include "scenes/SettingsWindow.h"
 #include "scenes/ShellUi.h"
-#include "craft/RocketSave.h"
+#include "scenes/UiBuild.h"
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
@@ -37,12 +38,9 @@ namespace ui = zelvar::ui;
 
 namespace {
 
-constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomLeft{0, 0};
 constexpr Rgba kLaunchGreen{0.13f, 0.68f, 0.3f, 1};
 constexpr Rgba kDanger{0.82f, 0.18f, 0.2f, 1};
 constexpr Rgba kDim{0.16f, 0.2f, 0.28f, 0.92f};
-
-ui::RectTransform* rt(Component* c) { return c->getComponent<ui::RectTransform>(); }
 
 template <class T> T* at(T* c, Vec2 anchor, Vec2 position, Vec2 size) {
     rt(c)->place(anchor, position, size);
@@ -50,7 +48,7 @@ template <class T> T* at(T* c, Vec2 anchor, Vec2 position, Vec2 size) {
 }
 
 void translatable(SceneObject* o) {
-    for (ui::Text* t : o->getComponentsInChildren<ui::Text>(true)) t->object()->tag = "TranslatableText";
+    for (ui::Text* t : o->getComponentsInChildren<ui::Text>(true)) t->object()->tag = kTranslatable;
 }
 
 ui::Button* button(SceneObject* parent, const std::string& name, const std::string& label, Vec2 anchor, Vec2 pos, Vec2 size,
@@ -78,7 +76,7 @@ void buildDesignPanel(Scene& scene, SceneObject* canvas) {
     ui::InputField* name = at(DefaultControls::inputField(p, "RocketName", "Rocket name"), kTopLeft, {10, -10}, {262, 48});
     name->characterLimit = 40;
     // The placeholder is the game's text; what is typed is the player's.
-    if (ui::Graphic* hint = name->placeholder.get()) hint->object()->tag = "TranslatableText";
+    if (ui::Graphic* hint = name->placeholder.get()) hint->object()->tag = kTranslatable;
     ui::Button* launch = button(p, "LaunchButton", "Launch", kTopRight, {-10, -10}, {148, 104}, kLaunchGreen, 28.0f);
     launch->onClick.addListener([&scene] { callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.VAB(); }); });
 
@@ -150,7 +148,7 @@ void buildAssemblyTools(Scene& scene, SceneObject* canvas, RAUCore& core) {
     ui::Text* attached = at(DefaultControls::text(canvas, "ConnectionIcon", "Attached", 20.0f, Rgba(0.4f, 0.95f, 0.55f, 1),
                                                   TextAnchor::MiddleCenter),
                             Vec2{0.5f, 1}, {0, -96}, {200, 32});
-    attached->object()->tag = "TranslatableText";
+    attached->object()->tag = kTranslatable;
     attached->object()->setActive(false);
     core.ConnectionIcon = attached->object();
 }

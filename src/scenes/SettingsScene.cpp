@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/SettingsWindow.h"
+#include "scenes/UiBuild.h"
 #include "shell/TranslationManager.h"
 #include "shell/UITouched.h"
 
@@ -36,7 +37,7 @@ void buildSettingsScene(Scene& scene) {
     open->getComponent<ui::RectTransform>()->place({0, 1}, {14, -16}, {134, 52});
     ui::Text* openLabel = open->object()->getComponentInChildren<ui::Text>();
     openLabel->fontSize = 20.0f;
-    openLabel->object()->tag = "TranslatableText";
+    openLabel->object()->tag = kTranslatable;
 
     SceneObject* window = buildSettingsWindow(scene, canvas);
     buildSettingsManager(scene);

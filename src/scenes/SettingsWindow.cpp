@@ -11,6 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "scenes/UiBuild.h"
 #include "shell/Select.h"
 #include "shell/SettingsManager.h"
 
@@ -25,8 +26,6 @@ namespace ui = zelvar::ui;
 
 namespace {
 
-constexpr const char* kTranslatable = "TranslatableText";
-constexpr Vec2 kTopLeft{0, 1};
 constexpr float kRowTop = -100.0f;
 constexpr float kRowStep = 84.0f;
 constexpr float kRowHeight = 56.0f;
@@ -34,8 +33,6 @@ constexpr float kControlLeft = 270.0f;
 constexpr float kControlWidth = 650.0f;
 constexpr Rgba kOptionColor{1, 1, 1, 0.08f};
 constexpr Rgba kLabelColor{0.78f, 0.82f, 0.9f, 1};
-
-ui::RectTransform* rt(Component* c) { return c->getComponent<ui::RectTransform>(); }
 
 void translatable(ui::Text* text) { text->object()->tag = kTranslatable; }
 

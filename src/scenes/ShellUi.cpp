@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scenes/UiBuild.h"
 #include "shell/AnimatedWindow.h"
 #include "shell/CallScene.h"
 #include "shell/DeleteRocket.h"
@@ -33,20 +34,17 @@ constexpr Rgba kHeaderBar{0.05f, 0.06f, 0.10f, 1.0f};
 constexpr Rgba kBodyText{0.78f, 0.82f, 0.90f, 1.0f};
 constexpr Rgba kSecondary{0.24f, 0.28f, 0.36f, 1.0f};
 
-ui::RectTransform* rt(Component* c) { return c->getComponent<ui::RectTransform>(); }
-ui::RectTransform* rt(SceneObject* o) { return o->getComponent<ui::RectTransform>(); }
-
 ui::Text* label(SceneObject* parent, const std::string& name, const std::string& s, float size, Rgba color,
                 TextAnchor alignment) {
     ui::Text* t = DefaultControls::text(parent, name, s, size, color, alignment);
-    t->object()->tag = "TranslatableText";
+    t->object()->tag = kTranslatable;
     return t;
 }
 
 ui::Button* button(SceneObject* parent, const std::string& name, const std::string& s, Rgba color = DefaultControls::kAccent) {
     ui::Button* b = DefaultControls::button(parent, name, s);
     b->getComponent<ui::Image>()->color = color;
-    b->object()->child(0)->tag = "TranslatableText";
+    b->object()->child(0)->tag = kTranslatable;
     return b;
 }
 

@@ -25,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLabel3D.h"
 #include "engine/ui/Toggle.h"
+#include "scenes/UiBuild.h"
 #include "shell/AdjustWithScreen.h"
 #include "shell/AnimatedWindow.h"
 #include "shell/CircleLineRenderer.h"
@@ -51,10 +52,6 @@ using zelvar::ui::DefaultControls;
 namespace ui = zelvar::ui;
 
 namespace {
-
-constexpr Vec2 kTopLeft{0, 1};
-
-ui::RectTransform* rt(Component* c) { return c->getComponent<ui::RectTransform>(); }
 
 // Places a control by its top-left corner, measured from its parent's top-left corner.
 template <class T> T* at(T* c, Vec2 position, Vec2 size) {

@@ -19,13 +19,11 @@ namespace ZelvarG {
 
 namespace {
 
-constexpr const char* kTag = "TranslatableText";
-
 /// Every text component of the scene whose object is tagged, active or not, in creation order.
 std::vector<zelvar::ui::Text*> taggedTexts(const zelvar::Scene& scene) {
     std::vector<zelvar::ui::Text*> out;
     for (const auto& object : scene.objects()) {
-        if (object->destroyPending() || !object->compareTag(kTag)) continue;
+        if (object->destroyPending() || !object->compareTag(TranslationManager::kTranslatableTag)) continue;
         for (auto* text : object->getComponents<zelvar::ui::Text>()) out.push_back(text);
     }
     return out;

@@ -14,6 +14,9 @@ class PartsList;
 /// tables under "/Translations/". Lives on "SceneController".
 class TranslationManager : public zelvar::Component {
 public:
+    /// The tag of every scene text that takes part in translation.
+    static constexpr const char* kTranslatableTag = "TranslatableText";
+
     /// The part catalogue whose descriptions UpdateText translates; may be unset.
     std::shared_ptr<PartsList> ZelvarParts;
 
