@@ -1,11 +1,5 @@
 // The title screen, built as the game builds it, played headless at a fixed frame time.
-#include "shell/CallSceneFixture.h"
-
-#include "engine/platform/App.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/platform/TestFolder.h"
-#include "engine/ui/UiFixture.h"
-#include "scenes/Scenes.h"
+#include "scenes/GameScenesFixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,23 +14,8 @@ void buildMenuScene(zelvar::Scene& scene);
 
 namespace {
 
-class MenuSceneTest : public CallSceneTest {
+class MenuSceneTest : public GameScenesTest {
 protected:
-    void SetUp() override {
-        CallSceneTest::SetUp();
-        resetInterfaceState();
-        DataFolder::set(data.path());
-        SceneManager::resetStatics();
-        Time::forcedFrameTime = 0.02f;
-        ZelvarG::registerScenes();
-    }
-    void TearDown() override {
-        CallSceneTest::TearDown();
-        DataFolder::reset();
-        App::resetStatics();
-        SplashScreen::resetStatics();
-        resetInterfaceState();
-    }
     void writeSettingsProfile() {
         std::filesystem::create_directories(data / "GameSettings");
         std::ofstream(data / "GameSettings" / "SettingsProfile.txt") << "{}";
@@ -60,7 +39,6 @@ protected:
         Input::queueEvent(at(InputEvent::Type::MouseUp));
         frames(1);
     }
-    test::TestFolder data;
 };
 
 } // namespace

@@ -1,15 +1,9 @@
 // Every text a player-facing scene marks for translation is one the shipped tables know, so a
 // language change never leaves a label behind in the base language.
-#include "shell/CallSceneFixture.h"
+#include "scenes/GameScenesFixture.h"
 
 #include "craft/GameFolders.h"
-#include "engine/platform/App.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/platform/TestFolder.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiFixture.h"
-#include "scenes/Scenes.h"
-#include "shell/SplashScreen.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,25 +42,7 @@ bool languageFree(const std::string& s) {
     return true;
 }
 
-class SceneTextsTest : public CallSceneTest {
-protected:
-    void SetUp() override {
-        CallSceneTest::SetUp();
-        resetInterfaceState();
-        DataFolder::set(data.path());
-        SceneManager::resetStatics();
-        Time::forcedFrameTime = 0.02f;
-        ZelvarG::registerScenes();
-    }
-    void TearDown() override {
-        CallSceneTest::TearDown();
-        DataFolder::reset();
-        App::resetStatics();
-        ZelvarG::SplashScreen::resetStatics();
-        resetInterfaceState();
-    }
-    test::TestFolder data;
-};
+class SceneTextsTest : public GameScenesTest {};
 
 } // namespace
 
