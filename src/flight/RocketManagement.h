@@ -8,8 +8,13 @@ class SceneObject;
 
 namespace ZelvarG {
 
-/// The flight scene's clock and recentring. For now only its class-level state: the clock's
-/// behaviour (warp selector, recentring, analytic warp) joins it later.
+class DropNotDown;
+class PartGravity;
+
+/// The flight scene's clock and sense of place, on "Spacecrafts": the simulation-speed factor,
+/// the warp selector, and the recentring that keeps the focused craft near the origin by moving
+/// the universe ("Zelvar_Universe", see Universe) and the other crafts around it. Under fast
+/// warp a focused craft on a stable orbit is moved analytically along it.
 class RocketManagement : public zelvar::Component {
 public:
     /// Simulation-speed factor in force: 1 normal, 0 paused, otherwise the warp factor.
@@ -19,11 +24,35 @@ public:
     /// The spacecraft the player flies.
     static inline zelvar::Ref<zelvar::SceneObject> RocketFocused;
 
+    /// "Zelvar_Universe", found at creation.
+    zelvar::Ref<zelvar::SceneObject> Universe;
+    /// Per-axis distance from the origin at which everything is shifted back [m].
+    float Threshold = 10000.0f;
+    /// The warp-step selector (its value is the step index).
+    zelvar::Ref<DropNotDown> smD;
+
+    /// Warp factor of each selector index.
+    static constexpr float kWarpSteps[6] = {1, 3, 5, 10, 100, 1000};
+
+    /// The warp buttons: +1 up (wrapping to 1x after the last step), −1 down (stopping at 1x).
+    /// Refused inside an atmosphere.
+    void ChangeSimulationTime(int add);
+    /// The focused craft is above its planet's atmosphere.
+    bool AllowChangeInSimulationTime() const;
+
+    void awake() override;
+    void update() override;
+    void fixedUpdate() override;
+
     static void resetStatics() {
         SimulationTime = 1.0f;
         actualSimulationTime = 1.0f;
         RocketFocused.reset();
     }
+
+private:
+    void normalStep(zelvar::SceneObject& focused, PartGravity& g);
+    void stableOrbitStep(zelvar::SceneObject& focused, PartGravity& g);
 };
 
 } // namespace ZelvarG

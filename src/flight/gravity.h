@@ -3,6 +3,7 @@
 #include "craft/SpaceCrafts.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/DVec3.h"
 #include "engine/math/Vec3.h"
 #include "engine/platform/JsonRecord.h"
 
@@ -37,6 +38,9 @@ public:
     OrbitalElements OE;
     /// Scratch: only EccentricAnomaly, the advanced value.
     OrbitalElements OEAfterTime;
+    /// Centre relative to the universe's origin, in double (see Universe) [m]. Written by the
+    /// scene and by Gravity; the float transform follows it.
+    zelvar::DVec3 positionD;
 
     /// Advances the body along its orbit by one frame of simulated time and moves its map copy.
     void Gravity();
