@@ -330,3 +330,26 @@ TEST_F(WorldTest, OpeningTheSceneLaunchesOnlyWhenAskedAndOtherwiseResumesTheFocu
     ASSERT_TRUE(loader->SaveWorld());
     EXPECT_EQ(readWorld().SpaceCrafts.size(), 3u);
 }
+
+// The platform tells the program, not the scene, that it goes to the background or ends.
+TEST_F(WorldTest, TheWorldIsWrittenWhenTheApplicationGoesAwayOrEnds) {
+    SceneObject* craft = loader->InstantiateSpaceCraft("Q", {}, {}, {});
+    loader->InstantiatePart(tank(1, {}, {}, 1.0f), craft);
+    struct Case {
+        App::Lifecycle event;
+        bool writes;
+    };
+    for (const Case& c : {Case{App::Lifecycle::EnterForeground, false}, Case{App::Lifecycle::EnterBackground, true},
+                          Case{App::Lifecycle::Quit, true}}) {
+        fs::remove(worldFile());
+        App::notifyLifecycle(c.event);
+        EXPECT_EQ(fs::exists(worldFile()), c.writes) << int(c.event);
+    }
+    EXPECT_EQ(readWorld().SpaceCrafts.at(0).buildName, "Q(1)");
+    // A loader that is gone no longer answers.
+    scene->destroy(loader->object());
+    scene->flushDestroyed();
+    fs::remove(worldFile());
+    App::notifyLifecycle(App::Lifecycle::Quit);
+    EXPECT_FALSE(fs::exists(worldFile()));
+}
