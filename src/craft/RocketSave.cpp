@@ -257,28 +257,28 @@ SceneObject* RocketSave::InstantiatePart(const std::string& name, int id, const 
 }
 
 bool RocketSave::RestorePart(SceneObject& part, const Parts& entry, const PartsList& catalogue, std::string& error) {
+    bool ok = true;
+    auto fail = [&](std::string why) {
+        if (ok) error = std::move(why);
+        ok = false;
+    };
     VABMode* v = part.getComponent<VABMode>();
     if (v && (v->TankColor || v->adaptModel)) {
         if (entry.pctm.empty()) {
-            error = "a paintable part without paint and size";
-            return false;
-        }
-        const PCustomize& c = entry.pctm[0];
-        if (v->TankColor) {
-            auto paint = catalogue.paint(c.PaintStyle);
-            if (!paint) {
-                error = "no paint style " + std::to_string(c.PaintStyle);
-                return false;
+            fail("a paintable part without paint and size");
+        } else {
+            const PCustomize& c = entry.pctm[0];
+            if (v->TankColor) {
+                if (auto paint = catalogue.paint(c.PaintStyle)) v->SetColor(c.PaintStyle, std::move(paint));
+                else fail("no paint style " + std::to_string(c.PaintStyle));
             }
-            v->SetColor(c.PaintStyle, std::move(paint));
-        }
-        if (v->adaptModel) {
-            // A zero or negative size would poison every later resize, which divides by it.
-            if (!(c.Width > 0.0f && c.Height > 0.0f && std::isfinite(c.Width) && std::isfinite(c.Height))) {
-                error = "its size is not positive";
-                return false;
+            if (v->adaptModel) {
+                // A zero or negative size would poison every later resize, which divides by it.
+                if (c.Width > 0.0f && c.Height > 0.0f && std::isfinite(c.Width) && std::isfinite(c.Height))
+                    v->AdaptObject(c.Width, c.Height);
+                else
+                    fail("its size is not positive");
             }
-            v->AdaptObject(c.Width, c.Height);
         }
     }
     if (!entry.piping.empty()) {
@@ -294,7 +294,7 @@ bool RocketSave::RestorePart(SceneObject& part, const Parts& entry, const PartsL
             }
         }
     }
-    return true;
+    return ok;
 }
 
 bool RocketSave::LoadFile(std::string Name, bool Current) {

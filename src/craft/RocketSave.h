@@ -78,8 +78,8 @@ public:
                                                   const std::vector<int>& id_connected, zelvar::Vec3 pos,
                                                   zelvar::Vec3 rot);
     /// Gives a part made from the catalogue what its record stores: paint, size, pipe ends and
-    /// contents. False with `error` when the record does not fit the part (paint missing or
-    /// unknown, a size that is not positive); the part may then be half restored.
+    /// contents. False with `error` (the first fault) when the record does not fit the part
+    /// (paint missing or unknown, a size that is not positive); what fits is restored all the same.
     static bool RestorePart(zelvar::SceneObject& part, const Parts& entry, const PartsList& catalogue,
                             std::string& error);
     /// Deletes the design (a name without extension) and its thumbnail; failures are ignored.

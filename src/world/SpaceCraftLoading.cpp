@@ -282,13 +282,11 @@ SceneObject* SpaceCraftLoading::InstantiatePart(const Parts& part, SceneObject* 
         first->setActive(true);
         if (auto* collider = first->getComponent<MeshCollider>()) collider->convex = true;
     }
+    // A part whose paint or size does not fit keeps the catalogue's: in flight the part matters
+    // more than its looks.
     std::string error;
-    if (!RocketSave::RestorePart(*o, part, *PartsPrefab, error)) {
+    if (!RocketSave::RestorePart(*o, part, *PartsPrefab, error))
         Log::warning("SpaceCraftLoading: part ", part.id, " (", part.name, ") of \"", section->name, "\": ", error);
-        o->setActive(false);
-        scene()->destroy(o);
-        return nullptr;
-    }
     if (auto* k = o->getComponent<pipeManager>()) k->updateMass();
     return o;
 }
