@@ -34,9 +34,10 @@ TEST_F(GroundTest, ACraftDroppedFrom2KilometresIsDestroyedOnImpact) {
         if (!craft->destroyPending()) fastest = std::max(fastest, g->totalVelocity.magnitude());
     }
     EXPECT_TRUE(craft->destroyPending());
-    // It fell the whole way (about 20 s) and was going at nearly √(2 g h) when it hit.
+    // It fell the whole way (about 20 s); the air keeps it under free fall's √(2 g h) ≈ 198 m/s,
+    // still far above what a landing survives.
     EXPECT_GT(frame, 900);
-    EXPECT_GT(fastest, 180.0f);
+    EXPECT_GT(fastest, 100.0f);
 }
 
 TEST_F(GroundTest, ACraftSetDownGentlyStandsStillForHalfAMinute) {
