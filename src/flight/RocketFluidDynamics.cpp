@@ -94,7 +94,8 @@ void PartGravity::RocketFluidDynamics() {
             if (found[i] && hit.object && hit.object->parent() == part) {
                 exposed = true;
                 n = hit.normal;
-            } else if (const Parachute* chute = part->getComponent<Parachute>(); chute && chute->canopyOut()) {
+            } else if (const Parachute* chute = Parachute::openCanopies > 0 ? part->getComponent<Parachute>() : nullptr;
+                       chute && chute->canopyOut()) {
                 // An open canopy rides on its lines above the craft's wake and meets the flow head on.
                 exposed = true;
                 n = vhat;

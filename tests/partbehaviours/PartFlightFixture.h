@@ -24,6 +24,7 @@
 #include "flightui/LoadRocket.h"
 #include "partbehaviours/ActivatePart.h"
 #include "partbehaviours/FluidSystem.h"
+#include "partbehaviours/Parachute.h"
 #include "partbehaviours/RocketGiro.h"
 #include "partbehaviours/TemplateValues.h"
 #include "partbehaviours/pipeManager.h"
@@ -87,6 +88,7 @@ protected:
         ZelvarG::RocketManagement::resetStatics();
         ZelvarG::LoadRocket::resetStatics();
         ZelvarG::RocketGiro::resetStatics();
+        ZelvarG::Parachute::resetStatics();
         ZelvarG::TemplateValues::resetStatics();
         ZelvarG::pipeManager::resetStatics();
         ZelvarG::SpaceCraftLoading::resetStatics();
