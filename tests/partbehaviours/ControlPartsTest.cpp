@@ -10,6 +10,9 @@
 #include "partbehaviours/Parachute.h"
 #include "partbehaviours/Retract.h"
 #include "partbehaviours/RocketEngine.h"
+#include "partbehaviours/Staging.h"
+#include "engine/input/InputEvent.h"
+#include "engine/ui/Text.h"
 
 #include <cmath>
 
@@ -247,4 +250,36 @@ TEST_F(ControlPartsTest, ATapFiresAStageablePartOfTheFlownCraftOrFliesAnotherCra
     EXPECT_TRUE(tap->Tap(other->child(0)->child(0)));
     EXPECT_EQ(RocketManagement::RocketFocused.get(), other) << "control passes to the tapped craft";
     EXPECT_FALSE(tap->Tap(scene->find("Ground")));
+}
+
+TEST_F(ControlPartsTest, TheStageCounterCountsDownWithTheSpaceKey) {
+    SceneObject* label = scene->createObject("Stage");
+    auto* text = label->addComponent<ui::Text>();
+    auto* counter = scene->createObject("Staging")->addComponent<Staging>();
+    counter->Stage = 2;
+    auto press = [&] {
+        InputEvent e;
+        e.type = InputEvent::Type::KeyDown;
+        e.key = KeyCode::Space;
+        Input::queueEvent(e);
+        Input::beginFrame(0.02f);
+        frames(1);
+        InputEvent up = e;
+        up.type = InputEvent::Type::KeyUp;
+        Input::queueEvent(up);
+        Input::beginFrame(0.02f);
+        frames(1);
+    };
+    frames(1);
+    EXPECT_EQ(text->text, "2");
+    press();
+    EXPECT_EQ(counter->Stage, 1);
+    EXPECT_EQ(text->text, "1");
+    counter->StageR();
+    frames(1);
+    EXPECT_EQ(text->text, "0");
+    press();
+    EXPECT_EQ(counter->Stage, -1);
+    EXPECT_EQ(text->text, "0") << "below 0 the label keeps its last figure";
+    Input::resetStatics();
 }
