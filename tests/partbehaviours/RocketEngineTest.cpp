@@ -194,3 +194,32 @@ TEST_F(RocketEngineTest, BrokenTemplateValuesGiveNoThrustAndNoNaNAndAreLoggedOnc
         Log::setSink(nullptr);
     }
 }
+
+TEST_F(RocketEngineTest, TheExampleRocketLiftsOffAtTheThrustToWeightItsNotesGive) {
+    buildWorld(0.0f);
+    SceneObject* rocket = makeExample({0, 8, 0});
+    frames(150); // drops onto the ground and stands still
+    const PartGravity* g = body(rocket);
+    ASSERT_LT(g->totalVelocity.magnitude(), 0.2f);
+    const float h0 = altitude(rocket);
+    const float m0 = g->totalMass;
+    LoadRocket::ThrottlePower = 0.1f; // the throttle at its stop
+    SceneObject* lifter = part(rocket, "Lifter Engine");
+    vab(lifter)->ActivationClick = true;
+    frames(1);
+    const int steps = 5 * 50;
+    frames(steps);
+    const float t = steps * 0.02f;
+    const float m1 = g->totalMass;
+    // Climbing at T/W about 1.56: the rocket equation for the burn less gravity, and the height
+    // that gives; the air takes a little at these speeds.
+    const float thrust = 0.1f * lifter->getComponent<RocketEngine>()->Thrust;
+    EXPECT_NEAR(thrust / (m0 * kG), 1.56f, 0.01f);
+    const float ve = thrust / (0.1f * lifter->getComponent<RocketEngine>()->FlowRate * 12.0f);
+    const float dv = ve * std::log(m0 / m1) - kG * t;
+    EXPECT_NEAR(g->totalVelocity.magnitude(), dv, 0.05f * dv);
+    EXPECT_GT(g->totalVelocity.y, 0.95f * g->totalVelocity.magnitude()) << "straight up";
+    EXPECT_NEAR(m0 - m1, 46.5f * t, 0.02f * 46.5f * t) << "46.5 kg/s of C";
+    const float climbed = altitude(rocket) - h0;
+    EXPECT_NEAR(climbed, 0.5f * dv * t * 0.95f, 0.1f * dv * t) << "about half the final speed times the time";
+}
