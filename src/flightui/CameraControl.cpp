@@ -10,6 +10,9 @@
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ZelvarG {
 
 using zelvar::Input;
@@ -90,6 +93,15 @@ void CameraControl::Keyboard() {
     const float wheel = Input::mouseScrollDelta().y;
     // The wheel over a control scrolls the control, not the view.
     if (wheelZoom != 0.0f && wheel != 0.0f && !UITouched::UIT) wheelMove_ += wheel * wheelZoom * MoveSpeed;
+}
+
+bool CameraControl::ZoomDolly(float forward) {
+    zelvar::SceneObject* d = dolly.get();
+    if (!d) return false;
+    const float now = std::max(dollyMin, -d->localPosition().z);
+    const float next = zelvar::MathUtil::clamp(now * std::exp(-forward * dollyRate), dollyMin, dollyMax);
+    d->setLocalPosition(Vec3(0.0f, 0.0f, -next));
+    return true;
 }
 
 void CameraControl::UpdateRotation() {

@@ -1,6 +1,11 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vec2.h"
+
+namespace zelvar {
+class SceneObject;
+}
 
 namespace ZelvarG {
 
@@ -36,6 +41,13 @@ public:
     float wheelZoom = 0.0f;
     /// A left-button drag over the scene turns the camera too (mouse players expect it).
     bool leftDragLook = false;
+    /// When set: the camera set back from this one along -z; zoom then changes its distance
+    /// (by a factor, so one control spans a planet and the whole system) instead of moving.
+    zelvar::Ref<zelvar::SceneObject> dolly;
+    float dollyMin = 5.0f;    ///< [m]
+    float dollyMax = 2000.0f; ///< [m]
+    /// Relative change of the dolly distance per metre of forward zoom.
+    float dollyRate = 0.1f;
 
     /// Bound to on-screen controls.
     void Zoom(float increment) { cameraDistance = increment; }
@@ -55,6 +67,8 @@ protected:
     /// One look source of this frame (touch, stick, pinch or mouse); pinch only when allowed.
     void PointerInput(bool pinchAllowed);
     static void ReleaseCursorUnlessLooking();
+    /// Zooms the dolly by a forward move of `forward` [m]; false when there is no dolly.
+    bool ZoomDolly(float forward);
     /// Forward distance the wheel asks for this frame (a step, not a speed) [m].
     float wheelMove_ = 0.0f;
 };

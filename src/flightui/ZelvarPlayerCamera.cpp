@@ -19,10 +19,12 @@ void ZelvarPlayerCamera::update() {
     Keyboard();
     UpdateRotation();
     zelvar::SceneObject* self = object();
+    const float dt = zelvar::Time::deltaTime;
+    const float forward = cameraDistance * MoveSpeed / 10.0f * dt + wheelMove_;
+    const bool dollied = ZoomDolly(forward);
     if (zelvar::SceneObject* pivot = self->parent()) {
-        const Vec3 step = (self->up() * Move.y + self->right() * Move.x + self->forward() * cameraDistance * MoveSpeed / 10.0f) *
-                              zelvar::Time::deltaTime +
-                          self->forward() * wheelMove_;
+        Vec3 step = (self->up() * Move.y + self->right() * Move.x) * dt;
+        if (!dollied) step += self->forward() * forward;
         pivot->setPosition(pivot->position() + step);
     }
     cameraDistance = 0.0f;
