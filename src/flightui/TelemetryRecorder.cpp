@@ -15,12 +15,30 @@
 #include "flightui/FlightTelemetry.h"
 #include "flightui/LoadRocket.h"
 
+#include <charconv>
 #include <cmath>
 #include <ctime>
 
 namespace ZelvarG {
 
 using zelvar::FloatText;
+
+namespace {
+
+/// Plain decimals (no exponent), as short as reads back to the same float: any CSV reader and
+/// any person takes them as they stand.
+std::string plain(double v) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : FloatText::format(v);
+}
+std::string plain(float v) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : FloatText::format(v);
+}
+
+} // namespace
 using zelvar::Vec3;
 
 const char* TelemetryRecorder::Header() {
@@ -32,10 +50,10 @@ std::string TelemetryRecorder::FormatRow(const Row& r) {
     std::string s;
     s.reserve(128);
     auto num = [&s](float v) {
-        s += std::isfinite(v) ? FloatText::format(v) : std::string();
+        s += std::isfinite(v) ? plain(v) : std::string();
         s += ',';
     };
-    s += FloatText::format(std::round(r.time * 100.0) / 100.0);
+    s += plain(std::round(r.time * 100.0) / 100.0);
     s += ',';
     num(r.warp);
     // Planet names are object names; a comma or quote in one must not break the columns.
@@ -97,7 +115,8 @@ void TelemetryRecorder::awake() {
 
 void TelemetryRecorder::onDestroy() {
     zelvar::App::removeLifecycleHandler(lifecycle_);
-    if (dirty_) Write();
+    // Every flight leaves its file, even one too short for a row.
+    Write();
 }
 
 void TelemetryRecorder::update() {

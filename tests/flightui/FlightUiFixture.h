@@ -17,6 +17,7 @@
 #include "engine/ui/DefaultControls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
 #include "flight/PartGravity.h"
@@ -140,7 +141,7 @@ protected:
         ZelvarG::RocketManagement::RocketFocused = craft->ref();
         return craft;
     }
-    ZelvarG::PartGravity* flightBody(zelvar::SceneObject* craft) { return craft->getComponent<ZelvarG::PartGravity>(); }
+    ZelvarG::PartGravity* flightBody(zelvar::SceneObject* craft) const { return craft->getComponent<ZelvarG::PartGravity>(); }
 
     zelvar::SceneObject* find(const std::string& name) const;
     zelvar::ui::Text* textOf(zelvar::SceneObject* o) const { return o ? o->getComponentInChildren<zelvar::ui::Text>(true) : nullptr; }
