@@ -102,7 +102,12 @@ void PartGravity::findNearestPlanet() {
 void PartGravity::measureDistance() {
     const gravity* body = nearestBody();
     if (!body) return;
-    const Vec3 centre = rb ? rb->worldCenterOfMass() : object()->position();
+    // The centre is set by the mass step; reading it back through the physics engine would make
+    // it bring every body up to date, once per craft and frame.
+    const RigidBody* body2 = rb.get();
+    const Vec3 centre = !body2 ? object()->position()
+                        : body2->centerOfMassSet() ? object()->transformPoint(body2->centerOfMass())
+                                                   : body2->worldCenterOfMass();
     Distance = Vec3::distance(NearestPlanet->position(), centre);
     Altitude = Distance - body->Radius;
 }
@@ -196,9 +201,12 @@ void PartGravity::massAndCentre() {
         }
         return;
     }
+    // Only changes reach the physics engine: a new mass or centre rebuilds the body there.
     if (RigidBody* body = rb.get()) {
-        body->setMass(total);
-        body->setCenterOfMass(moment / total);
+        const Vec3 com = moment / total;
+        if (body->mass() != total) body->setMass(total);
+        const Vec3 was = body->centerOfMass();
+        if (!body->centerOfMassSet() || was.x != com.x || was.y != com.y || was.z != com.z) body->setCenterOfMass(com);
     }
 }
 
