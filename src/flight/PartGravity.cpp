@@ -133,8 +133,17 @@ void PartGravity::gravityStep() {
     const Vec3 n = (Pp - Ps).normalized();
     const float g = body->M * G / (Distance * Distance);
     if (std::isfinite(g)) {
-        readFix();
-        writeFix(fixD_ + zelvar::DVec3(n) * (double(g) * double(dt) * double(W)));
+        const zelvar::DVec3 pull = zelvar::DVec3(n) * (double(g) * double(dt) * double(W));
+        RigidBody* body = rb.get();
+        if (W == 1.0f && body && !body->isKinematic() && !stableOrbitLastFrame) {
+            // At normal speed the next split would hand the pull to the physics engine anyway;
+            // handing it over now lets a craft resting on the ground press on it, instead of the
+            // ground (moved with the universe) lifting the craft by a few millimetres each step.
+            body->setVelocity(body->velocity() + pull.toVec3());
+        } else {
+            readFix();
+            writeFix(fixD_ + pull);
+        }
     }
 
     OE = KeplerMath::FindKeplarianOrbitalElements(keplerFrame(Ps - Pp), keplerFrame(totalVelocity),
