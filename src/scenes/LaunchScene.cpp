@@ -32,6 +32,7 @@
 #include "scenes/ShellUi.h"
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
+#include "world/HiddenSpacecraftsManager.h"
 #include "world/SpaceCraftLoading.h"
 
 #include <string>
@@ -148,6 +149,7 @@ void buildLaunchScene(Scene& scene) {
     SceneObject* crafts = scene.createObject("Spacecrafts");
     crafts->addComponent<RocketManagement>();
     crafts->addComponent<LoadRocket>();
+    crafts->addComponent<HiddenSpacecraftsManager>();
     crafts->addComponent<AudioSource>();
 
     SceneObject* canvas = DefaultControls::canvas(scene, "UI");
