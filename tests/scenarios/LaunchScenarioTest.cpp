@@ -75,6 +75,34 @@ TEST_P(LaunchFromTheBuilding, TheExampleRocketStandsUprightOnTheBaseForHalfAMinu
     snapshot("launch-after-30-s");
 }
 
+TEST_P(LaunchFromTheBuilding, DroppedFrom2KilometresTheRocketCrashesAndTheMissionFailsLoweredGentlyItStands) {
+    openBuilding();
+    closeWindows();
+    tap("LaunchButton");
+    ASSERT_TRUE(waitForFlight());
+    SceneObject* craft = RocketManagement::RocketFocused.get();
+    ASSERT_TRUE(craft);
+    auto* universe = ZelvarG::Universe::find(*scene);
+    ASSERT_TRUE(universe);
+    // Lowered gently: lifted 5 cm off the pad and let go.
+    universe->move({0, -0.05, 0});
+    hold(5.0f);
+    ASSERT_EQ(RocketManagement::RocketFocused.get(), craft) << "a 5 cm drop is no crash";
+    // Lifted 2 km above the pad, at rest, and let go.
+    universe->move({0, -2000.0, 0});
+    bool crashed = false;
+    for (int i = 0; i < 1500 && !crashed; ++i) {
+        frames(1);
+        crashed = !RocketManagement::RocketFocused || RocketManagement::RocketFocused->destroyPending();
+    }
+    ASSERT_TRUE(crashed) << "it fell for 20 s onto the pad";
+    hold(2.5f); // the window opens after a short pause
+    bool failedWindow = false;
+    for (auto* w : scene->findObjectsOfType<ZelvarG::TemplateWindow>()) failedWindow |= w->windowFunction == 4;
+    EXPECT_TRUE(failedWindow) << "the mission-failed window opens";
+    snapshot("launch-mission-failed");
+}
+
 INSTANTIATE_TEST_SUITE_P(Pointers, LaunchFromTheBuilding, ::testing::Values(PointerKind::Finger, PointerKind::Mouse),
                          pointerName);
 
