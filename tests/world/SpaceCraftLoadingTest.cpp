@@ -294,6 +294,13 @@ TEST_F(WorldTest, ADamagedCraftEntryIsSkippedAndTheOthersLoad) {
     EXPECT_EQ(manager->AllSpacecrafts[1].velocity, (Vec3{1, 2, 3}));
     EXPECT_EQ(log.count("craft 1 of"), 1);
     EXPECT_EQ(log.count("Loaded World: DefaultWorld"), 1);
+
+    // Saving keeps the entry it could not read, as it was, after the others.
+    ASSERT_TRUE(loader->SaveWorld());
+    CraftFiles::Json saved = CraftFiles::Json::parse(craft_test::readFile(worldFile()));
+    ASSERT_EQ(saved["SpaceCrafts"].size(), 3u);
+    EXPECT_EQ(saved["SpaceCrafts"][2]["buildName"], "X(1)");
+    EXPECT_EQ(saved["SpaceCrafts"][2]["position"], "up");
 }
 
 // What the scene does when it opens, by how it was reached.
