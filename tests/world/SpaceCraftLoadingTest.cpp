@@ -294,6 +294,13 @@ TEST_F(WorldTest, ADamagedCraftEntryIsSkippedAndTheOthersLoad) {
     EXPECT_EQ(manager->AllSpacecrafts[1].velocity, (Vec3{1, 2, 3}));
     EXPECT_EQ(log.count("craft 1 of"), 1);
     EXPECT_EQ(log.count("Loaded World: DefaultWorld"), 1);
+
+    // Saving keeps the entry it could not read, as it was, after the others.
+    ASSERT_TRUE(loader->SaveWorld());
+    CraftFiles::Json saved = CraftFiles::Json::parse(craft_test::readFile(worldFile()));
+    ASSERT_EQ(saved["SpaceCrafts"].size(), 3u);
+    EXPECT_EQ(saved["SpaceCrafts"][2]["buildName"], "X(1)");
+    EXPECT_EQ(saved["SpaceCrafts"][2]["position"], "up");
 }
 
 // What the scene does when it opens, by how it was reached.
@@ -329,4 +336,27 @@ TEST_F(WorldTest, OpeningTheSceneLaunchesOnlyWhenAskedAndOtherwiseResumesTheFocu
     EXPECT_EQ(manager->AllSpacecrafts.size(), 2u);
     ASSERT_TRUE(loader->SaveWorld());
     EXPECT_EQ(readWorld().SpaceCrafts.size(), 3u);
+}
+
+// The platform tells the program, not the scene, that it goes to the background or ends.
+TEST_F(WorldTest, TheWorldIsWrittenWhenTheApplicationGoesAwayOrEnds) {
+    SceneObject* craft = loader->InstantiateSpaceCraft("Q", {}, {}, {});
+    loader->InstantiatePart(tank(1, {}, {}, 1.0f), craft);
+    struct Case {
+        App::Lifecycle event;
+        bool writes;
+    };
+    for (const Case& c : {Case{App::Lifecycle::EnterForeground, false}, Case{App::Lifecycle::EnterBackground, true},
+                          Case{App::Lifecycle::Quit, true}}) {
+        fs::remove(worldFile());
+        App::notifyLifecycle(c.event);
+        EXPECT_EQ(fs::exists(worldFile()), c.writes) << int(c.event);
+    }
+    EXPECT_EQ(readWorld().SpaceCrafts.at(0).buildName, "Q(1)");
+    // A loader that is gone no longer answers.
+    scene->destroy(loader->object());
+    scene->flushDestroyed();
+    fs::remove(worldFile());
+    App::notifyLifecycle(App::Lifecycle::Quit);
+    EXPECT_FALSE(fs::exists(worldFile()));
 }
