@@ -27,6 +27,8 @@
 #include "flight/gravity.h"
 #include "flightui/KeplerZelvarRenderer.h"
 #include "flightui/LoadRocket.h"
+#include "partbehaviours/ActivatePart.h"
+#include "partbehaviours/FluidSystem.h"
 #include "scenes/FlightHud.h"
 #include "scenes/SettingsWindow.h"
 #include "scenes/ShellUi.h"
@@ -151,10 +153,13 @@ void buildLaunchScene(Scene& scene) {
     crafts->addComponent<LoadRocket>();
     crafts->addComponent<HiddenSpacecraftsManager>();
     crafts->addComponent<AudioSource>();
+    crafts->addComponent<FluidSystem>()->transferScale = FluidSystem::kFlightTransferScale;
 
     SceneObject* canvas = DefaultControls::canvas(scene, "UI");
     DefaultControls::eventSystem(scene, "EventSystem");
     scene.createObject("UITouched")->addComponent<UITouched>();
+
+    scene.createObject("ActivatePart")->addComponent<ActivatePart>();
 
     SceneObject* loaderObj = scene.createObject("SpaceCraftLoadingSystem");
     auto* loader = loaderObj->addComponent<SpaceCraftLoading>();
