@@ -168,12 +168,17 @@ void SpaceCraftLoading::OpenWorld() {
 SceneObject* SpaceCraftLoading::ResumeFocused() {
     HiddenSpacecraftsManager* m = manager();
     if (!m || m->AllSpacecrafts.empty()) return nullptr;
-    int index = 0;
+    int focused = 0;
     for (std::size_t i = 0; i < m->AllSpacecrafts.size(); ++i)
-        if (m->AllSpacecrafts[i].buildName == lastFocused_) index = int(i);
-    SceneObject* craft = m->ActivateSpacecraft(index);
-    if (craft) RocketManagement::RocketFocused = craft;
-    return craft;
+        if (m->AllSpacecrafts[i].buildName == lastFocused_) focused = int(i);
+    // When that craft cannot be re-created, the next one that can is flown instead.
+    const int n = int(m->AllSpacecrafts.size());
+    for (int k = 0; k < n; ++k)
+        if (SceneObject* craft = m->ActivateSpacecraft((focused + k) % n)) {
+            RocketManagement::RocketFocused = craft;
+            return craft;
+        }
+    return nullptr;
 }
 
 bool SpaceCraftLoading::LoadVABRocket() {
