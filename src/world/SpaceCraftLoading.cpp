@@ -214,7 +214,10 @@ bool SpaceCraftLoading::LoadVABRocket() {
         const Vec3 where = base ? base->transformPoint(c) : c;
         SceneObject* craft = InstantiateSpaceCraft(build.name, where, {}, {});
         if (earth) {
-            const Vec3 upHint = base ? base->localPosition() : Vec3::up();
+            // The base's radial direction (its place relative to the planet) is the look
+            // direction itself and leaves the heading undefined; its forward axis is a hint
+            // across it, so the vehicle faces the way it did in the building.
+            const Vec3 upHint = base ? base->forward() : Vec3::forward();
             craft->lookAt(earth->position(), upHint);
             craft->setLocalEulerAngles(craft->localEulerAngles() - Vec3{90.0f, 0.0f, 0.0f});
         }
