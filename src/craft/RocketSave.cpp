@@ -112,6 +112,26 @@ void RocketSave::OnApplicationPause(bool) { SaveFile(true); }
 
 void RocketSave::OnApplicationQuit() { SaveFile(true); }
 
+Parts RocketSave::PartRecord(const SceneObject& part, const VABMode& v, Vec3 pos, Vec3 rot) {
+    Parts p;
+    p.name = part.name;
+    p.id = v.id;
+    p.id_connected = v.id_connected;
+    p.pos = pos;
+    p.rot = rot;
+    if (v.TankColor) p.pctm.push_back({v.Width, v.Height, v.TankPaint});
+    if (const auto* k = part.getComponent<pipeManager>()) {
+        Piping piping;
+        piping.originPipeEnd_id = k->originPipeEnd_id;
+        piping.endPipeOrigin_id = k->endPipeOrigin_id;
+        piping.originPipeEnd_pipemanager_id = k->originPipeEnd_pipemanager_id;
+        piping.endPipeOrigin_pipemanager_id = k->endPipeOrigin_pipemanager_id;
+        p.piping.push_back(std::move(piping));
+        if (k->typeOfTank) p.fluid.push_back(k->fluidContent);
+    }
+    return p;
+}
+
 bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, SavedRocket& out, float& height,
                              std::string& error) {
     const Scene& s = *root.scene();
@@ -123,19 +143,9 @@ bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, S
         if (o->parent() != &root) continue;
         const VABMode* v = o->getComponent<VABMode>();
         if (!v) continue;
-        Parts p;
-        p.name = o->name;
-        p.id = v->id;
-        p.id_connected = v->id_connected;
-        p.pos = root.inverseTransformPoint(o->position());
-        p.rot = (rootTurn * o->rotation()).eulerAngles();
-        if (v->TankColor) p.pctm.push_back({v->Width, v->Height, v->TankPaint});
+        Parts p = PartRecord(*o, *v, root.inverseTransformPoint(o->position()), (rootTurn * o->rotation()).eulerAngles());
         if (const auto* k = o->getComponent<pipeManager>()) {
-            Piping piping;
-            piping.originPipeEnd_id = k->originPipeEnd_id;
-            piping.endPipeOrigin_id = k->endPipeOrigin_id;
-            piping.originPipeEnd_pipemanager_id = k->originPipeEnd_pipemanager_id;
-            piping.endPipeOrigin_pipemanager_id = k->endPipeOrigin_pipemanager_id;
+            Piping& piping = p.piping[0];
             for (int c : v->id_connected) {
                 SceneObject* n = Utility::Utility::idFind(c, s);
                 if (!n) {
@@ -154,8 +164,6 @@ bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, S
                     std::fabs(d.x) + std::fabs(d.z) < 0.1f)
                     piping.id_connected.push_back(c);
             }
-            p.piping.push_back(std::move(piping));
-            if (k->typeOfTank) p.fluid.push_back(k->fluidContent);
         }
         height = std::max(height, o->position().y + v->Height);
         out.Parts.push_back(std::move(p));

@@ -20,6 +20,7 @@ class InputField;
 namespace ZelvarG {
 
 class PartsList;
+class VABMode;
 
 /// Turns the parts under "Construction" into a build file and back: the persistent build (the
 /// construction in progress, kept across scenes, pauses and restarts) and named designs with a
@@ -70,6 +71,10 @@ public:
     /// `pos` [m] and `rot` [deg] are relative to the root.
     zelvar::SceneObject* InstantiatePart(const std::string& name, int id, const std::vector<int>& id_connected,
                                          zelvar::Vec3 pos, zelvar::Vec3 rot);
+    /// The record of one part: identity, links, `pos` [m] and `rot` [deg] as given, paint and size
+    /// when paintable, and for a container its pipe ends (flow neighbours left empty) and, for a
+    /// tank, its current contents.
+    static Parts PartRecord(const zelvar::SceneObject& part, const VABMode& v, zelvar::Vec3 pos, zelvar::Vec3 rot);
     /// A copy of the last catalogue template named `name` (entry 0 when none is) under `parent`,
     /// keeping `name`, on the part layer, its part component's ids set and `type` its catalogue
     /// index. nullptr without a usable catalogue. `pos` [m] and `rot` [deg] are relative to `parent`.

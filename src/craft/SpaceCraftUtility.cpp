@@ -1,6 +1,7 @@
 #include "craft/SpaceCraftUtility.h"
 
 #include "assembly/VABMode.h"
+#include "craft/RocketSave.h"
 #include "craft/Utility.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -29,24 +30,10 @@ std::optional<SavedRocket> SpaceCraftUtility::SceneObjectToBuildData(const Scene
     for (const SceneObject* child : Root.children()) {
         const VABMode* v = child->getComponent<VABMode>();
         if (!v) return std::nullopt;
-        Parts p;
-        p.name = child->name;
-        p.id = v->id;
-        p.id_connected = v->id_connected;
         // Parts are direct children: their local transform is their place relative to the craft.
-        p.pos = child->localPosition();
-        p.rot = child->localEulerAngles();
-        if (v->TankColor) p.pctm.push_back({v->Width, v->Height, v->TankPaint});
-        if (const pipeManager* k = child->getComponent<pipeManager>()) {
-            Piping piping;
-            piping.originPipeEnd_id = k->originPipeEnd_id;
-            piping.endPipeOrigin_id = k->endPipeOrigin_id;
-            piping.originPipeEnd_pipemanager_id = k->originPipeEnd_pipemanager_id;
-            piping.endPipeOrigin_pipemanager_id = k->endPipeOrigin_pipemanager_id;
-            piping.id_connected = k->connected_id;
-            p.piping.push_back(std::move(piping));
-            if (k->typeOfTank) p.fluid.push_back(k->fluidContent);
-        }
+        Parts p = RocketSave::PartRecord(*child, *v, child->localPosition(), child->localEulerAngles());
+        // In flight the flow neighbours are already settled.
+        if (const pipeManager* k = child->getComponent<pipeManager>()) p.piping[0].id_connected = k->connected_id;
         out.Parts.push_back(std::move(p));
     }
     return out;

@@ -102,7 +102,12 @@ void PartGravity::findNearestPlanet() {
 void PartGravity::measureDistance() {
     const gravity* body = nearestBody();
     if (!body) return;
-    const Vec3 centre = rb ? rb->worldCenterOfMass() : object()->position();
+    // The centre is set by the mass step; reading it back through the physics engine would make
+    // it bring every body up to date, once per craft and frame.
+    const RigidBody* body2 = rb.get();
+    const Vec3 centre = !body2 ? object()->position()
+                        : body2->centerOfMassSet() ? object()->transformPoint(body2->centerOfMass())
+                                                   : body2->worldCenterOfMass();
     Distance = Vec3::distance(NearestPlanet->position(), centre);
     Altitude = Distance - body->Radius;
 }
@@ -128,8 +133,17 @@ void PartGravity::gravityStep() {
     const Vec3 n = (Pp - Ps).normalized();
     const float g = body->M * G / (Distance * Distance);
     if (std::isfinite(g)) {
-        readFix();
-        writeFix(fixD_ + zelvar::DVec3(n) * (double(g) * double(dt) * double(W)));
+        const zelvar::DVec3 pull = zelvar::DVec3(n) * (double(g) * double(dt) * double(W));
+        RigidBody* body = rb.get();
+        if (W == 1.0f && body && !body->isKinematic() && !stableOrbitLastFrame) {
+            // At normal speed the next split would hand the pull to the physics engine anyway;
+            // handing it over now lets a craft resting on the ground press on it, instead of the
+            // ground (moved with the universe) lifting the craft by a few millimetres each step.
+            body->setVelocity(body->velocity() + pull.toVec3());
+        } else {
+            readFix();
+            writeFix(fixD_ + pull);
+        }
     }
 
     OE = KeplerMath::FindKeplarianOrbitalElements(keplerFrame(Ps - Pp), keplerFrame(totalVelocity),
@@ -196,9 +210,12 @@ void PartGravity::massAndCentre() {
         }
         return;
     }
+    // Only changes reach the physics engine: a new mass or centre rebuilds the body there.
     if (RigidBody* body = rb.get()) {
-        body->setMass(total);
-        body->setCenterOfMass(moment / total);
+        const Vec3 com = moment / total;
+        if (body->mass() != total) body->setMass(total);
+        const Vec3 was = body->centerOfMass();
+        if (!body->centerOfMassSet() || was.x != com.x || was.y != com.y || was.z != com.z) body->setCenterOfMass(com);
     }
 }
 

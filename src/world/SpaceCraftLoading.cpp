@@ -59,7 +59,8 @@ std::string utcStamp() {
 
 /// A world whose damaged craft entries are left out (each with a log line). False only when the
 /// file as a whole cannot be read: not JSON, or its own members damaged.
-bool readWorld(const fs::path& path, World& out, std::string& error, bool quiet = false) {
+bool readWorld(const fs::path& path, World& out, std::string& error, bool quiet = false,
+               std::vector<CraftFiles::Json>* unread = nullptr) {
     std::string text;
     CraftFiles::Json json;
     if (!CraftFiles::loadText(path, text, error) || !CraftFiles::parse(text, json, error)) return false;
@@ -74,17 +75,19 @@ bool readWorld(const fs::path& path, World& out, std::string& error, bool quiet 
         return false;
     }
     for (std::size_t i = 0; i < crafts.size(); ++i) {
-        CraftFiles::Json one = {{"SpaceCrafts", CraftFiles::Json::array({std::move(crafts[i])})}};
+        CraftFiles::Json one = {{"SpaceCrafts", CraftFiles::Json::array({crafts[i]})}};
         World entry;
         std::string why;
         if (!CraftFiles::fromJson(one, entry, why) || entry.SpaceCrafts.size() != 1) {
             if (!quiet) Log::warning("SpaceCraftLoading: craft ", i, " of \"", path.string(), "\" skipped: ", why);
+            if (unread) unread->push_back(std::move(crafts[i]));
             continue;
         }
         const SpaceCrafts& sc = entry.SpaceCrafts[0];
         if (!finite(sc.position) || !finite(sc.velocity) || !finite(sc.rotation)) {
             if (!quiet) Log::warning("SpaceCraftLoading: craft ", i, " (\"", sc.buildName, "\") of \"", path.string(),
                          "\" skipped: its place or motion is not a number");
+            if (unread) unread->push_back(std::move(crafts[i]));
             continue;
         }
         out.SpaceCrafts.push_back(entry.SpaceCrafts[0]);
@@ -165,12 +168,17 @@ void SpaceCraftLoading::OpenWorld() {
 SceneObject* SpaceCraftLoading::ResumeFocused() {
     HiddenSpacecraftsManager* m = manager();
     if (!m || m->AllSpacecrafts.empty()) return nullptr;
-    int index = 0;
+    int focused = 0;
     for (std::size_t i = 0; i < m->AllSpacecrafts.size(); ++i)
-        if (m->AllSpacecrafts[i].buildName == lastFocused_) index = int(i);
-    SceneObject* craft = m->ActivateSpacecraft(index);
-    if (craft) RocketManagement::RocketFocused = craft;
-    return craft;
+        if (m->AllSpacecrafts[i].buildName == lastFocused_) focused = int(i);
+    // When that craft cannot be re-created, the next one that can is flown instead.
+    const int n = int(m->AllSpacecrafts.size());
+    for (int k = 0; k < n; ++k)
+        if (SceneObject* craft = m->ActivateSpacecraft((focused + k) % n)) {
+            RocketManagement::RocketFocused = craft;
+            return craft;
+        }
+    return nullptr;
 }
 
 bool SpaceCraftLoading::LoadVABRocket() {
@@ -206,7 +214,10 @@ bool SpaceCraftLoading::LoadVABRocket() {
         const Vec3 where = base ? base->transformPoint(c) : c;
         SceneObject* craft = InstantiateSpaceCraft(build.name, where, {}, {});
         if (earth) {
-            const Vec3 upHint = base ? base->localPosition() : Vec3::up();
+            // The base's radial direction (its place relative to the planet) is the look
+            // direction itself and leaves the heading undefined; its forward axis is a hint
+            // across it, so the vehicle faces the way it did in the building.
+            const Vec3 upHint = base ? base->forward() : Vec3::forward();
             craft->lookAt(earth->position(), upHint);
             craft->setLocalEulerAngles(craft->localEulerAngles() - Vec3{90.0f, 0.0f, 0.0f});
         }
@@ -374,7 +385,7 @@ bool SpaceCraftLoading::SaveWorld() {
         Log::warning("SpaceCraftLoading: world not written: ", r.error);
         return false;
     }
-    if (!CraftFiles::saveFile(*path, world, error)) {
+    if (!CraftFiles::saveFile(*path, world, unreadCrafts_, error)) {
         Log::warning("SpaceCraftLoading: world not written: ", error);
         return false;
     }
@@ -384,6 +395,7 @@ bool SpaceCraftLoading::SaveWorld() {
 bool SpaceCraftLoading::LoadWorld(const std::string& name) {
     worldName = name;
     lastFocused_.clear();
+    unreadCrafts_.clear();
     HiddenSpacecraftsManager* m = manager();
     if (m) {
         m->AllSpacecrafts.clear();
@@ -400,7 +412,7 @@ bool SpaceCraftLoading::LoadWorld(const std::string& name) {
         return true;
     }
     World world;
-    if (!readWorld(*path, world, error)) {
+    if (!readWorld(*path, world, error, false, &unreadCrafts_)) {
         // Kept aside, so the next save does not replace what the player may still recover.
         const fs::path aside = path->parent_path() / ("World.damaged-" + utcStamp() + ".info");
         const FileResult moved = Files::move(*path, aside);

@@ -1,6 +1,7 @@
 #pragma once
 #include "craft/SavedRocket.h"
 #include "craft/SpaceCrafts.h"
+#include "engine/platform/JsonRecord.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vec3.h"
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelvar {
 class Material;
@@ -66,8 +68,8 @@ public:
     /// when a launch was asked for (or flight is the run's first scene), else re-creates the
     /// world's focused craft (ResumeFocused).
     void OpenWorld();
-    /// Re-creates the craft the world names as focused (else its first record) and focuses it;
-    /// nullptr when the world has none.
+    /// Re-creates the craft the world names as focused (else its first record; when that one
+    /// cannot be re-created, the next that can) and focuses it; nullptr when none can be.
     zelvar::SceneObject* ResumeFocused();
     /// The distant-spacecraft manager on SpacecraftManager, or nullptr.
     HiddenSpacecraftsManager* manager() const;
@@ -93,6 +95,8 @@ private:
     /// The world file could not be read and could not be moved aside: it must not be replaced.
     bool damagedWorld_ = false;
     std::string lastFocused_;
+    /// World entries that could not be read, written back as they were.
+    std::vector<zelvar::JsonRecord::Json> unreadCrafts_;
 };
 
 } // namespace ZelvarG

@@ -171,13 +171,16 @@ TEST_F(PartGravityTest, GravityPullsTowardThePlanetAndTheElementsDescribeTheStat
     SceneObject* craft = makeCraft("C", {1000, 0, 0});
     frames(1);
     auto* g = craft->getComponent<PartGravity>();
-    const float fall = g->fixVelocity.y;
+    const float fall = g->totalVelocity.y;
     frames(10);
     const double g0 = mu("Earth") / (r * r);
-    // Ten frames of 0.02 s: the downward speed grows by g·0.2 (the split keeps it in one place).
+    // Ten frames of 0.02 s: the downward speed grows by g·0.2.
     EXPECT_NEAR(g->totalVelocity.y - fall, -g0 * 0.2, g0 * 0.2 * 0.02);
     EXPECT_EQ(g->OE.ReferencePlanet, "Earth");
-    EXPECT_NEAR(g->OE.Periapsis, std::min<double>(r, g->OE.Periapsis + 1), 1e3);
+    // Far slower than a circular orbit and moving sideways: it is at its highest point, and its
+    // lowest lies deep inside the planet.
+    EXPECT_NEAR(g->OE.Apoapsis, r, 1e3);
+    EXPECT_LT(g->OE.Periapsis, body("Earth").Radius * 0.5f);
     EXPECT_GT(g->Altitude, 199000.0f);
 }
 

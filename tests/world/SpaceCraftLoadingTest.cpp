@@ -294,6 +294,13 @@ TEST_F(WorldTest, ADamagedCraftEntryIsSkippedAndTheOthersLoad) {
     EXPECT_EQ(manager->AllSpacecrafts[1].velocity, (Vec3{1, 2, 3}));
     EXPECT_EQ(log.count("craft 1 of"), 1);
     EXPECT_EQ(log.count("Loaded World: DefaultWorld"), 1);
+
+    // Saving keeps the entry it could not read, as it was, after the others.
+    ASSERT_TRUE(loader->SaveWorld());
+    CraftFiles::Json saved = CraftFiles::Json::parse(craft_test::readFile(worldFile()));
+    ASSERT_EQ(saved["SpaceCrafts"].size(), 3u);
+    EXPECT_EQ(saved["SpaceCrafts"][2]["buildName"], "X(1)");
+    EXPECT_EQ(saved["SpaceCrafts"][2]["position"], "up");
 }
 
 // What the scene does when it opens, by how it was reached.
@@ -318,6 +325,14 @@ TEST_F(WorldTest, OpeningTheSceneLaunchesOnlyWhenAskedAndOtherwiseResumesTheFocu
     EXPECT_EQ(liveCrafts()[0]->name, "Sat(2)(1)");
     EXPECT_EQ(ZelvarG::RocketManagement::RocketFocused.get(), liveCrafts()[0]);
     EXPECT_EQ(manager->isActive, (std::vector<bool>{false, true}));
+
+    // The focused craft's parts are gone: the other one is flown instead.
+    reopenScene();
+    std::filesystem::remove(buildData("Sat(2)"));
+    loader->OpenWorld();
+    ASSERT_EQ(liveCrafts().size(), 1u);
+    EXPECT_EQ(liveCrafts()[0]->name, "Old(1)(1)");
+    EXPECT_EQ(ZelvarG::RocketManagement::RocketFocused.get(), liveCrafts()[0]);
 
     // A launch: the world's crafts stay parked, the new vehicle joins them.
     reopenScene();
