@@ -121,6 +121,8 @@ protected:
         crafts = scene->createObject("Spacecrafts");
         crafts->addComponent<ZelvarG::RocketManagement>();
         controller = crafts->addComponent<ZelvarG::LoadRocket>();
+        // The tests set the engine command and the attitude input themselves.
+        controller->setEnabled(false);
         crafts->addComponent<ZelvarG::FluidSystem>()->transferScale = ZelvarG::FluidSystem::kFlightTransferScale;
         SceneObject* loaderObj = scene->createObject("SpaceCraftLoadingSystem");
         loaderObj->setActive(false);
