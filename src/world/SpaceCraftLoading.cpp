@@ -213,13 +213,15 @@ bool SpaceCraftLoading::LoadVABRocket() {
         c = c * (1.0f / float(std::max(1, members[std::size_t(j)])));
         const Vec3 where = base ? base->transformPoint(c) : c;
         SceneObject* craft = InstantiateSpaceCraft(build.name, where, {}, {});
-        if (earth) {
-            // The base's radial direction (its place relative to the planet) is the look
-            // direction itself and leaves the heading undefined; its forward axis is a hint
-            // across it, so the vehicle faces the way it did in the building.
-            const Vec3 upHint = base ? base->forward() : Vec3::forward();
-            craft->lookAt(earth->position(), upHint);
-            craft->setLocalEulerAngles(craft->localEulerAngles() - Vec3{90.0f, 0.0f, 0.0f});
+        if (base) {
+            // Standing on the base as in the building: the base's up points away from the
+            // planet. (A look at the planet's centre with the base's radial place as the up hint
+            // would leave the heading undefined: the two are the same direction.)
+            craft->setRotation(base->rotation());
+        } else if (earth) {
+            const Vec3 away = (where - earth->position()).normalized();
+            const Vec3 across = std::fabs(away.z) < 0.9f ? Vec3::forward() : Vec3::right();
+            craft->setRotation(Quat::lookRotation(Vec3::cross(Vec3::cross(away, across), away), away));
         }
         crafts.push_back(craft);
     }
