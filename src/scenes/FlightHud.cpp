@@ -40,6 +40,7 @@
 #include "flightui/TelemetryRecorder.h"
 #include "flightui/YawButton.h"
 #include "flightui/ZelvarPlayerCamera.h"
+#include "partbehaviours/HandleInput.h"
 #include "scenes/ShellUi.h"
 #include "scenes/UiBuild.h"
 #include "shell/CallScene.h"
@@ -417,10 +418,13 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     retro->onClick.addListener([lrRef] { callOn(lrRef, [](LoadRocket& l) { l.PointRocket(false); }); });
 
     // --- bottom right: staging over the stick ---
-    ui::Joystick* stick = at(DefaultControls::joystick(hud, "AttitudeStick"), kBottomRight, {-kMargin - 8, 24}, {220, 220});
-    stick->radius = 70.0f;
-    rt(stick->knob.get())->sizeDelta = {86, 86};
-    ui::Image* stage = at(DefaultControls::panel(hud, "StageButton", kStageColor), kBottomRight, {-kMargin - 8, 262}, {220, 104});
+    // The knob's offset is the command parts' input, 128 units for full deflection.
+    ui::Joystick* stick = at(DefaultControls::joystick(hud, "TorqueController"), kBottomRight, {-kMargin, 16}, {256, 256});
+    stick->radius = 128.0f;
+    rt(stick->knob.get())->sizeDelta = {92, 92};
+    auto* handleInput = stick->object()->addComponent<HandleInput>();
+    handleInput->HandleTransform = stick->knob->object();
+    ui::Image* stage = at(DefaultControls::panel(hud, "StageButton", kStageColor), kBottomRight, {-kMargin - 18, 284}, {220, 104});
     auto* stageButton = stage->object()->addComponent<ui::Button>();
     stageButton->targetGraphic = stage;
     // Children: 0 the caption, 1 the next stage's picture, 2 its count.
@@ -499,7 +503,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     lr->SonicBoom = effectTemplate("SonicBoom", {1, 1, 1, 0.5f}, {1, 1, 1, 0}, 4, 5, 0.8f, 30, SoundEffect::SonicBoom, false);
     lr->RotationGuides = guides;
     lr->StageUI = stage->object();
-    lr->RocketJoystick = stick;
+    lr->RocketJoystick = handleInput;
     lr->MapPlanets = findObjectIncludingInactive(scene, "MapPlanets");
     if (SceneObject* pivot = scene.find("CameraPivot")) lr->NormalCamera = pivot;
 }
