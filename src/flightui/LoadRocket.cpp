@@ -82,6 +82,7 @@ void LoadRocket::start() {
 void LoadRocket::FindNextStage() {
     SceneObject* craft = RocketManagement::RocketFocused.get();
     if (!craft) return;
+    stagedCraft_ = craft;
     stageParts.clear();
     const StageRule::Stage next = StageRule::NextStage(*craft);
     const std::string& name = next.name;
@@ -254,6 +255,9 @@ void LoadRocket::underwaterOverlay() {
 void LoadRocket::update() {
     SceneObject* craft = RocketManagement::RocketFocused.get();
     PartGravity* g = craft ? craft->getComponent<PartGravity>() : nullptr;
+
+    // A craft loaded after the first frame, or another craft taken over, has its own stages.
+    if (craft && !(stagedCraft_ == craft)) FindNextStage();
 
     underwaterOverlay();
     attitudeInput(craft, g);

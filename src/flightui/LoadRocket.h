@@ -111,6 +111,8 @@ private:
     void keyboard();
     void telemetry();
     void applyViewMode();
+    /// The focused craft the stage list was made for.
+    zelvar::Ref<zelvar::SceneObject> stagedCraft_;
 };
 
 } // namespace ZelvarG

@@ -1,8 +1,8 @@
 // The flight screen and the flight cameras.
 //
 // Layout on the 1280 x 720 reference canvas (wider phones only spread the corners apart):
-// top left pause, warp and report; top centre speed, altitude and the apsis boxes; top right the
-// map button and the fuel gauge; bottom left the throttle, the engine switch, roll and the
+// top left pause and warp; top centre speed, altitude and the apsis boxes; top right the report
+// and map buttons and the fuel gauge; bottom left the throttle, the engine switch, roll and the
 // pointing holds; bottom right the staging button over the attitude stick.
 #include "scenes/FlightHud.h"
 
@@ -265,7 +265,7 @@ void buildFlightCameras(Scene& scene) {
     SceneObject* arm = scene.createObject("CameraArm", pivot);
     SceneObject* camObj = scene.createObject("Main Camera", arm);
     camObj->tag = "MainCamera";
-    camObj->setLocalPosition({0, 0, -45.0f});
+    camObj->setLocalPosition({0, 0, -28.0f});
     Camera* cam = camObj->addComponent<Camera>();
     cam->nearClipPlane = 0.3f;
     cam->farClipPlane = 1.0e9f;
@@ -310,7 +310,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     SceneObject* hud = DefaultControls::element(canvas, "FlightControls")->object();
     rt(hud)->stretch();
 
-    // --- top left: pause, warp, report ---
+    // --- top left: pause, warp; top right: report ---
     ui::Button* pause = button(hud, "PauseButton", "II", kTopLeft, {kMargin, -kMargin}, {60, 60}, kDim, 24.0f, false);
     pause->onClick.addListener([&scene] {
         if (SceneObject* c = scene.find("SceneController"))
@@ -327,7 +327,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     if (rm) rm->smD = drop;
     warpDown->onClick.addListener([rmRef] { callOn(rmRef, [](RocketManagement& r) { r.ChangeSimulationTime(-1); }); });
     warpUp->onClick.addListener([rmRef] { callOn(rmRef, [](RocketManagement& r) { r.ChangeSimulationTime(1); }); });
-    ui::Button* report = button(hud, "ReportButton", "Report", kTopLeft, {346, -kMargin}, {100, 60}, kDim, 20.0f);
+    ui::Button* report = button(hud, "ReportButton", "Report", kTopRight, {-kMargin - 132, -kMargin}, {110, 60}, kDim, 20.0f);
     report->onClick.addListener([&scene] { FlightReport::Open(scene); });
 
     // --- top centre: telemetry ---
@@ -394,7 +394,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     slider->fillRect = rt(thrFill);
     slider->handleRect = rt(handle);
     slider->targetGraphic = handle;
-    at(label(hud, "ThrottleLabel", "Throttle", 15, kLabel, TextAnchor::MiddleCenter, true), kBottomLeft, {kMargin, 428}, {86, 20});
+    at(label(hud, "ThrottleLabel", "Throttle", 15, kLabel, TextAnchor::MiddleCenter, true), kBottomLeft, {kMargin, 436}, {86, 20});
 
     ui::Toggle* engines = at(DefaultControls::toggle(hud, "EngineSwitch", "Engines"), kBottomLeft, {kMargin + 4, 24}, {170, 56});
     if (auto* l = engines->object()->find("Label")) l->tag = kTranslatable;
