@@ -22,6 +22,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/DefaultControls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
@@ -33,6 +34,7 @@
 #include "flightui/CameraShake.h"
 #include "flightui/FlightKeys.h"
 #include "flightui/FlightReport.h"
+#include "flightui/FlightReportButton.h"
 #include "flightui/KeplerZelvarRenderer.h"
 #include "flightui/LoadRocket.h"
 #include "flightui/MapViewScaler.h"
@@ -329,6 +331,14 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     warpUp->onClick.addListener([rmRef] { callOn(rmRef, [](RocketManagement& r) { r.ChangeSimulationTime(1); }); });
     ui::Button* report = button(hud, "ReportButton", "Report", kTopRight, {-kMargin - 132, -kMargin}, {110, 60}, kDim, 20.0f);
     report->onClick.addListener([&scene] { FlightReport::Open(scene); });
+
+    // Over the pause menu and the mission-failed window (whose canvas sorts 100 above this one).
+    SceneObject* front = DefaultControls::canvas(scene, "FlightReportLink");
+    front->getComponent<ui::Canvas>()->sortingOrder = 200;
+    ui::Button* link = button(front, "FlightReportLinkButton", "Flight report", kTop, {0, -92}, {240, 54}, DefaultControls::kAccent, 21.0f);
+    link->onClick.addListener([&scene] { FlightReport::Open(scene); });
+    link->object()->setActive(false);
+    front->addComponent<FlightReportButton>()->button = link->object();
 
     // --- top centre: telemetry ---
     ui::Image* tele = at(DefaultControls::panel(hud, "Telemetry", kDim), kTop, {0, -kMargin}, {440, 124});

@@ -6,6 +6,7 @@
 #include "craft/GameFolders.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/input/Input.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -75,6 +76,33 @@ TEST_F(FlightHudTest, NoControlOverlapsAnotherAndEachIsInsideTheSafeAreaAndTakes
             EXPECT_TRUE(hit && (hit == o || hit->isChildOf(o))) << name << " is covered by " << (hit ? hit->name : "nothing");
         }
     }
+}
+
+TEST_F(FlightHudTest, TheReportLinkShowsOverThePauseMenuAndAfterTheCraftIsLostAndOpensTheReport) {
+    SceneObject* craft = makeCraft({{"Capsule", 0}});
+    frames(1);
+    SceneObject* link = find("FlightReportLinkButton");
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(link->activeSelf());
+    ZelvarG::CallScene::GamePaused = true;
+    frames(1);
+    EXPECT_TRUE(link->activeSelf());
+    ZelvarG::CallScene::GamePaused = false;
+    frames(1);
+    EXPECT_FALSE(link->activeSelf());
+    scene->destroy(craft);
+    frames(2);
+    EXPECT_TRUE(link->activeSelf());
+    // Pressed with the mouse, it opens the report in front of everything.
+    const Vec2 at = link->getComponent<ui::RectTransform>()->screenRect().center();
+    for (InputEvent::Type t : {InputEvent::Type::MouseMove, InputEvent::Type::MouseDown, InputEvent::Type::MouseUp}) {
+        InputEvent e;
+        e.type = t;
+        e.position = at;
+        Input::queueEvent(e);
+        frames(1);
+    }
+    EXPECT_TRUE(scene->find("FlightReportCanvas"));
 }
 
 TEST_F(FlightHudTest, EveryMarkedTextIsInTheBaseList) {
