@@ -167,8 +167,10 @@ SceneObject* meshObject(Scene& scene, SceneObject* parent, const std::string& na
 
 SceneObject* effectTemplate(const std::string& name, Rgba start, Rgba end, float speed, float size, float life, int burst,
                             SoundEffect sound, bool withSound) {
-    Scene& lib = PrefabLibrary::scene();
-    SceneObject* t = PrefabLibrary::createTemplate(name);
+    // Made once per run: every flight scene shares the library's templates.
+    const std::string templateName = "Flight" + name;
+    if (SceneObject* made = PrefabLibrary::find(templateName)) return made;
+    SceneObject* t = PrefabLibrary::createTemplate(templateName);
     auto* p = t->addComponent<ParticleEmitter>();
     p->loop = false;
     p->duration = 0.3f;
@@ -181,7 +183,6 @@ SceneObject* effectTemplate(const std::string& name, Rgba start, Rgba end, float
     p->endSizeScale = 3.0f;
     p->coneAngle = 80.0f;
     p->simulationSpace = SimulationSpace::World;
-    (void)lib;
     // Plays the sound at creation and removes the effect 6 s later.
     auto* rs = t->addComponent<RandomSound>();
     if (withSound) {
