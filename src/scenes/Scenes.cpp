@@ -8,6 +8,7 @@ void buildAssemblyCoreTestScene(zelvar::Scene& scene);
 void buildEmptyScene(zelvar::Scene& scene);
 void buildRenderDemoScene(zelvar::Scene& scene);
 void buildPartGalleryScene(zelvar::Scene& scene);
+void buildReentryDemoScene(zelvar::Scene& scene);
 void buildUIDemoScene(zelvar::Scene& scene);
 void buildRocketAssemblyScene(zelvar::Scene& scene);
 void buildMenuScene(zelvar::Scene& scene);
@@ -20,6 +21,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("Empty", buildEmptyScene);
     zelvar::SceneManager::registerScene("RenderDemo", buildRenderDemoScene);
     zelvar::SceneManager::registerScene("PartGallery", buildPartGalleryScene);
+    zelvar::SceneManager::registerScene("ReentryDemo", buildReentryDemoScene);
     zelvar::SceneManager::registerScene("UIDemo", buildUIDemoScene);
     zelvar::SceneManager::registerScene("RocketAssembly", buildRocketAssemblyScene);
     zelvar::SceneManager::registerScene("Menu", buildMenuScene);

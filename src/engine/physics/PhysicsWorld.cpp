@@ -1013,11 +1013,11 @@ struct PhysicsWorld::Impl {
     };
 
     bool castRay(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, bool all, BroadphaseRay& ray,
-                 Vec3& unitDir, float& length) {
+                 Vec3& unitDir, float& length, bool synced = false) {
         unitDir = direction.normalized();
         if (unitDir == Vec3::zero() || !(maxDistance > 0)) return false;
         length = std::min(maxDistance, kMaxRayDistance);
-        sync();
+        if (!synced) sync();
         ray.from = toBt(origin);
         ray.to = toBt(origin + unitDir * length);
         ray.mask = mask;
@@ -1080,6 +1080,24 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     if (!impl_->castRay(origin, direction, maxDistance, layerMask, false, ray, dir, length) || !ray.found) return false;
     hit = impl_->toHit(ray.best, origin, dir, length);
     return true;
+}
+
+void PhysicsWorld::raycastBatch(const std::vector<Vec3>& origins, const std::vector<Vec3>& directions, float maxDistance,
+                                uint32_t layerMask, std::vector<RaycastHit>& hits, std::vector<char>& found) {
+    const std::size_t n = std::min(origins.size(), directions.size());
+    hits.assign(n, RaycastHit{});
+    found.assign(n, 0);
+    // A sync walks every collider; once for the batch instead of once per ray.
+    impl_->sync();
+    for (std::size_t i = 0; i < n; ++i) {
+        Impl::BroadphaseRay ray;
+        Vec3 dir;
+        float length = 0;
+        if (!impl_->castRay(origins[i], directions[i], maxDistance, layerMask, false, ray, dir, length, true) || !ray.found)
+            continue;
+        hits[i] = impl_->toHit(ray.best, origins[i], dir, length);
+        found[i] = 1;
+    }
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask) {
