@@ -1,0 +1,96 @@
+// PlanetDemo: Earth and the Moon with their generated surfaces and Earth's atmosphere, seen from
+// one of a few standpoints chosen by ZELVAR_PLANET_VIEW (pad, sunset, 30km, 70km, orbit,
+// 5000km, moon). For working on the planets and for their screenshots.
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "flight/RocketManagement.h"
+#include "flight/gravity.h"
+#include "planet/PlanetSurfaceFactory.h"
+#include "planet/SunVisibility.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace ZelvarG {
+
+using namespace zelvar;
+
+namespace {
+
+SceneObject* addBody(Scene& scene, SceneObject* universe, const char* name, float radius, float ocean, bool air,
+                     Vec3 centre) {
+    SceneObject* o = scene.createObject(name, universe);
+    o->tag = "Planet";
+    o->setPosition(centre);
+    auto* g = o->addComponent<gravity>();
+    g->Radius = radius;
+    g->OceanRadius = ocean;
+    g->HasAtmosphere = air;
+    g->AtmosphereHeight = air ? 70000.0f : 0.0f;
+    g->GravityInfluenceDistance = radius * 20.0f;
+    return o;
+}
+
+} // namespace
+
+void buildPlanetDemoScene(Scene& scene) {
+    const char* env = std::getenv("ZELVAR_PLANET_VIEW");
+    const std::string view = env ? env : "pad";
+    const float earthR = 637100.0f, moonR = 173700.0f;
+
+    // The camera (and the "craft" the surface refines around) stays at the origin; the bodies
+    // are placed around it as the flight scene does.
+    float altitude = 2.0f;
+    float pitch = -4.0f;   // [deg], negative looks up
+    float sunElevation = 35.0f;
+    bool onMoon = false;
+    if (view == "sunset") { altitude = 2.0f; sunElevation = 1.5f; pitch = -3.0f; }
+    else if (view == "30km") { altitude = 30000.0f; pitch = 8.0f; }
+    else if (view == "70km") { altitude = 70000.0f; pitch = 12.0f; }
+    else if (view == "orbit") { altitude = 100000.0f; pitch = 18.0f; sunElevation = 20.0f; }
+    else if (view == "5000km") { altitude = 5000000.0f; pitch = 90.0f; sunElevation = 45.0f; }
+    else if (view == "moon") { onMoon = true; altitude = 3.0f; pitch = -6.0f; sunElevation = 25.0f; }
+
+    SceneObject* universe = scene.createObject("Zelvar_Universe");
+    const float r = onMoon ? moonR : earthR;
+    const Vec3 hostCentre{0, -(r + altitude), 0};
+    SceneObject* earth = addBody(scene, universe, "Earth", earthR, 637050.0f, true,
+                                 onMoon ? hostCentre + Vec3{0, 12000000.0f, 0} + Vec3{3.0e6f, -2.0e6f, 9.0e6f}
+                                        : hostCentre);
+    SceneObject* moon = addBody(scene, universe, "Moon", moonR, 0.0f, false,
+                                onMoon ? hostCentre : hostCentre + Vec3{4.0e6f, 3.0e6f, 11.0e6f});
+    buildPlanetSurface(scene, *earth);
+    buildPlanetSurface(scene, *moon);
+
+    SceneObject* craft = scene.createObject("Player");
+    RocketManagement::RocketFocused = craft;
+
+    SceneObject* camObj = scene.createObject("Main Camera");
+    camObj->tag = "MainCamera";
+    camObj->setRotation(Quat::euler(pitch, 20.0f, 0.0f));
+    auto* cam = camObj->addComponent<Camera>();
+    cam->nearClipPlane = 0.5f;
+    cam->farClipPlane = 5.0e7f;
+    cam->fieldOfView = view == "5000km" ? 30.0f : 60.0f;
+    cam->lensFlare = true;
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 0, 1};
+
+    // The sun low in the east or high, behind and to the side of the view.
+    SceneObject* sun = scene.createObject("Sun");
+    const float e = sunElevation * 0.017453292f, az = 120.0f * 0.017453292f;
+    const Vec3 toSun{std::cos(e) * std::sin(az), std::sin(e), std::cos(e) * std::cos(az)};
+    sun->setRotation(Quat::lookRotation(-toSun));
+    auto* light = sun->addComponent<Light>();
+    light->intensity = 1.15f;
+    light->color = {1.0f, 0.97f, 0.92f, 1};
+    light->shadows = LightShadows::None;
+    sun->addComponent<SunVisibility>()->speed = 0.0f;
+    RenderSettings::ambientLight = {0.18f, 0.2f, 0.25f, 1};
+}
+
+} // namespace ZelvarG
