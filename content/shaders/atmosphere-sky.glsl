@@ -28,11 +28,13 @@
 //! property _G2 float 0.9025
 //! property _fUnitScale float 1
 //! property _GroundColor color 0.12 0.13 0.12 1
+//! property _Exposure float 3
 #include "include/common.glsl"
 #include "include/scattering.glsl"
 
 uniform mat4 u_invViewProj;
 uniform vec4 _GroundColor;
+uniform float _Exposure;
 
 #ifdef VERTEX
 out vec4 v_near;
@@ -71,18 +73,19 @@ void main() {
         vec3 c0, c1;
         groundScatter(cam, pos, c0, c1);
         float ndl = max(dot(normalize(pos), light), 0.0);
-        colour = expose(c0 + _GroundColor.rgb * ndl * c1 * 2.0);
+        colour = vec3(1.0) - exp(-_Exposure * (c0 + _GroundColor.rgb * ndl * c1));
     } else {
         if (inAir) {
             vec3 c0, c1;
             skyScatter(cam, ray, tNear, tFar, c0, c1);
             float c = dot(light, -ray);
             colour = rayleighPhase(c) * c0 + miePhase(c) * c1;
-            transmit = exp(-dot(colour, vec3(1.0)) * 3.0);
+            transmit = exp(-dot(colour, vec3(1.0)) * 25.0);
         }
         float sunCos = dot(ray, light);
         float disc = smoothstep(0.99996, 0.99999, sunCos);
-        colour = expose(colour) + vec3(1.0, 0.96, 0.88) * disc * (0.4 + 0.6 * transmit);
+        colour = vec3(1.0) - exp(-_Exposure * colour);
+        colour += vec3(1.0, 0.96, 0.88) * disc * (0.4 + 0.6 * transmit);
         colour += vec3(stars(ray)) * transmit;
     }
     o_color = vec4(colour, 1.0);

@@ -7,6 +7,8 @@
 //! property _MainTex texture white
 //! property _Color color 1 1 1 1
 //! property _OceanRadius float 0
+//! property _OceanLevel float -1000
+//! property _Exposure float 3
 //! property _Atmosphere float 0
 //! property _v4CameraPos vector 0 6372 0 0
 //! property _v4LightDir vector 0 1 0 0
@@ -36,14 +38,18 @@ uniform vec4 _PlanetPos;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform float _OceanRadius;
+uniform float _OceanLevel;  // height of the sea in the vertex colour's red channel
+uniform float _Exposure;
 uniform float _Atmosphere;
 
 #ifdef VERTEX
 out vec3 v_rel;
 out vec3 v_normal;
+out float v_height;
 void main() {
     vec4 rel = u_model * vec4(a_position, 1.0);
     v_rel = rel.xyz;
+    v_height = a_color.r;
     v_normal = u_normalMatrix * a_normal;
     gl_Position = zelvarClip(rel.xyz);
 }
@@ -52,6 +58,18 @@ void main() {
 #ifdef FRAGMENT
 in vec3 v_rel;
 in vec3 v_normal;
+in float v_height;
+
+float hash(vec3 q) { return fract(sin(dot(q, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+float valueNoise(vec3 p) {
+    vec3 i = floor(p);
+    vec3 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    float a = mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y);
+    float b = mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y);
+    return mix(a, b, f.z);
+}
+
 void main() {
     vec3 local = v_rel + (u_cameraPos - _PlanetPos.xyz);
     vec3 up = normalize(local);
@@ -61,7 +79,13 @@ void main() {
     vec3 albedo = texture(_MainTex, uv).rgb * _Color.rgb;
     vec3 n = normalize(v_normal);
     if (dot(n, up) < 0.0) n = -n;
-    float water = _OceanRadius > 0.0 && length(local) < _OceanRadius ? 1.0 : 0.0;
+    // The interpolated vertex height, not the distance to the centre: a coarse cell's chord
+    // sags below the sea between its corners.
+    float water = _OceanRadius > 0.0 && v_height < _OceanLevel ? 1.0 : 0.0;
+    // Close up, a little grain so that flat ground does not read as one flat colour.
+    float dist = length(v_rel);
+    float grain = (valueNoise(local / 37.0) - 0.5) * 0.22 + (valueNoise(local / 5.3) - 0.5) * 0.14;
+    albedo *= 1.0 + grain * (1.0 - water) * (1.0 - smoothstep(2000.0, 20000.0, dist));
     if (water > 0.5) n = up;
     vec3 v = normalize(-v_rel);
     vec3 l = u_lightDir;
@@ -74,8 +98,9 @@ void main() {
         vec3 pos = cam + v_rel * _fUnitScale;
         vec3 c0, c1;
         groundScatter(cam, pos, c0, c1);
-        vec3 sunlight = u_lightColor * (ndl * shadow) + u_ambient * 0.25;
-        colour = expose(c0 + (albedo * sunlight + vec3(glint)) * c1 * 1.6);
+        float day = smoothstep(-0.12, 0.2, dot(up, l));
+        vec3 sunlight = u_lightColor * (ndl * shadow) + u_ambient * (0.08 + 0.5 * day);
+        colour = vec3(1.0) - exp(-_Exposure * (c0 + (albedo * sunlight + vec3(glint)) * c1 * 0.6));
     } else {
         colour = albedo * (u_lightColor * ndl * shadow + u_ambient * 0.15) + vec3(glint) * u_lightColor;
     }

@@ -24,8 +24,6 @@ PlanetLook PlanetLook::forBody(const std::string& name, const gravity& body) {
         l.lowColor = {0.22f, 0.40f, 0.15f};
         l.highColor = {0.48f, 0.41f, 0.31f};
         l.iceLatitude = 0.86f;
-        l.mapWidth = 2048;
-        l.mapHeight = 1024;
     } else if (name == "Mars" || (body.HasAtmosphere && name != "Moon")) {
         l.kind = Kind::Desert;
         if (name == "Mars") l.seed = 29;

@@ -113,7 +113,7 @@ void terran(const PlanetLook& look, int w, int h, Field& f) {
         for (int x = 0; x < w; ++x) {
             const Vec3 p = direction(x, r, w, h);
             const float a = capAngle(p);
-            float c = fbm(p * 1.7f, 6, seed) + 0.08f + 0.55f * std::exp(-(a * a) / 0.09f);
+            float c = fbm(p * 1.7f, 6, seed) - 0.06f + 0.6f * std::exp(-(a * a) / 0.09f);
             float e;
             if (c < 0.0f) {
                 e = sea - 40.0f + c * 9000.0f;
@@ -251,7 +251,7 @@ PlanetMapSet PlanetMaps::generate(const PlanetLook& look) {
             const float flat = 1.0f - smoothstep(0.025f, 0.09f, capAngle(p));
             float e = f.e[i] * (1.0f - flat);
             Vec3 c = f.col[i];
-            if (look.kind == PlanetLook::Kind::Terran) c = mix(c, look.lowColor, flat);
+            if (look.kind == PlanetLook::Kind::Terran) c = mix(c, look.lowColor, flat * 0.6f);
             const double hv = std::clamp((double(e) - lowest) / (double(out.step) * 255.0), 0.0, 1.0);
             uint8_t b = uint8_t(std::lround(hv * 255.0));
             if (flat >= 1.0f) b = uint8_t(out.padByte);

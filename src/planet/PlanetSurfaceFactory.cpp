@@ -29,6 +29,8 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
     mat->name = body.name + " surface";
     mat->setMainTexture(maps->colourTexture);
     mat->setFloat("_OceanRadius", look.oceanRadius);
+    if (look.oceanRadius > 0.0f && maps->planetSize > 0.0f)
+        mat->setFloat("_OceanLevel", (look.oceanRadius / maps->planetSize - 1.0f) * 250.0f);
     mat->setFloat("_Atmosphere", look.hasAtmosphere ? 1.0f : 0.0f);
 
     auto* p = body.addComponent<PlanetTest2>();
@@ -38,7 +40,7 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
     p->CalculateNormals = true;
     p->lodDistance = planetLodDistances(look.radius, p->Resolution, p->LODResolution);
     p->surfaceMat = mat;
-    p->PatchesPerFrame = 24;
+    p->PatchesPerFrame = 12;
     p->UpdateDistance = std::max(1000000.0f, look.radius * 4.0f);
 
     if (look.hasAtmosphere) {

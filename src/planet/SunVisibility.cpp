@@ -14,11 +14,22 @@ namespace ZelvarG {
 
 using zelvar::Vec3;
 
+namespace {
+// The scene's own main camera first (the component may live in a scene that is not the
+// active one), else the engine's.
+zelvar::Camera* mainCameraOf(zelvar::Scene& s) {
+    for (zelvar::SceneObject* o : {s.findWithTag("MainCamera"), s.find("Main Camera")})
+        if (o)
+            if (auto* c = o->getComponent<zelvar::Camera>()) return c;
+    return zelvar::Camera::main();
+}
+} // namespace
+
 bool SunVisibility::SunCovered() {
     zelvar::SceneObject* o = object();
     o->setLocalRotation(o->localRotation() *
                         zelvar::Quat::angleAxis(speed * zelvar::Time::deltaTime * RocketManagement::SimulationTime, axis));
-    zelvar::Camera* cam = zelvar::Camera::main();
+    zelvar::Camera* cam = mainCameraOf(*object()->scene());
     if (!cam) return false;
     const Vec3 eye = cam->object()->position();
     const Vec3 f = o->forward();
@@ -39,7 +50,7 @@ bool SunVisibility::SunCovered() {
 }
 
 void SunVisibility::update() {
-    zelvar::Camera* cam = zelvar::Camera::main();
+    zelvar::Camera* cam = mainCameraOf(*object()->scene());
     if (!cam || cam->lensFlareBrightness <= 0.0f) return;
     cam->lensFlare = !SunCovered();
 }

@@ -37,7 +37,7 @@ Vec3 TerrainFF::PointInSphere(zelvar::Vec2 percent) const {
 
 Vec3 TerrainFF::PlanetTerrain(Vec3 p) const {
     TerrainFaceBuilder b(paramsOf(*this));
-    return p * (b.heightAt(DVec3(p)) * hScale);
+    return p * float(b.heightAt(DVec3(p)) * hScale);
 }
 
 float TerrainFF::newGetPixel(float xf, float yf, const zelvar::Texture& map) {

@@ -64,12 +64,22 @@ float TerrainFaceBuilder::newGetPixel(float xf, float yf, const zelvar::Image& m
     return v;
 }
 
-float TerrainFaceBuilder::heightAt(DVec3 s) const {
-    if (!p_.hMap || p_.hMap->empty()) return 0.0f;
-    const float w = float(p_.hMap->width()), h = float(p_.hMap->height());
-    const float u = (float(std::atan2(s.z, s.x)) * kInvTwoPi + 0.5f) * w;
-    const float v = -((float(std::asin(std::fmax(-1.0, std::fmin(1.0, s.y)))) / -float(M_PI) + 0.5f) * h);
-    return newGetPixel(u, v, *p_.hMap);
+double TerrainFaceBuilder::heightAt(DVec3 s) const {
+    if (!p_.hMap || p_.hMap->empty()) return 0.0;
+    // In double: a float pixel coordinate steps 2e-4 px on a 2048-wide map, centimetres of height.
+    const double w = p_.hMap->width(), h = p_.hMap->height();
+    const double u = (std::atan2(s.z, s.x) * (0.5 / M_PI) + 0.5) * w;
+    const double v = -((std::asin(std::fmax(-1.0, std::fmin(1.0, s.y))) / -M_PI + 0.5) * h);
+    const zelvar::Image& map = *p_.hMap;
+    const int x0 = int(u), y0 = int(v);
+    const double fx = u - x0, fy = v - y0;
+    const int x1 = fx >= 0 ? x0 + 1 : x0 - 1;
+    const int y1 = fy >= 0 ? y0 + 1 : y0 - 1;
+    const double ax = std::fabs(fx), ay = std::fabs(fy);
+    double r = (1 - ax) * (1 - ay) * grey(map, x0, y0) + ax * (1 - ay) * grey(map, x1, y0);
+    r += (1 - ax) * ay * grey(map, x0, y1);
+    r += ax * ay * grey(map, x1, y1);
+    return r;
 }
 
 DVec3 TerrainFaceBuilder::surface(DVec3 s) const { return s * (1.0 + double(heightAt(s)) * double(p_.hScale)); }

@@ -80,7 +80,7 @@ public:
     /// The displaced surface point of a unit-sphere point, in planet radii.
     zelvar::DVec3 surface(zelvar::DVec3 s) const;
     /// Grey value of the height map at a unit-sphere point.
-    float heightAt(zelvar::DVec3 s) const;
+    double heightAt(zelvar::DVec3 s) const;
     double distance(zelvar::DVec3 w) const;
 
     /// Bilinear grey value with wrap-around, reading the four pixels around (xf, yf).

@@ -57,7 +57,9 @@ void buildPlanetDemoScene(Scene& scene) {
 
     SceneObject* universe = scene.createObject("Zelvar_Universe");
     const float r = onMoon ? moonR : earthR;
-    const Vec3 hostCentre{0, -(r + altitude), 0};
+    // On the Moon the camera stands away from the flat plateau at the top, among craters.
+    const Vec3 standUp = onMoon ? Vec3{0.55f, 0.62f, 0.56f}.normalized() : Vec3::up();
+    const Vec3 hostCentre = -standUp * (r + altitude);
     SceneObject* earth = addBody(scene, universe, "Earth", earthR, 637050.0f, true,
                                  onMoon ? hostCentre + Vec3{0, 12000000.0f, 0} + Vec3{3.0e6f, -2.0e6f, 9.0e6f}
                                         : hostCentre);
@@ -71,7 +73,8 @@ void buildPlanetDemoScene(Scene& scene) {
 
     SceneObject* camObj = scene.createObject("Main Camera");
     camObj->tag = "MainCamera";
-    camObj->setRotation(Quat::euler(pitch, 20.0f, 0.0f));
+    const float yaw = view == "sunset" ? 112.0f : 20.0f;
+    camObj->setRotation(Quat::fromToRotation(Vec3::up(), standUp) * Quat::euler(pitch, yaw, 0.0f));
     auto* cam = camObj->addComponent<Camera>();
     cam->nearClipPlane = 0.5f;
     cam->farClipPlane = 5.0e7f;
@@ -83,7 +86,8 @@ void buildPlanetDemoScene(Scene& scene) {
     // The sun low in the east or high, behind and to the side of the view.
     SceneObject* sun = scene.createObject("Sun");
     const float e = sunElevation * 0.017453292f, az = 120.0f * 0.017453292f;
-    const Vec3 toSun{std::cos(e) * std::sin(az), std::sin(e), std::cos(e) * std::cos(az)};
+    const Vec3 toSun = Quat::fromToRotation(Vec3::up(), standUp) *
+                       Vec3{std::cos(e) * std::sin(az), std::sin(e), std::cos(e) * std::cos(az)};
     sun->setRotation(Quat::lookRotation(-toSun));
     auto* light = sun->addComponent<Light>();
     light->intensity = 1.15f;

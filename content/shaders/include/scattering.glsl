@@ -119,5 +119,4 @@ float rayleighPhase(float c) { return 0.75 * (1.0 + c * c); }
 float miePhase(float c) {
     return 1.5 * ((1.0 - _G2) / (2.0 + _G2)) * (1.0 + c * c) / pow(max(1.0 + _G2 - 2.0 * _G * c, 1e-4), 1.5);
 }
-vec3 expose(vec3 c) { return vec3(1.0) - exp(-2.0 * c); }
 #endif
