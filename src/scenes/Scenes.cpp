@@ -14,6 +14,7 @@ void buildMenuScene(zelvar::Scene& scene);
 void buildSettingsScene(zelvar::Scene& scene);
 void buildMessageWindowsScene(zelvar::Scene& scene);
 void buildPlanetDemoScene(zelvar::Scene& scene);
+void buildLaunchScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("AssemblyCoreTest", buildAssemblyCoreTestScene);
@@ -26,6 +27,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("Settings", buildSettingsScene);
     zelvar::SceneManager::registerScene("MessageWindows", buildMessageWindowsScene);
     zelvar::SceneManager::registerScene("PlanetDemo", buildPlanetDemoScene);
+    zelvar::SceneManager::registerScene("Launch", buildLaunchScene);
 }
 
 } // namespace ZelvarG
