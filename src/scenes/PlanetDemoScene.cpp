@@ -48,7 +48,7 @@ void buildPlanetDemoScene(Scene& scene) {
     float pitch = -4.0f;   // [deg], negative looks up
     float sunElevation = 35.0f;
     bool onMoon = false;
-    if (view == "sunset") { altitude = 2.0f; sunElevation = 1.5f; pitch = -3.0f; }
+    if (view == "sunset") { altitude = 2.0f; sunElevation = 0.2f; pitch = -3.0f; }
     else if (view == "30km") { altitude = 30000.0f; pitch = 8.0f; }
     else if (view == "70km") { altitude = 70000.0f; pitch = 12.0f; }
     else if (view == "orbit") { altitude = 100000.0f; pitch = 18.0f; sunElevation = 20.0f; }
