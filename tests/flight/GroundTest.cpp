@@ -34,9 +34,11 @@ TEST_F(GroundTest, ACraftDroppedFrom2KilometresIsDestroyedOnImpact) {
         if (!craft->destroyPending()) fastest = std::max(fastest, g->totalVelocity.magnitude());
     }
     EXPECT_TRUE(craft->destroyPending());
-    // It fell the whole way (about 20 s) and was going at nearly √(2 g h) when it hit.
+    // It fell the whole way (20 s and more) and hit at well over 100 m/s: the air holds a 2 m,
+    // one-tonne box to about 140 m/s, short of the √(2 g h) = 198 m/s of a fall without it.
     EXPECT_GT(frame, 900);
-    EXPECT_GT(fastest, 180.0f);
+    EXPECT_GT(fastest, 120.0f);
+    EXPECT_LT(fastest, 198.0f);
 }
 
 TEST_F(GroundTest, ACraftSetDownGentlyStandsStillForHalfAMinute) {
