@@ -73,7 +73,7 @@ void main() {
         vec3 c0, c1;
         groundScatter(cam, pos, c0, c1);
         float ndl = max(dot(normalize(pos), light), 0.0);
-        colour = vec3(1.0) - exp(-_Exposure * (c0 + _GroundColor.rgb * ndl * c1));
+        colour = toneMap(c0 + _GroundColor.rgb * ndl * c1, _Exposure);
     } else {
         if (inAir) {
             vec3 c0, c1;
@@ -84,7 +84,7 @@ void main() {
         }
         float sunCos = dot(ray, light);
         float disc = smoothstep(0.99996, 0.99999, sunCos);
-        colour = vec3(1.0) - exp(-_Exposure * colour);
+        colour = toneMap(colour, _Exposure);
         colour += vec3(1.0, 0.96, 0.88) * disc * (0.4 + 0.6 * transmit);
         colour += vec3(stars(ray)) * transmit;
     }

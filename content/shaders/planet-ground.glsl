@@ -100,7 +100,7 @@ void main() {
         groundScatter(cam, pos, c0, c1);
         float day = smoothstep(-0.12, 0.2, dot(up, l));
         vec3 sunlight = u_lightColor * (ndl * shadow) + u_ambient * (0.08 + 0.5 * day);
-        colour = vec3(1.0) - exp(-_Exposure * (c0 + (albedo * sunlight + vec3(glint)) * c1 * 0.6));
+        colour = toneMap(c0 * 0.7 + (albedo * sunlight + vec3(glint)) * c1 * 1.1, _Exposure);
     } else {
         colour = albedo * (u_lightColor * ndl * shadow + u_ambient * 0.15) + vec3(glint) * u_lightColor;
     }

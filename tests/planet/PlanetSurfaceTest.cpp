@@ -270,6 +270,20 @@ TEST_F(PlanetSurfaceTest, CraftsRestOnTheColliderWhereTheSurfaceIsDrawn) {
         // On the pad it is at rest; elsewhere the map's slopes may let it creep.
         EXPECT_LT(rb->velocity().magnitude(), s.what == std::string("pad") ? 0.05f : 0.5f);
         EXPECT_NEAR(r, (under.point - body->position()).magnitude(), 0.5f);
+        // A box arriving at 300 m/s stops on the surface: it does not pass through it.
+        SceneObject* fast = scene->createObject("fast");
+        fast->setPosition(hit.point + s.dir * 40.0f + Vec3::cross(s.dir, {0.3f, 0.5f, 0.8f}).normalized() * 5.0f);
+        fast->addComponent<zelvar::BoxCollider>()->size = {2, 2, 2};
+        auto* frb = fast->addComponent<zelvar::RigidBody>();
+        frb->setMass(1000.0f);
+        frb->setVelocity(-s.dir * 300.0f);
+        float lowest = 1e9f;
+        for (int i = 0; i < 25; ++i) {
+            scene->runFixedUpdate(0.02f);
+            lowest = std::min(lowest, (fast->position() - body->position()).magnitude());
+        }
+        EXPECT_GT(lowest, r - 1.0f) << "tunnelled";
+        scene->destroy(fast);
         // Fresh planet for the next spot.
         scene->destroy(box);
         for (size_t i = body->childCount(); i-- > 0;) scene->destroy(body->child(i));

@@ -115,6 +115,13 @@ void groundScatter(vec3 cam, vec3 pos, out vec3 c0, out vec3 c1) {
     c1 = att;
 }
 
+// Exposure on the brightest channel, so bright light keeps its hue (an orange glow stays orange
+// instead of burning to white).
+vec3 toneMap(vec3 c, float exposure) {
+    float m = max(max(c.r, c.g), max(c.b, 1e-6));
+    return c * ((1.0 - exp(-exposure * m)) / m);
+}
+
 float rayleighPhase(float c) { return 0.75 * (1.0 + c * c); }
 float miePhase(float c) {
     return 1.5 * ((1.0 - _G2) / (2.0 + _G2)) * (1.0 + c * c) / pow(max(1.0 + _G2 - 2.0 * _G * c, 1e-4), 1.5);
