@@ -43,6 +43,14 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
     p->PatchesPerFrame = 12;
     p->UpdateDistance = std::max(1000000.0f, look.radius * 4.0f);
 
+    if (look.oceanRadius > 0.0f) {
+        p->OceanRadius = look.oceanRadius;
+        p->oceanMat = std::make_shared<zelvar::Material>("planet-ocean");
+        p->oceanMat->name = body.name + " sea";
+        p->oceanMat->setColor(zelvar::Rgba(look.oceanColor.x, look.oceanColor.y, look.oceanColor.z, 1.0f));
+        p->oceanMat->setFloat("_Atmosphere", look.hasAtmosphere ? 1.0f : 0.0f);
+    }
+
     if (look.hasAtmosphere) {
         zelvar::SceneObject* shell = body.scene()->createObject("Atmosphere", &body);
         auto* afs = shell->addComponent<AFS>();
@@ -51,6 +59,7 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
         afs->material = std::make_shared<zelvar::Material>("atmosphere-sky");
         afs->material->name = body.name + " sky";
         afs->groundMaterials.push_back(mat);
+        if (p->oceanMat) afs->groundMaterials.push_back(p->oceanMat);
     }
 }
 

@@ -53,6 +53,18 @@ void PlanetTest2::Initialize() {
         t->calculateNormals = CalculateNormals;
         t->hascollider = Collider;
         t->patchesPerFrame = PatchesPerFrame;
+        if (OceanRadius > 0.0f && oceanMat && planetSize > 0.0f) {
+            SceneObject* sea = face->find("ocean");
+            if (!sea) {
+                sea = planet->scene()->createObject("ocean", face);
+                sea->setLayer(4);
+                sea->addComponent<zelvar::MeshFilter>()->mesh = std::make_shared<zelvar::Mesh>();
+                sea->addComponent<zelvar::MeshRenderer>()->castShadows = false;
+            }
+            if (auto* r = sea->getComponent<zelvar::MeshRenderer>()) r->setMaterial(oceanMat);
+            if (auto* mf = sea->getComponent<zelvar::MeshFilter>()) t->oceanMesh = mf->mesh;
+            t->oceanLevel = OceanRadius / planetSize;
+        }
         t->ready = true;
     }
 }
@@ -86,10 +98,9 @@ void PlanetTest2::update() {
 
 void PlanetTest2::lateUpdate() {
     // The planet moves under the craft; the shader's centre follows every frame.
-    if (surfaceMat) {
-        const Vec3 p = object()->position();
-        surfaceMat->setVector("_PlanetPos", {p.x, p.y, p.z, 0.0f});
-    }
+    const Vec3 p = object()->position();
+    if (surfaceMat) surfaceMat->setVector("_PlanetPos", {p.x, p.y, p.z, 0.0f});
+    if (oceanMat) oceanMat->setVector("_PlanetPos", {p.x, p.y, p.z, 0.0f});
     if (built_) return;
     for (auto& f : terrainFaces)
         if (!f || f->constructions == 0) return;

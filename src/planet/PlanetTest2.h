@@ -44,6 +44,9 @@ public:
     zelvar::Vec3 lastUpdatePos;
     /// Patches a face builds per frame (see TerrainFF::patchesPerFrame).
     int PatchesPerFrame = 1;
+    /// Radius of the sea surface [m]; 0: none. Each face then carries an "ocean" child.
+    float OceanRadius = 0.0f;
+    std::shared_ptr<zelvar::Material> oceanMat;
     /// Scales lodDistance by the quality level's terrain detail.
     bool FollowQuality = true;
 

@@ -25,6 +25,7 @@ TerrainFaceBuilder::Params paramsOf(const TerrainFF& f) {
     p.hMap = f.hMap ? &f.hMap->image() : nullptr;
     p.hScale = f.hScale;
     p.calculateNormals = f.calculateNormals;
+    p.oceanLevel = f.oceanMesh.expired() ? 0.0 : double(f.oceanLevel);
     return p;
 }
 } // namespace
@@ -93,6 +94,7 @@ zelvar::Task TerrainFF::construct(int res, int lodres, std::vector<float> lodDis
     builder.makeNormals(out);
     co_await zelvar::nextFrame();
     builder.makeColors(out);
+    builder.makeOcean(out);
     co_await zelvar::nextFrame();
 
     if (auto m = mesh.lock()) {
@@ -104,6 +106,13 @@ zelvar::Task TerrainFF::construct(int res, int lodres, std::vector<float> lodDis
         m->setUvs(std::move(out.uvs));
         m->recalculateBounds();
         object()->setLocalPosition(out.origin);
+        if (auto sea = oceanMesh.lock()) {
+            sea->clear();
+            sea->setVertices(std::move(out.oceanVertices));
+            sea->setNormals(std::move(out.oceanNormals));
+            sea->setTriangles(std::move(out.oceanTriangles));
+            sea->recalculateBounds();
+        }
         if (auto* r = getComponent<zelvar::MeshRenderer>())
             if (auto mat = r->material()) mat->setVector("_PlanetPos", {p0.x, p0.y, p0.z, 0.0f});
         if (hascollider)

@@ -33,6 +33,10 @@ public:
     bool ready = true;
     bool calculateNormals = false;
     bool hascollider = false;
+    /// The sea surface's mesh (a child of the face), if the planet has a sea.
+    std::weak_ptr<zelvar::Mesh> oceanMesh;
+    /// Radius of the sea in planet radii (0: none).
+    float oceanLevel = 0.0f;
     /// Patches built per frame after the first of each level (1: one patch a frame).
     int patchesPerFrame = 1;
 

@@ -131,6 +131,15 @@ void TerrainFaceBuilder::buildPatch(double x0, double y0) {
         c01 = surface(pointInSphere(x0, y0 + c));
         c11 = surface(pointInSphere(x0 + c, y0 + c));
     }
+    const double sea = p_.oceanLevel;
+    DVec3 o00, o10, o01, o11;
+    if (l > 0 && sea > 0) {
+        const double c = 1.0 / double(truncPow(p_.lodres - 1, l - 1) * (p_.res - 1));
+        o00 = pointInSphere(x0, y0) * sea;
+        o10 = pointInSphere(x0 + c, y0) * sea;
+        o01 = pointInSphere(x0, y0 + c) * sea;
+        o11 = pointInSphere(x0 + c, y0 + c) * sea;
+    }
     auto lerp = [](DVec3 a, DVec3 b, double t) { return b * t + a * (1.0 - t); };
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -139,12 +148,13 @@ void TerrainFaceBuilder::buildPatch(double x0, double y0) {
             const DVec3 s = pointInSphere(px, py);
             const double ti = double(i) / (n - 1), tj = double(j) / (n - 1);
             const bool innerI = i > 0 && i < n - 1, innerJ = j > 0 && j < n - 1;
-            DVec3 v;
-            if (j == 0 && innerI && patch.coarse[1]) v = lerp(c00, c01, ti);
-            else if (j == n - 1 && innerI && patch.coarse[0]) v = lerp(c10, c11, ti);
-            else if (i == 0 && innerJ && patch.coarse[2]) v = lerp(c00, c10, tj);
-            else if (i == n - 1 && innerJ && patch.coarse[3]) v = lerp(c01, c11, tj);
-            else v = surface(s);
+            DVec3 v, ov;
+            if (j == 0 && innerI && patch.coarse[1]) { v = lerp(c00, c01, ti); ov = lerp(o00, o01, ti); }
+            else if (j == n - 1 && innerI && patch.coarse[0]) { v = lerp(c10, c11, ti); ov = lerp(o10, o11, ti); }
+            else if (i == 0 && innerJ && patch.coarse[2]) { v = lerp(c00, c10, tj); ov = lerp(o00, o10, tj); }
+            else if (i == n - 1 && innerJ && patch.coarse[3]) { v = lerp(c01, c11, tj); ov = lerp(o01, o11, tj); }
+            else { v = surface(s); ov = s * sea; }
+            if (sea > 0) ocean_.push_back(ov);
             bool quad = j < n - 1 && i < n - 1;
             if (quad && l < L - 1 && distance(v) < p_.lodDistance[l + 1]) {
                 next_.push_back({px, py});
@@ -200,6 +210,28 @@ void TerrainFaceBuilder::makeColors(Output& o) const {
     for (size_t i = 0; i < verts_.size(); ++i) o.colors[i] = zelvar::Rgba(float((verts_[i].magnitude() - 1.0) * 250.0), 0, 0, 1);
 }
 
+void TerrainFaceBuilder::makeOcean(Output& o) const {
+    o.oceanVertices.clear();
+    o.oceanNormals.clear();
+    o.oceanTriangles.clear();
+    if (p_.oceanLevel <= 0 || ocean_.size() != verts_.size()) return;
+    const DVec3 origin(o.origin);
+    const double r = double(p_.radius), sea2 = p_.oceanLevel * p_.oceanLevel;
+    // Only the cells with some ground under water, over the same vertex numbering.
+    for (size_t t = 0; t + 2 < tris_.size(); t += 3) {
+        const bool wet = verts_[tris_[t]].sqrMagnitude() < sea2 || verts_[tris_[t + 1]].sqrMagnitude() < sea2 ||
+                         verts_[tris_[t + 2]].sqrMagnitude() < sea2;
+        if (wet) o.oceanTriangles.insert(o.oceanTriangles.end(), {tris_[t], tris_[t + 1], tris_[t + 2]});
+    }
+    if (o.oceanTriangles.empty()) return;
+    o.oceanVertices.resize(ocean_.size());
+    o.oceanNormals.resize(ocean_.size());
+    for (size_t i = 0; i < ocean_.size(); ++i) {
+        o.oceanVertices[i] = (ocean_[i] * r - origin).toVec3();
+        o.oceanNormals[i] = normalised(ocean_[i]).toVec3();
+    }
+}
+
 TerrainFaceBuilder::Output TerrainFaceBuilder::output() const {
     Output o;
     makeUvs(o);
@@ -207,6 +239,7 @@ TerrainFaceBuilder::Output TerrainFaceBuilder::output() const {
     makeTriangles(o);
     makeNormals(o);
     makeColors(o);
+    makeOcean(o);
     return o;
 }
 

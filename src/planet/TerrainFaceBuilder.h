@@ -32,6 +32,8 @@ public:
         float radius = 1.0f;       ///< [m]
         zelvar::DVec3 planetPos;   ///< [m]
         zelvar::DVec3 playerPos;   ///< [m]
+        /// Radius of the sea in planet radii; 0: no sea surface is built.
+        double oceanLevel = 0.0;
     };
 
     /// One patch as built: for tests and for telling whether a rebuild changed anything.
@@ -51,6 +53,10 @@ public:
         std::vector<zelvar::Rgba> colors;
         std::vector<zelvar::Vec2> uvs;
         std::vector<uint32_t> triangles;
+        /// The sea surface over the cells with ground under water: same grid, same stitching.
+        std::vector<zelvar::Vec3> oceanVertices;
+        std::vector<zelvar::Vec3> oceanNormals;
+        std::vector<uint32_t> oceanTriangles;
     };
 
     explicit TerrainFaceBuilder(Params p);
@@ -68,6 +74,8 @@ public:
     void makeTriangles(Output& o) const;
     void makeNormals(Output& o) const;
     void makeColors(Output& o) const;
+    /// After makeVertices (it uses the origin).
+    void makeOcean(Output& o) const;
     Output output() const;
 
     const std::vector<Patch>& patches() const { return patches_; }
@@ -93,6 +101,7 @@ private:
     Params p_;
     std::vector<zelvar::DVec3> verts_;
     std::vector<zelvar::DVec3> normals_;
+    std::vector<zelvar::DVec3> ocean_;
     std::vector<uint32_t> tris_;
     std::vector<Patch> patches_;
     std::vector<std::pair<double, double>> current_, next_;

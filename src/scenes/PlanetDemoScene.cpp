@@ -8,6 +8,7 @@
 #include "engine/render/RenderSettings.h"
 #include "flight/RocketManagement.h"
 #include "flight/gravity.h"
+#include "planet/PlanetMaps.h"
 #include "planet/PlanetSurfaceFactory.h"
 #include "planet/SunVisibility.h"
 
@@ -54,11 +55,30 @@ void buildPlanetDemoScene(Scene& scene) {
     else if (view == "orbit") { altitude = 100000.0f; pitch = 18.0f; sunElevation = 20.0f; }
     else if (view == "5000km") { altitude = 5000000.0f; pitch = 90.0f; sunElevation = 45.0f; }
     else if (view == "moon") { onMoon = true; altitude = 3.0f; pitch = -6.0f; sunElevation = 25.0f; }
+    else if (view == "coast") { altitude = 400.0f; pitch = 4.0f; sunElevation = 30.0f; }
 
     SceneObject* universe = scene.createObject("Zelvar_Universe");
     const float r = onMoon ? moonR : earthR;
     // On the Moon the camera stands away from the flat plateau at the top, among craters.
-    const Vec3 standUp = onMoon ? Vec3{0.55f, 0.62f, 0.56f}.normalized() : Vec3::up();
+    Vec3 seaward;
+    Vec3 standUp = onMoon ? Vec3{0.55f, 0.62f, 0.56f}.normalized() : Vec3::up();
+    if (view == "coast") {
+        // The first shore along the parallel at 25 degrees north, land on the west.
+        gravity probe;
+        probe.Radius = earthR;
+        probe.OceanRadius = 637050.0f;
+        auto maps = PlanetMaps::shared(PlanetLook::forBody("Earth", probe));
+        const int sea = maps->padByte - 2;
+        for (int row = int(maps->height.height() * 0.62f); row < maps->height.height() * 0.8f && seaward.sqrMagnitude() < 0.5f; ++row)
+        for (int x = 1; x < maps->height.width(); ++x)
+            if (maps->height.pixel(x - 1, row)[0] >= sea + 1 && maps->height.pixel(x, row)[0] <= sea) {
+                const float lon = (float(x) / maps->height.width() - 0.5f) * 6.2831853f;
+                const float lat = (float(row) / maps->height.height() - 0.5f) * 3.1415927f;
+                standUp = {std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+                seaward = Vec3{-std::sin(lon), 0.0f, std::cos(lon)};
+                break;
+            }
+    }
     const Vec3 hostCentre = -standUp * (r + altitude);
     SceneObject* earth = addBody(scene, universe, "Earth", earthR, 637050.0f, true,
                                  onMoon ? hostCentre + Vec3{0, 12000000.0f, 0} + Vec3{3.0e6f, -2.0e6f, 9.0e6f}
@@ -75,6 +95,10 @@ void buildPlanetDemoScene(Scene& scene) {
     camObj->tag = "MainCamera";
     const float yaw = view == "sunset" ? 112.0f : 20.0f;
     camObj->setRotation(Quat::fromToRotation(Vec3::up(), standUp) * Quat::euler(pitch, yaw, 0.0f));
+    if (seaward.sqrMagnitude() > 0.5f) {
+        const float p = pitch * 0.017453292f;
+        camObj->setRotation(Quat::lookRotation(seaward * std::cos(p) - standUp * std::sin(p), standUp));
+    }
     auto* cam = camObj->addComponent<Camera>();
     cam->nearClipPlane = 0.5f;
     cam->farClipPlane = 5.0e7f;

@@ -283,3 +283,32 @@ TEST(TerrainFaceBuilder, NewGetPixelFiltersBilinearlyAndWrapsAround) {
     for (const Case& c : cases)
         EXPECT_NEAR(TerrainFaceBuilder::newGetPixel(c.x, c.y, m), c.expected, 1e-5f) << c.x << ", " << c.y;
 }
+
+TEST(TerrainFaceBuilder, TheSeaCoversTheDrownedCellsAtTheOceanRadius) {
+    auto p = faceParams(0, {0.2f, 1, 0.1f}, 30.0f);
+    p.oceanLevel = 1.005; // half the map's relief
+    TerrainFaceBuilder b(p);
+    b.buildAll();
+    const auto o = b.output();
+    ASSERT_FALSE(o.oceanTriangles.empty());
+    EXPECT_LT(o.oceanTriangles.size(), o.triangles.size()) << "dry cells get no sea";
+    ASSERT_EQ(o.oceanVertices.size(), o.vertices.size());
+    const double seaRadius = p.oceanLevel * kRadius;
+    for (size_t t = 0; t < o.oceanTriangles.size(); t += 3) {
+        bool drowned = false;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t i = o.oceanTriangles[t + k];
+            drowned |= (DVec3(o.vertices[i]) + DVec3(o.origin)).magnitude() < seaRadius;
+            // On the sea's sphere, or on a chord of it where the patch meets a coarser cell.
+            const double r = (DVec3(o.oceanVertices[i]) + DVec3(o.origin)).magnitude();
+            ASSERT_LT(r, seaRadius + 0.1);
+            ASSERT_GT(r, seaRadius - 400.0);
+        }
+        ASSERT_TRUE(drowned) << t;
+    }
+    // Without a sea level nothing is built.
+    p.oceanLevel = 0;
+    TerrainFaceBuilder dry(p);
+    dry.buildAll();
+    EXPECT_TRUE(dry.output().oceanTriangles.empty());
+}
