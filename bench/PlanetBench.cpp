@@ -6,14 +6,32 @@
 #include "planet/PlanetSurfaceFactory.h"
 #include "planet/PlanetTest2.h"
 #include "planet/TerrainFaceBuilder.h"
+#include "planet/TerrainFF.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Mesh.h"
+#include "flight/RocketManagement.h"
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 using namespace ZelvarG;
 
 namespace {
+
+/// This thread's CPU time [ms]: the work done, without the time the shared machine takes away.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 const PlanetMapSet& earthMaps() {
     static std::shared_ptr<const PlanetMapSet> m = [] {
@@ -68,18 +86,18 @@ void BM_TerrainWorstFrame(benchmark::State& state) {
         TerrainFaceBuilder b(params);
         int since = 0;
         bool pause = false;
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = cpuMs();
         while (b.buildNext(&pause)) {
             if (pause && ++since >= 12) {
                 since = 0;
-                auto t1 = std::chrono::steady_clock::now();
-                worst = std::max(worst, std::chrono::duration<double, std::milli>(t1 - t0).count());
+                const double t1 = cpuMs();
+                worst = std::max(worst, t1 - t0);
                 t0 = t1;
             }
         }
         TerrainFaceBuilder::Output o;
         for (int step = 0; step < 5; ++step) {
-            t0 = std::chrono::steady_clock::now();
+            t0 = cpuMs();
             switch (step) {
             case 0: b.makeUvs(o); break;
             case 1: b.makeVertices(o); break;
@@ -87,7 +105,7 @@ void BM_TerrainWorstFrame(benchmark::State& state) {
             case 3: b.makeNormals(o); break;
             default: b.makeColors(o); break;
             }
-            worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            worst = std::max(worst, cpuMs() - t0);
         }
     }
     state.counters["worstFrameMs"] = worst;
@@ -104,5 +122,101 @@ void BM_PlanetMapGeneration(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PlanetMaps::generate(look).height.data());
 }
 BENCHMARK(BM_PlanetMapGeneration)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+namespace {
+
+// A descent from a 100 km orbit to the pad over Earth's real surface: the worst and the mean
+// frame of terrain work (all six faces' tasks and the rebuild checks), and a full rebuild's time.
+void BM_TerrainDescentWorstFrame(benchmark::State& state) {
+    double worst = 0, total = 0, rebuildFrames = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        zelvar::Scene scene("descent");
+        zelvar::SceneObject* earth = scene.createObject("Earth");
+        earth->tag = "Planet";
+        auto* g = earth->addComponent<gravity>();
+        g->Radius = 637100.0f;
+        g->OceanRadius = 637050.0f;
+        g->HasAtmosphere = true;
+        zelvar::SceneObject* craft = scene.createObject("Craft");
+        RocketManagement::RocketFocused = craft;
+        float altitude = 100000.0f;
+        earth->setPosition({0, -(637100.0f + altitude), 0});
+        buildPlanetSurface(scene, *earth);
+        auto* p = earth->getComponent<PlanetTest2>();
+        // Settle the first construction, then descend at up to 2 km/s, slowing near the ground.
+        auto frame = [&](bool timed) {
+            ++zelvar::Time::frameCount;
+            zelvar::Time::deltaTime = 1.0f / 60.0f;
+            const double t0 = cpuMs();
+            scene.runUpdate();
+            scene.runLateUpdate();
+            scene.runDelayed();
+            const double ms = cpuMs() - t0;
+            if (timed) {
+                worst = std::max(worst, ms);
+                total += ms;
+                ++frames;
+            }
+        };
+        for (int i = 0; i < 120; ++i) frame(false);
+        while (altitude > 2.0f) {
+            const float speed = std::clamp(altitude * 0.05f, 5.0f, 2000.0f);
+            altitude = std::max(2.0f, altitude - speed / 60.0f);
+            earth->setPosition({0, -(637100.0f + altitude), 0});
+            frame(true);
+        }
+        // A jump to a new place: frames until every face is done again.
+        earth->setPosition({300000.0f, -637100.0f, 0});
+        int n = 0;
+        frame(false);
+        for (; n < 600; ++n) {
+            bool busy = false;
+            for (auto& f : p->terrainFaces) busy |= !f->ready;
+            if (!busy) break;
+            frame(false);
+        }
+        rebuildFrames = n + 1;
+        RocketManagement::resetStatics();
+    }
+    state.counters["worstFrameMs"] = worst;
+    state.counters["meanFrameMs"] = frames ? total / frames : 0.0;
+    state.counters["descentFrames"] = frames / double(state.iterations());
+    state.counters["rebuildSeconds"] = rebuildFrames / 60.0;
+}
+BENCHMARK(BM_TerrainDescentWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+namespace {
+
+// What the physics world spends taking a new face shape (the pad face, 14k vertices) on its
+// next step: the collider part of replacing a face.
+// arg: the collider's radius [m] (0: the whole face)
+void BM_TerrainColliderRebuild(benchmark::State& state) {
+    auto params = earthFace(2.0);
+    params.colliderRadius = double(state.range(0));
+    TerrainFaceBuilder b(params);
+    b.buildAll();
+    auto out = b.output();
+    zelvar::Scene scene("collider");
+    zelvar::SceneObject* face = scene.createObject("face");
+    face->setLayer(12);
+    auto mesh = std::make_shared<zelvar::Mesh>();
+    mesh->setVertices(out.vertices);
+    mesh->setTriangles(out.colliderTriangles);
+    face->addComponent<zelvar::MeshCollider>()->sharedMesh = mesh;
+    scene.runFixedUpdate(0.02f);
+    for (auto _ : state) {
+        mesh->setVertices(out.vertices); // a new version: the shape is rebuilt
+        const double t0 = cpuMs();
+        scene.runFixedUpdate(0.02f);
+        state.SetIterationTime((cpuMs() - t0) / 1000.0);
+    }
+    state.counters["triangles"] = double(out.colliderTriangles.size() / 3);
+}
+BENCHMARK(BM_TerrainColliderRebuild)->Arg(0)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,8 @@
 namespace ZelvarG {
 
 std::vector<float> planetLodDistances(float radius, int res, int lodres, float finest, float cellsAround) {
+    // Cells finer than the map's pixels only follow the curvature, which 100 m cells already do
+    // to a few millimetres.
     // Cells are largest at a face's centre: 2 radii across the cube face, res − 1 cells.
     double cell = 2.0 * radius / double(std::max(1, res - 1));
     std::vector<float> d{float(radius) * 4.0f};
@@ -42,6 +44,7 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
     p->surfaceMat = mat;
     p->PatchesPerFrame = 12;
     p->UpdateDistance = std::max(1000000.0f, look.radius * 4.0f);
+    p->ColliderRadius = 2000.0f;
 
     if (look.oceanRadius > 0.0f) {
         p->OceanRadius = look.oceanRadius;

@@ -12,7 +12,7 @@ namespace ZelvarG {
 
 /// Refinement distances for a body [m]: level l refines the cells of level l − 1 that lie
 /// within `cellsAround` of their own size of the player, down to cells of about `finest`.
-std::vector<float> planetLodDistances(float radius, int res, int lodres, float finest = 100.0f, float cellsAround = 4.0f);
+std::vector<float> planetLodDistances(float radius, int res, int lodres, float finest = 150.0f, float cellsAround = 4.0f);
 
 /// Gives a body (a "Planet"-tagged object with a `gravity` component) its surface: the
 /// generated maps, a PlanetTest2 with six TerrainFF faces (mesh colliders on layer 12) and,

@@ -53,6 +53,12 @@ void PlanetTest2::Initialize() {
         t->calculateNormals = CalculateNormals;
         t->hascollider = Collider;
         t->patchesPerFrame = PatchesPerFrame;
+        t->colliderRadius = ColliderRadius;
+        if (ColliderRadius > 0.0f && Collider && !t->colliderMesh) {
+            t->colliderMesh = std::make_shared<zelvar::Mesh>();
+            t->colliderMesh->name = planet->name + " collider " + std::to_string(i);
+            if (auto* c = face->getComponent<zelvar::MeshCollider>()) c->sharedMesh = t->colliderMesh;
+        }
         if (OceanRadius > 0.0f && oceanMat && planetSize > 0.0f) {
             SceneObject* sea = face->find("ocean");
             if (!sea) {

@@ -44,6 +44,9 @@ public:
     zelvar::Vec3 lastUpdatePos;
     /// Patches a face builds per frame (see TerrainFF::patchesPerFrame).
     int PatchesPerFrame = 1;
+    /// The faces' colliders take only the triangles this near the craft [m] (a small shape is
+    /// quick for the physics to rebuild); 0: the whole face.
+    float ColliderRadius = 0.0f;
     /// Radius of the sea surface [m]; 0: none. Each face then carries an "ocean" child.
     float OceanRadius = 0.0f;
     std::shared_ptr<zelvar::Material> oceanMat;

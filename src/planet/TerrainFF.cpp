@@ -26,6 +26,7 @@ TerrainFaceBuilder::Params paramsOf(const TerrainFF& f) {
     p.hScale = f.hScale;
     p.calculateNormals = f.calculateNormals;
     p.oceanLevel = f.oceanMesh.expired() ? 0.0 : double(f.oceanLevel);
+    p.colliderRadius = f.colliderMesh ? double(f.colliderRadius) : 0.0;
     return p;
 }
 } // namespace
@@ -67,7 +68,23 @@ zelvar::Task TerrainFF::construct(int res, int lodres, std::vector<float> lodDis
     params.playerPos = DVec3(playerPos);
     // Keeps the map alive for the whole run even if the field is reassigned.
     const std::shared_ptr<zelvar::Texture> map = hMap;
+    const bool reuse = coarseMap_ == map.get() && coarseScale_ == hScale && coarseRes_ == res &&
+                       coarseComputedNormals_ == calculateNormals && !coarsePoints_.empty();
+    if (reuse) {
+        params.coarsePoints = &coarsePoints_;
+        params.coarseNormals = &coarseNormals_;
+    }
     TerrainFaceBuilder builder(params);
+    if (!reuse) {
+        // The first patch is the coarse grid, built in the task's first step.
+        builder.buildNext();
+        coarsePoints_ = builder.coarsePoints();
+        coarseNormals_ = builder.coarseNormals();
+        coarseMap_ = map.get();
+        coarseScale_ = hScale;
+        coarseRes_ = res;
+        coarseComputedNormals_ = calculateNormals;
+    }
 
     int sincePause = 0;
     bool mayPause = false;
@@ -98,6 +115,12 @@ zelvar::Task TerrainFF::construct(int res, int lodres, std::vector<float> lodDis
     co_await zelvar::nextFrame();
 
     if (auto m = mesh.lock()) {
+        if (colliderMesh) {
+            colliderMesh->clear();
+            colliderMesh->setVertices(out.vertices);
+            colliderMesh->setTriangles(std::move(out.colliderTriangles));
+            colliderMesh->recalculateBounds();
+        }
         m->clear();
         m->setVertices(std::move(out.vertices));
         m->setColors(std::move(out.colors));
@@ -118,7 +141,7 @@ zelvar::Task TerrainFF::construct(int res, int lodres, std::vector<float> lodDis
         if (hascollider)
             if (auto* c = getComponent<zelvar::MeshCollider>()) {
                 c->sharedMesh = nullptr;
-                c->sharedMesh = m;
+                c->sharedMesh = colliderMesh ? colliderMesh : m;
             }
         shownKey_ = key;
         ++replacements;

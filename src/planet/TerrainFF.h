@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Task.h"
+#include "engine/math/DVec3.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
 
@@ -35,6 +36,10 @@ public:
     bool hascollider = false;
     /// The sea surface's mesh (a child of the face), if the planet has a sea.
     std::weak_ptr<zelvar::Mesh> oceanMesh;
+    /// The collider's own mesh: the mesh's vertices, the triangles within colliderRadius.
+    std::shared_ptr<zelvar::Mesh> colliderMesh;
+    /// [m]; 0: the collider takes the whole mesh.
+    float colliderRadius = 0.0f;
     /// Radius of the sea in planet radii (0: none).
     float oceanLevel = 0.0f;
     /// Patches built per frame after the first of each level (1: one patch a frame).
@@ -64,6 +69,12 @@ private:
     zelvar::Task construct(int res, int lodres, std::vector<float> lodDistance, float radius, zelvar::Vec3 planetPos,
                            zelvar::Vec3 playerPos);
     uint64_t shownKey_ = 0;
+    // The coarse grid of the last construction and what it was made from.
+    std::vector<zelvar::DVec3> coarsePoints_, coarseNormals_;
+    const void* coarseMap_ = nullptr;
+    float coarseScale_ = 0.0f;
+    int coarseRes_ = 0;
+    bool coarseComputedNormals_ = false;
 };
 
 } // namespace ZelvarG

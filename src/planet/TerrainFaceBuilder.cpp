@@ -141,6 +141,9 @@ void TerrainFaceBuilder::buildPatch(double x0, double y0) {
         o11 = pointInSphere(x0 + c, y0 + c) * sea;
     }
     auto lerp = [](DVec3 a, DVec3 b, double t) { return b * t + a * (1.0 - t); };
+    const size_t nn = size_t(n) * size_t(n);
+    const bool cached = l == 0 && p_.coarsePoints && p_.coarseNormals && p_.coarsePoints->size() == nn &&
+                        p_.coarseNormals->size() == nn;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             const uint32_t k = uint32_t(verts_.size());
@@ -153,7 +156,7 @@ void TerrainFaceBuilder::buildPatch(double x0, double y0) {
             else if (j == n - 1 && innerI && patch.coarse[0]) { v = lerp(c10, c11, ti); ov = lerp(o10, o11, ti); }
             else if (i == 0 && innerJ && patch.coarse[2]) { v = lerp(c00, c10, tj); ov = lerp(o00, o10, tj); }
             else if (i == n - 1 && innerJ && patch.coarse[3]) { v = lerp(c01, c11, tj); ov = lerp(o01, o11, tj); }
-            else { v = surface(s); ov = s * sea; }
+            else { v = cached ? (*p_.coarsePoints)[size_t(i) * n + j] : surface(s); ov = s * sea; }
             if (sea > 0) ocean_.push_back(ov);
             bool quad = j < n - 1 && i < n - 1;
             if (quad && l < L - 1 && distance(v) < p_.lodDistance[l + 1]) {
@@ -161,27 +164,30 @@ void TerrainFaceBuilder::buildPatch(double x0, double y0) {
                 quad = false;
             }
             DVec3 normal = v;
-            if (p_.calculateNormals) {
+            if (cached) {
+                normal = (*p_.coarseNormals)[size_t(i) * n + j];
+            } else if (p_.calculateNormals) {
                 const DVec3 a = (surface(pointInSphere(x0 + (j + 1) / S, py)) - v) * 1000.0;
                 const DVec3 b = (surface(pointInSphere(px, y0 + (i + 1) / S)) - v) * 1000.0;
                 normal = normalised(DVec3::cross(a, b));
             }
             normals_.push_back(normal);
             verts_.push_back(v);
+            uvs_.push_back(uvOf(v));
             if (quad) tris_.insert(tris_.end(), {k, k + uint32_t(n) + 1, k + uint32_t(n), k, k + 1, k + uint32_t(n) + 1});
         }
     patches_.push_back(patch);
 }
 
-void TerrainFaceBuilder::makeUvs(Output& o) const {
-    o.uvs.resize(verts_.size());
-    for (size_t i = 0; i < verts_.size(); ++i) {
-        const DVec3 v = verts_[i], d = normalised(v);
-        const float u = float(std::atan2(v.z, v.x)) * kInvTwoPi + 0.5f;
-        const float t = -(float(std::asin(std::fmax(-1.0, std::fmin(1.0, d.y)))) / -float(M_PI) + 0.5f);
-        o.uvs[i] = {u, t};
-    }
+zelvar::Vec2 TerrainFaceBuilder::uvOf(DVec3 v) {
+    const DVec3 d = normalised(v);
+    const float u = float(std::atan2(v.z, v.x)) * kInvTwoPi + 0.5f;
+    const float t = -(float(std::asin(std::fmax(-1.0, std::fmin(1.0, d.y)))) / -float(M_PI) + 0.5f);
+    return {u, t};
 }
+
+// Computed with each patch (it costs trigonometry per vertex), handed over here.
+void TerrainFaceBuilder::makeUvs(Output& o) const { o.uvs = uvs_; }
 
 void TerrainFaceBuilder::makeVertices(Output& o) const {
     // The origin: the first patch of the finest level built, else the face's centre.
@@ -198,7 +204,18 @@ void TerrainFaceBuilder::makeVertices(Output& o) const {
     for (size_t i = 0; i < verts_.size(); ++i) o.vertices[i] = (verts_[i] * double(p_.radius) - origin).toVec3();
 }
 
-void TerrainFaceBuilder::makeTriangles(Output& o) const { o.triangles = tris_; }
+void TerrainFaceBuilder::makeTriangles(Output& o) const {
+    o.triangles = tris_;
+    if (p_.colliderRadius <= 0) {
+        o.colliderTriangles = tris_;
+        return;
+    }
+    o.colliderTriangles.clear();
+    for (size_t t = 0; t + 2 < tris_.size(); t += 3)
+        if (distance(verts_[tris_[t]]) < p_.colliderRadius && distance(verts_[tris_[t + 1]]) < p_.colliderRadius &&
+            distance(verts_[tris_[t + 2]]) < p_.colliderRadius)
+            o.colliderTriangles.insert(o.colliderTriangles.end(), {tris_[t], tris_[t + 1], tris_[t + 2]});
+}
 
 void TerrainFaceBuilder::makeNormals(Output& o) const {
     o.normals.resize(normals_.size());
@@ -241,6 +258,16 @@ TerrainFaceBuilder::Output TerrainFaceBuilder::output() const {
     makeColors(o);
     makeOcean(o);
     return o;
+}
+
+std::vector<DVec3> TerrainFaceBuilder::coarsePoints() const {
+    const size_t nn = size_t(p_.res) * size_t(p_.res);
+    return verts_.size() >= nn ? std::vector<DVec3>(verts_.begin(), verts_.begin() + long(nn)) : std::vector<DVec3>{};
+}
+
+std::vector<DVec3> TerrainFaceBuilder::coarseNormals() const {
+    const size_t nn = size_t(p_.res) * size_t(p_.res);
+    return normals_.size() >= nn ? std::vector<DVec3>(normals_.begin(), normals_.begin() + long(nn)) : std::vector<DVec3>{};
 }
 
 uint64_t TerrainFaceBuilder::key() const {

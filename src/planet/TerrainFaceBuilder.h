@@ -34,6 +34,12 @@ public:
         zelvar::DVec3 playerPos;   ///< [m]
         /// Radius of the sea in planet radii; 0: no sea surface is built.
         double oceanLevel = 0.0;
+        /// The coarse grid's surface points and normals from an earlier construction of the same
+        /// face (they do not depend on the player); none: computed.
+        const std::vector<zelvar::DVec3>* coarsePoints = nullptr;
+        const std::vector<zelvar::DVec3>* coarseNormals = nullptr;
+        /// The collider takes the triangles within this distance of the player [m]; 0: all.
+        double colliderRadius = 0.0;
     };
 
     /// One patch as built: for tests and for telling whether a rebuild changed anything.
@@ -53,6 +59,9 @@ public:
         std::vector<zelvar::Rgba> colors;
         std::vector<zelvar::Vec2> uvs;
         std::vector<uint32_t> triangles;
+        /// The triangles near the player that the collider takes (a shape the physics rebuilds
+        /// quickly), over the same vertices.
+        std::vector<uint32_t> colliderTriangles;
         /// The sea surface over the cells with ground under water: same grid, same stitching.
         std::vector<zelvar::Vec3> oceanVertices;
         std::vector<zelvar::Vec3> oceanNormals;
@@ -80,6 +89,9 @@ public:
 
     const std::vector<Patch>& patches() const { return patches_; }
     size_t vertexCount() const { return verts_.size(); }
+    /// The coarse grid's points and normals, for the next construction (see Params).
+    std::vector<zelvar::DVec3> coarsePoints() const;
+    std::vector<zelvar::DVec3> coarseNormals() const;
     /// Identifies the result: equal keys, equal meshes.
     uint64_t key() const;
 
@@ -96,12 +108,14 @@ public:
 
 private:
     void startLevel();
+    static zelvar::Vec2 uvOf(zelvar::DVec3 v);
     void buildPatch(double x0, double y0);
 
     Params p_;
     std::vector<zelvar::DVec3> verts_;
     std::vector<zelvar::DVec3> normals_;
     std::vector<zelvar::DVec3> ocean_;
+    std::vector<zelvar::Vec2> uvs_;
     std::vector<uint32_t> tris_;
     std::vector<Patch> patches_;
     std::vector<std::pair<double, double>> current_, next_;

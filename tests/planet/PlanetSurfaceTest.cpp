@@ -220,6 +220,14 @@ TEST_F(PlanetSurfaceTest, CraftsRestOnTheColliderWhereTheSurfaceIsDrawn) {
     // Stand-points: the pad, a mountain slope and the sea floor, found on the map.
     struct Spot { const char* what; Vec3 dir; };
     std::vector<Spot> spots{{"pad", {0, 1, 0}}};
+    // The map's radius at a direction (nearest pixel: the spots are on level ground).
+    auto groundRadius = [&](Vec3 d) {
+        const auto& hm = maps->height;
+        const double lon = std::atan2(d.z, d.x), lat = std::asin(std::clamp(d.y, -1.0f, 1.0f));
+        const int x = int(std::lround((lon / (2 * M_PI) + 0.5) * hm.width())) % hm.width();
+        const int y = std::clamp(int(std::lround((lat / M_PI + 0.5) * hm.height())), 0, hm.height() - 1);
+        return maps->planetSize * (1.0f + hm.pixel(x, y)[0] / 255.0f * maps->hScale);
+    };
     const auto& h = maps->height;
     Vec3 slope, floor;
     float best = 0, flattest = 1e9f;
@@ -239,7 +247,7 @@ TEST_F(PlanetSurfaceTest, CraftsRestOnTheColliderWhereTheSurfaceIsDrawn) {
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.what);
         // The craft at the origin, the planet placed so that the spot lies just below it.
-        body->setPosition(-s.dir * 640000.0f);
+        body->setPosition(-s.dir * (groundRadius(s.dir) + 60.0f));
         buildPlanetSurface(*scene, *body, look);
         auto* p = body->getComponent<PlanetTest2>();
         SceneObject* c = craft({0, 0, 0});

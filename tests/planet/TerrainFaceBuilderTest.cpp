@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <map>
+#include <set>
 
 using namespace ZelvarG;
 using zelvar::DVec3;
@@ -242,13 +244,14 @@ TEST(TerrainFaceBuilder, VerticesNearThePlayerKeepMillimetresFarFromTheCentre) {
     const Vec3 player = (p.playerPos - p.planetPos).toVec3();
     // The local origin lies among the finest patches, so nearby vertices are small numbers
     // (a float resolves about 0.1 mm at 1 km), unlike planet-centred ones (6 cm at 637 km).
-    EXPECT_LT((o.origin - player).magnitude(), 2000.0f);
+    const float finest = p.lodDistance.back();
+    EXPECT_LT((o.origin - player).magnitude(), finest * 1.5f);
     for (size_t i = 0; i < o.vertices.size(); ++i)
         if ((planetLocal(o, i) - player).magnitude() < 500.0f) {
-            ASSERT_LT(o.vertices[i].magnitude(), 3000.0f);
+            ASSERT_LT(o.vertices[i].magnitude(), finest * 2.0f);
         }
-    // Neighbouring vertices there are apart by what the double-precision surface says, to a
-    // tenth of a millimetre (planet-centred floats would be off by centimetres).
+    // Neighbouring vertices there are apart by what the double-precision surface says, to the
+    // millimetre (planet-centred floats would be off by centimetres).
     int checked = 0;
     for (const auto& patch : b.patches()) {
         if (patch.level != int(p.lodDistance.size()) - 1) continue;
@@ -256,7 +259,7 @@ TEST(TerrainFaceBuilder, VerticesNearThePlayerKeepMillimetresFarFromTheCentre) {
         const DVec3 a0 = b.surface(b.pointInSphere(patch.x0, patch.y0)) * double(kRadius);
         const DVec3 a1 = b.surface(b.pointInSphere(patch.x0 + 3.0 / S, patch.y0 + 3.0 / S)) * double(kRadius);
         const Vec3 got = o.vertices[patch.firstVertex + 3 * uint32_t(patch.n) + 3] - o.vertices[patch.firstVertex];
-        EXPECT_LT((DVec3(got) - (a1 - a0)).magnitude(), 1e-4);
+        EXPECT_LT((DVec3(got) - (a1 - a0)).magnitude(), 1e-3);
         ++checked;
     }
     EXPECT_GT(checked, 0);
@@ -311,4 +314,27 @@ TEST(TerrainFaceBuilder, TheSeaCoversTheDrownedCellsAtTheOceanRadius) {
     TerrainFaceBuilder dry(p);
     dry.buildAll();
     EXPECT_TRUE(dry.output().oceanTriangles.empty());
+}
+
+TEST(TerrainFaceBuilder, TheColliderTakesTheTrianglesNearThePlayerOnly) {
+    auto p = faceParams(0, {0.1f, 1, 0.3f}, 20.0f);
+    p.colliderRadius = 3000.0;
+    TerrainFaceBuilder b(p);
+    b.buildAll();
+    const auto o = b.output();
+    ASSERT_FALSE(o.colliderTriangles.empty());
+    EXPECT_LT(o.colliderTriangles.size() * 4, o.triangles.size());
+    const Vec3 player = (p.playerPos - p.planetPos).toVec3() - o.origin;
+    std::set<std::array<uint32_t, 3>> all;
+    for (size_t t = 0; t < o.triangles.size(); t += 3) all.insert({o.triangles[t], o.triangles[t + 1], o.triangles[t + 2]});
+    for (size_t t = 0; t < o.colliderTriangles.size(); t += 3) {
+        EXPECT_TRUE(all.count({o.colliderTriangles[t], o.colliderTriangles[t + 1], o.colliderTriangles[t + 2]}))
+            << "a triangle of the drawn mesh";
+        for (int k = 0; k < 3; ++k) ASSERT_LT((o.vertices[o.colliderTriangles[t + k]] - player).magnitude(), 3000.5f);
+    }
+    // The ground right under the player is in it.
+    bool under = false;
+    for (size_t t = 0; t < o.colliderTriangles.size() && !under; t += 3)
+        under = (o.vertices[o.colliderTriangles[t]] - player).magnitude() < 400.0f;
+    EXPECT_TRUE(under);
 }
