@@ -167,8 +167,11 @@ void TerrainFaceBuilder::buildPatch(double x0, double y0) {
             if (cached) {
                 normal = (*p_.coarseNormals)[size_t(i) * n + j];
             } else if (p_.calculateNormals) {
-                const DVec3 a = (surface(pointInSphere(x0 + (j + 1) / S, py)) - v) * 1000.0;
-                const DVec3 b = (surface(pointInSphere(px, y0 + (i + 1) / S)) - v) * 1000.0;
+                // Central differences: a one-sided step leans the normal by half the step's
+                // angle on the curved surface (2 degrees on a coarse cell, a visible seam in the
+                // shading where a finer patch begins).
+                const DVec3 a = (surface(pointInSphere(x0 + (j + 1) / S, py)) - surface(pointInSphere(x0 + (j - 1) / S, py))) * 1000.0;
+                const DVec3 b = (surface(pointInSphere(px, y0 + (i + 1) / S)) - surface(pointInSphere(px, y0 + (i - 1) / S))) * 1000.0;
                 normal = normalised(DVec3::cross(a, b));
             }
             normals_.push_back(normal);

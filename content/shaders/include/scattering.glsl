@@ -28,6 +28,11 @@ float scatterScale(float cosAngle) {
     return _fScaleDepth * exp(-0.00287 + x * (0.459 + x * (3.83 + x * (-6.80 + x * 5.25))));
 }
 
+// The model's optical depth toward a low sun falls short of the real air mass (about 38 at the
+// horizon against its 15), which leaves sunsets yellow; this lengthens the sun's path near the
+// horizon only.
+float sunPath(float cosAngle) { return 1.0 + 1.6 * pow(1.0 - clamp(cosAngle, 0.0, 1.0), 10.0); }
+
 // Nearest and farthest distances along the ray to a sphere about the centre; false if missed.
 bool raySphere(vec3 o, vec3 d, float r2, out float tNear, out float tFar) {
     float b = dot(o, d);
@@ -60,7 +65,7 @@ void skyScatter(vec3 cam, vec3 ray, float tNear, float tFar, out vec3 c0, out ve
         float depth = exp(_fScaleOverScaleDepth * (_fInnerRadius - h));
         float lightAngle = dot(_v4LightDir.xyz, p) / h;
         float cameraAngle = dot(ray, p) / h;
-        float scatter = startOffset + depth * (scatterScale(lightAngle) - scatterScale(cameraAngle));
+        float scatter = startOffset + depth * (scatterScale(lightAngle) * sunPath(lightAngle) - scatterScale(cameraAngle));
         vec3 att = exp(-scatter * (_cInvWaveLength.rgb * _fKr4PI + _fKm4PI));
         front += att * (depth * scaledLength);
         p += sampleRay;
@@ -90,7 +95,7 @@ void groundScatter(vec3 cam, vec3 pos, out vec3 c0, out vec3 c1) {
     float cameraAngle = max(dot(-ray, up), 0.0);
     float lightAngle = dot(_v4LightDir.xyz, up);
     float cameraScale = scatterScale(cameraAngle);
-    float lightScale = scatterScale(max(lightAngle, -0.25));
+    float lightScale = scatterScale(max(lightAngle, -0.25)) * sunPath(lightAngle);
     float cameraOffset = depth0 * cameraScale;
     float temp = lightScale + cameraScale;
     int n = int(max(_Samples, 1.0));
@@ -119,7 +124,9 @@ void groundScatter(vec3 cam, vec3 pos, out vec3 c0, out vec3 c1) {
 // instead of burning to white).
 vec3 toneMap(vec3 c, float exposure) {
     float m = max(max(c.r, c.g), max(c.b, 1e-6));
-    return c * ((1.0 - exp(-exposure * m)) / m);
+    vec3 hue = c * ((1.0 - exp(-exposure * m)) / m);
+    // Half of it per channel, so the brightest light still whitens a little.
+    return mix(hue, vec3(1.0) - exp(-exposure * c), 0.35);
 }
 
 float rayleighPhase(float c) { return 0.75 * (1.0 + c * c); }
