@@ -86,6 +86,20 @@ DVec3 TerrainFaceBuilder::surface(DVec3 s) const { return s * (1.0 + double(heig
 
 double TerrainFaceBuilder::distance(DVec3 w) const { return (w * double(p_.radius) + p_.planetPos - p_.playerPos).magnitude(); }
 
+DVec3 TerrainFaceBuilder::acrossRim(double x, double y, double cells) const {
+    // The point's direction, the face it lies on, and the origin of that face's cell there.
+    const DVec3 d = pointInSphere(x, y);
+    DVec3 up;
+    if (std::fabs(d.x) >= std::fabs(d.y) && std::fabs(d.x) >= std::fabs(d.z)) up = {d.x > 0 ? 1.0 : -1.0, 0, 0};
+    else if (std::fabs(d.y) >= std::fabs(d.z)) up = {0, d.y > 0 ? 1.0 : -1.0, 0};
+    else up = {0, 0, d.z > 0 ? 1.0 : -1.0};
+    const DVec3 a{up.y, up.z, up.x}, b = DVec3::cross(up, a);
+    const DVec3 cube = d / DVec3::dot(d, up);
+    const double fx = DVec3::dot(cube, a) * 0.5 + 0.5, fy = DVec3::dot(cube, b) * 0.5 + 0.5;
+    const double ox = std::floor(fx * cells + 1e-9) / cells, oy = std::floor(fy * cells + 1e-9) / cells;
+    return normalised(up + a * ((ox - 0.5) * 2.0) + b * ((oy - 0.5) * 2.0));
+}
+
 bool TerrainFaceBuilder::buildNext(bool* mayPause) {
     if (done()) return false;
     const bool first = cursor_ == 0;
@@ -124,8 +138,15 @@ void TerrainFaceBuilder::buildPatch(double x0, double y0) {
         const double C = double(truncPow(p_.lodres - 1, l - 1) * (p_.res - 1));
         const double c = 1.0 / C;
         const double nb[4][2] = {{x0 + c, y0}, {x0 - c, y0}, {x0, y0 - c}, {x0, y0 + c}};
-        for (int k = 0; k < 4; ++k)
-            patch.coarse[k] = distance(surface(pointInSphere(nb[k][0], nb[k][1]))) > p_.lodDistance[l];
+        for (int k = 0; k < 4; ++k) {
+            const double nx = nb[k][0], ny = nb[k][1];
+            const bool inside = nx >= -1e-12 && nx <= 1.0 - c * 0.5 && ny >= -1e-12 && ny <= 1.0 - c * 0.5;
+            // Across the face's rim the neighbour is a cell of the next face: take that face's
+            // own cell origin, so both faces judge the shared edge alike.
+            const DVec3 w = inside ? surface(pointInSphere(nx, ny))
+                                   : surface(acrossRim(nx + 0.5 * c, ny + 0.5 * c, C));
+            patch.coarse[k] = distance(w) > p_.lodDistance[l];
+        }
         c00 = surface(pointInSphere(x0, y0));
         c10 = surface(pointInSphere(x0 + c, y0));
         c01 = surface(pointInSphere(x0, y0 + c));

@@ -109,6 +109,9 @@ public:
 private:
     void startLevel();
     static zelvar::Vec2 uvOf(zelvar::DVec3 v);
+    /// The unit-sphere origin of the neighbouring face's cell (of `cells` per side) at face
+    /// coordinates (x, y) beyond this face's rim.
+    zelvar::DVec3 acrossRim(double x, double y, double cells) const;
     void buildPatch(double x0, double y0);
 
     Params p_;

@@ -338,3 +338,67 @@ TEST(TerrainFaceBuilder, TheColliderTakesTheTrianglesNearThePlayerOnly) {
         under = (o.vertices[o.colliderTriangles[t]] - player).magnitude() < 400.0f;
     EXPECT_TRUE(under);
 }
+
+// Where two faces meet, the edges each leaves open along the shared cube edge must meet the
+// other's: every vertex and edge midpoint of one side on the other side's chain of edges.
+// Across faces the two judge a cell's refinement from different corners, which leaves gaps of up
+// to a centimetre (well under a pixel) where a patch is refined on one side only; wider ones are
+// cracks.
+TEST(TerrainFaceBuilder, NeighbouringFacesMeetWithoutACrack) {
+    struct Case { int a, b; Vec3 dir; float altitude; };
+    const Case cases[] = {
+        {0, 3, {1.0f, 1.0f, 0.1f}, 20.0f},    {0, 3, {1.0f, 1.0f, -0.4f}, 3000.0f}, {0, 4, {0.2f, 1.0f, 1.0f}, 200.0f},
+        {2, 5, {-1.0f, 0.3f, -1.0f}, 50.0f},  {1, 4, {0.0f, -1.0f, 1.0f}, 8000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "faces " << c.a << "/" << c.b << " altitude " << c.altitude);
+        std::vector<std::pair<DVec3, DVec3>> open[2];
+        const Vec3 upA = PlanetTest2::kFaceDirections[c.a], upB = PlanetTest2::kFaceDirections[c.b];
+        auto onSharedEdge = [&](DVec3 p) {
+            const DVec3 d = p / p.magnitude();
+            const double ca = DVec3::dot(d, DVec3(upA)), cb = DVec3::dot(d, DVec3(upB));
+            return std::fabs(ca - cb) < 1e-6 * std::max(ca, cb) && ca > 0;
+        };
+        for (int side = 0; side < 2; ++side) {
+            TerrainFaceBuilder b(faceParams(side == 0 ? c.a : c.b, c.dir, c.altitude));
+            b.buildAll();
+            const auto o = b.output();
+            std::map<std::pair<uint32_t, uint32_t>, int> uses;
+            for (size_t t = 0; t < o.triangles.size(); t += 3)
+                for (int e = 0; e < 3; ++e) {
+                    uint32_t x = o.triangles[t + e], y = o.triangles[t + (e + 1) % 3];
+                    ++uses[{std::min(x, y), std::max(x, y)}];
+                }
+            for (const auto& [e, n] : uses) {
+                if (n != 1) continue;
+                const DVec3 p = DVec3(o.vertices[e.first]) + DVec3(o.origin), q = DVec3(o.vertices[e.second]) + DVec3(o.origin);
+                if (onSharedEdge(p) && onSharedEdge(q)) open[side].push_back({p, q});
+            }
+        }
+        ASSERT_FALSE(open[0].empty());
+        ASSERT_FALSE(open[1].empty());
+        // 2.5 cm plus the float rounding of vertices that far from the meshes' origins.
+        const auto params = faceParams(c.a, c.dir, c.altitude);
+        const DVec3 player = params.playerPos - params.planetPos;
+        auto onSegment = [&](DVec3 p, DVec3 a, DVec3 d) {
+            const DVec3 ad = d - a;
+            const double t = DVec3::dot(p - a, ad) / ad.sqrMagnitude();
+            const double tol = 0.025 + 2.5e-7 * (p - player).magnitude();
+            return t > -1e-4 && t < 1.0 + 1e-4 && (a + ad * t - p).magnitude() < tol;
+        };
+        // Every vertex and every edge's midpoint of one side lies on the other side's chain.
+        int cracks = 0;
+        for (int side = 0; side < 2; ++side)
+            for (const auto& e : open[side])
+                for (const DVec3 q : {e.first, e.second, (e.first + e.second) * 0.5}) {
+                    bool on = false;
+                    for (const auto& f : open[1 - side])
+                        if (onSegment(q, f.first, f.second)) {
+                            on = true;
+                            break;
+                        }
+                    cracks += !on;
+                }
+        EXPECT_EQ(cracks, 0) << "of " << open[0].size() << " + " << open[1].size() << " rim edges";
+    }
+}
