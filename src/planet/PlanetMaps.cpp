@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -101,6 +102,19 @@ struct Lcg {
 /// the north pole, which the map reads across the row wrap from row 0, stays continuous.
 float capAngle(Vec3 p) { return std::acos(std::clamp(std::fabs(p.y), 0.0f, 1.0f)); }
 
+/// Runs fn(row) for every row, split over a few threads: every pixel depends on its own
+/// position only, so the result is the same as one thread's.
+template <class Fn> void forRows(int h, Fn fn) {
+    const int n = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < n; ++t)
+        pool.emplace_back([=] {
+            for (int r = t; r < h; r += n) fn(r);
+        });
+    for (int r = 0; r < h; r += n) fn(r);
+    for (auto& th : pool) th.join();
+}
+
 struct Field {
     std::vector<float> e;   // elevation relative to the radius [m]
     std::vector<Vec3> col;  // surface colour
@@ -109,7 +123,7 @@ struct Field {
 void terran(const PlanetLook& look, int w, int h, Field& f) {
     const uint32_t seed = uint32_t(look.seed);
     const float sea = look.oceanRadius > 0 ? look.oceanRadius - look.radius : look.lowest - 1.0f;
-    for (int r = 0; r < h; ++r)
+    forRows(h, [&](int r) {
         for (int x = 0; x < w; ++x) {
             const Vec3 p = direction(x, r, w, h);
             const float a = capAngle(p);
@@ -141,12 +155,13 @@ void terran(const PlanetLook& look, int w, int h, Field& f) {
             if (clim > look.iceLatitude) colour = look.iceColor;
             f.col[i] = colour;
         }
+    });
 }
 
 void cratered(const PlanetLook& look, int w, int h, Field& f) {
     const uint32_t seed = uint32_t(look.seed);
     const float span = look.highest - look.lowest;
-    for (int r = 0; r < h; ++r)
+    forRows(h, [&](int r) {
         for (int x = 0; x < w; ++x) {
             const Vec3 p = direction(x, r, w, h);
             const float mare = smoothstep(0.05f, 0.3f, fbm(p * 1.3f, 4, seed + 1u));
@@ -154,6 +169,7 @@ void cratered(const PlanetLook& look, int w, int h, Field& f) {
             f.e[i] = fbm(p * 4.0f, 6, seed) * span * 0.12f - mare * span * 0.12f;
             f.col[i] = mix(look.highColor, look.lowColor, mare) * (0.92f + 0.08f * fbm(p * 20.0f, 3, seed + 2u));
         }
+    });
     // Craters: a power law of sizes, each a bowl with a raised rim and a bright ray of ejecta.
     Lcg rng{uint64_t(look.seed) * 7919u + 13u};
     const int count = 420;
@@ -165,8 +181,14 @@ void cratered(const PlanetLook& look, int w, int h, Field& f) {
         const float reach = size * 1.8f;
         const int r0 = std::max(0, int((lat - reach) / float(M_PI) * h + h * 0.5f) - 1);
         const int r1 = std::min(h - 1, int((lat + reach) / float(M_PI) * h + h * 0.5f) + 1);
+        // Columns within reach of the centre's longitude (every column near a pole).
+        const float lon = std::atan2(c.z, c.x);
+        const float polar = std::cos(std::min(float(M_PI) * 0.5f, std::fabs(lat) + reach));
+        const int span2 = polar < 0.05f ? w : int(reach / polar / (2.0f * float(M_PI)) * w) + 2;
+        const int xc = int((lon / (2.0f * float(M_PI)) + 0.5f) * w);
         for (int r = r0; r <= r1; ++r)
-            for (int x = 0; x < w; ++x) {
+            for (int k = -std::min(span2, w / 2); k < std::min(span2, w - w / 2); ++k) {
+                const int x = ((xc + k) % w + w) % w;
                 const Vec3 p = direction(x, r, w, h);
                 const float cosA = Vec3::dot(p, c);
                 if (cosA < std::cos(reach)) continue;
@@ -189,7 +211,7 @@ void desert(const PlanetLook& look, int w, int h, Field& f) {
     Vec3 canyonStart = Vec3::cross(canyonAxis, Vec3{0.3f, 0.2f, 1.0f}).normalized();
     std::vector<Vec3> volcano;
     for (int k = 0; k < 5; ++k) volcano.push_back(rng.onSphere());
-    for (int r = 0; r < h; ++r)
+    forRows(h, [&](int r) {
         for (int x = 0; x < w; ++x) {
             const Vec3 p = direction(x, r, w, h);
             const size_t i = size_t(r) * w + x;
@@ -212,6 +234,7 @@ void desert(const PlanetLook& look, int w, int h, Field& f) {
             if (clim > look.iceLatitude) colour = look.iceColor;
             f.col[i] = colour;
         }
+    });
 }
 
 uint8_t byteOf(float v) { return uint8_t(std::clamp(int(std::lround(v * 255.0f)), 0, 255)); }
