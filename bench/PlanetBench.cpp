@@ -1,5 +1,6 @@
 // Terrain work: one face construction at the pad and in orbit, the work of one frame of the
 // construction task, and the map generator.
+#include "flight/SolarSystem.h"
 #include "flight/gravity.h"
 #include "planet/PlanetLook.h"
 #include "planet/PlanetMaps.h"
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <ctime>
 
 using namespace ZelvarG;
@@ -64,6 +66,7 @@ TerrainFaceBuilder::Params earthFace(double altitude) {
 void BM_TerrainFaceConstruction(benchmark::State& state) {
     const auto params = earthFace(double(state.range(0)));
     size_t vertices = 0, patches = 0;
+    int perLevel[8] = {};
     for (auto _ : state) {
         TerrainFaceBuilder b(params);
         b.buildAll();
@@ -71,7 +74,10 @@ void BM_TerrainFaceConstruction(benchmark::State& state) {
         benchmark::DoNotOptimize(out.vertices.data());
         vertices = out.vertices.size();
         patches = b.patches().size();
+        std::fill(std::begin(perLevel), std::end(perLevel), 0);
+        for (const auto& pt : b.patches()) ++perLevel[std::min(pt.level, 7)];
     }
+    for (int l = 0; l < int(params.lodDistance.size()); ++l) state.counters["L" + std::to_string(l)] = perLevel[l];
     state.counters["vertices"] = double(vertices);
     state.counters["patches"] = double(patches);
     state.counters["meshKB"] = double(vertices * (12 + 12 + 16 + 8) + vertices * 6 * 4 / 1) / 1024.0;
@@ -218,5 +224,64 @@ void BM_TerrainColliderRebuild(benchmark::State& state) {
     state.counters["triangles"] = double(out.colliderTriangles.size() / 3);
 }
 BENCHMARK(BM_TerrainColliderRebuild)->Arg(0)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Every body of the solar system with its surface, the craft on Earth's pad: the vertices and
+// triangles of all faces, seas and colliders, and the bytes they take (mesh arrays; the physics
+// keeps its own copy of the collider triangles and a tree over them, estimated at 56 B each).
+void BM_PlanetSurfacesMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        ZelvarG::SolarSystemDef def;
+        std::string error;
+        ZelvarG::SolarSystem::load(ZelvarG::SolarSystem::defaultFile(), def, error);
+        zelvar::Scene scene("memory");
+        zelvar::SceneObject* craft = scene.createObject("Craft");
+        RocketManagement::RocketFocused = craft;
+        zelvar::Vec3 at{0, -637101.0f, 0};
+        std::vector<PlanetTest2*> planets;
+        for (const auto& b : def.bodies) {
+            if (b.emissive) continue;
+            zelvar::SceneObject* o = scene.createObject(b.name);
+            o->tag = "Planet";
+            o->setPosition(at);
+            at = at + zelvar::Vec3{0, 0, 2.0e7f};
+            auto* g = o->addComponent<gravity>();
+            g->Radius = float(b.radius);
+            g->OceanRadius = float(b.oceanRadius);
+            g->HasAtmosphere = b.hasAtmosphere;
+            buildPlanetSurface(scene, *o);
+            planets.push_back(o->getComponent<PlanetTest2>());
+        }
+        for (int i = 0; i < 200; ++i) {
+            ++zelvar::Time::frameCount;
+            scene.runUpdate();
+            scene.runLateUpdate();
+            scene.runDelayed();
+        }
+        double verts = 0, tris = 0, colliderTris = 0, seaVerts = 0, seaTris = 0;
+        for (auto* p : planets)
+            for (auto& f : p->terrainFaces) {
+                auto m = f->mesh.lock();
+                verts += double(m->vertices().size());
+                tris += double(m->triangleCount());
+                if (f->colliderMesh) colliderTris += double(f->colliderMesh->triangleCount());
+                if (auto sea = f->oceanMesh.lock()) {
+                    seaVerts += double(sea->vertices().size());
+                    seaTris += double(sea->triangleCount());
+                }
+            }
+        state.counters["vertices"] = verts;
+        state.counters["triangles"] = tris;
+        state.counters["colliderTriangles"] = colliderTris;
+        state.counters["seaTriangles"] = seaTris;
+        const double bytes = verts * 48 + tris * 12 + seaVerts * 24 + seaTris * 12 + colliderTris * (12 + 56) + verts * 12;
+        state.counters["MB"] = bytes / (1024.0 * 1024.0);
+        RocketManagement::resetStatics();
+    }
+}
+BENCHMARK(BM_PlanetSurfacesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
