@@ -31,7 +31,7 @@ float scatterScale(float cosAngle) {
 // The model's optical depth toward a low sun falls short of the real air mass (about 38 at the
 // horizon against its 15), which leaves sunsets yellow; this lengthens the sun's path near the
 // horizon only.
-float sunPath(float cosAngle) { return 1.0 + 1.6 * pow(1.0 - clamp(cosAngle, 0.0, 1.0), 10.0); }
+float sunPath(float cosAngle) { return 1.0 + 3.0 * pow(1.0 - clamp(cosAngle, 0.0, 1.0), 30.0); }
 
 // Nearest and farthest distances along the ray to a sphere about the centre; false if missed.
 bool raySphere(vec3 o, vec3 d, float r2, out float tNear, out float tFar) {
