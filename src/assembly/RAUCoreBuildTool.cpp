@@ -120,7 +120,9 @@ void RAUCore::BuildTool() {
                 Deselect();
             }
         }
-    } else if (released && !overUi && touchTime < kTapOrInfo && moved < kStillDistance) {
+    } else if (released && !overUi && !UITouched::UITD && touchTime < kTapOrInfo && moved < kStillDistance) {
+        // A press that began on the interface is the interface's, also when the control it
+        // closed is gone by the release.
         selectedFixed = true;
         TryToSelect();
         if (!SelectedObject) selectedFixed = false;
@@ -138,6 +140,11 @@ void RAUCore::BuildTool() {
         AdaptableSettingsBar->setActive(show);
     }
 
+    // A part chosen on the palette while another sits selected in place: that one lets go, so
+    // the new one comes out under the pointer.
+    if (NextInstantiate > 0 && SelectedObject && selectedFixed && held && !overUi && UITouched::UITD &&
+        touchTime > kCreateDelay)
+        Deselect();
     if (held && !overUi && !SelectedObject && touchTime > kCreateDelay) InstantiatePart();
 }
 

@@ -1,0 +1,115 @@
+// The building as a newcomer meets it, by touch and by mouse: what a first player tried and what
+// got in the way, each played through to the outcome the player meant.
+#include "scenarios/BuildingScenario.h"
+
+using namespace zelvar;
+using ZelvarG::CallScene;
+using ZelvarG::RAUCore;
+
+namespace {
+
+class Newcomer : public BuildingPlayer {
+protected:
+    /// Opens the building, closes the first-start window and empties the construction.
+    void openEmptyBuilding() {
+        if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
+        openBuilding();
+        ASSERT_TRUE(core);
+        closeWindows();
+        newDesign();
+        ASSERT_TRUE(parts().empty());
+        holdCameraButton("CameraDown", 0.2f); // from the example rocket's height to the floor
+    }
+    /// Plays frames until the active scene is `name` (a scene change fades and loads).
+    bool waitForScene(const std::string& name, float seconds = 6.0f) {
+        for (int i = 0; i < int(seconds / kFrame); ++i) {
+            frames(1);
+            zelvar::Scene* s = SceneManager::activeScene();
+            if (s && s->name() == name && s != scene) {
+                scene = s;
+                frames(40);
+                if (SceneObject* c = scene->find("RAUCore")) core = c->getComponent<RAUCore>();
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string shotName(const std::string& what) const { return what + "-" + (fingers() ? "touch" : "mouse"); }
+};
+
+TEST_P(Newcomer, APaletteDragWhileAPartIsSelectedBringsTheNewPart) {
+    openEmptyBuilding();
+    dragFromPalette("Lifter Engine", {0, 0, 0});
+    SceneObject* engine = part("Lifter Engine");
+    ASSERT_TRUE(engine);
+    tap(onScreen(engine->position()));
+    ASSERT_EQ(RAUCore::SelectedObject.get(), engine) << "tapped, the engine is selected in place";
+    const Vec3 enginePlace = engine->position();
+
+    dragFromPalette("C Fuel Tank", top(engine));
+    SceneObject* tank = part("C Fuel Tank");
+    ASSERT_TRUE(tank) << "the palette drag made nothing while a part was selected";
+    EXPECT_FALSE(RAUCore::SelectedObject) << "the new part was put down";
+    EXPECT_TRUE(linked(tank, engine));
+    EXPECT_NEAR(tank->position().y, top(engine).y + vab(tank)->Height, 0.02f);
+    EXPECT_EQ(engine->position(), enginePlace) << "the selected engine stayed where it was";
+}
+
+TEST_P(Newcomer, PressesAndReleasesOnWindowsNeverReachTheScene) {
+    openEmptyBuilding();
+    dragFromPalette("C Fuel Tank", {0, 0, 0});
+    SceneObject* tank = part("C Fuel Tank");
+    ASSERT_TRUE(tank);
+    tap(onScreen(tank->position()));
+    ASSERT_EQ(RAUCore::SelectedObject.get(), tank);
+
+    // Each of these closes the window it is on with the release: the scene must not take that
+    // release for a tap (which would drop the selection, or pick what lies behind).
+    tap("PauseButton");
+    hold(0.6f); // the menu opens with a short animation
+    ASSERT_TRUE(CallScene::GamePaused);
+    tap("SceneController/PauseMenu/Panel/Resume");
+    EXPECT_FALSE(CallScene::GamePaused);
+    EXPECT_EQ(RAUCore::SelectedObject.get(), tank) << "Resume reached the scene";
+
+    tap("PauseButton");
+    hold(0.6f); // the menu opens with a short animation
+    tap("SceneController/PauseMenu/Panel/Settings");
+    ASSERT_TRUE(object("SettingsWindow"));
+    snapshot(shotName("settings-over-building"));
+    tap("Canvas/SettingsWindow/Panel/CloseButton");
+    EXPECT_FALSE(scene->find("SettingsWindow"));
+    EXPECT_EQ(RAUCore::SelectedObject.get(), tank) << "the close button reached the scene";
+
+    tap("LoadButton");
+    ASSERT_TRUE(object("LoadCrafts"));
+    tap("Canvas/LoadCrafts/Close");
+    EXPECT_EQ(RAUCore::SelectedObject.get(), tank) << "the browser's close button reached the scene";
+
+    // And a press on a panel, dragged onto the scene, neither selects nor moves anything.
+    const Vec3 before = tank->position();
+    down(onScreen("DesignPanel"));
+    moveTo(onScreen(tank->position() + Vec3{2, 0, 0}), 10);
+    hold(0.5f);
+    up();
+    EXPECT_EQ(RAUCore::SelectedObject.get(), tank);
+    EXPECT_EQ(tank->position(), before);
+}
+
+TEST_P(Newcomer, TheExampleRocketComesOnlyWithTheFirstStartNotWithEveryMenuVisit) {
+    openEmptyBuilding();
+    tap("PauseButton");
+    hold(0.6f); // the menu opens with a short animation
+    tap("SceneController/PauseMenu/Panel/MainMenu");
+    ASSERT_TRUE(waitForScene("Menu"));
+    hold(3.5f); // the splash, once per run
+    closeWindows(); // the example-rocket notice, shown in every scene of a first run
+    if (scene->find("Welcome")) tap("Canvas/Welcome/Window/Button"); // the run's first menu greets
+    tap("StartButton");
+    ASSERT_TRUE(waitForScene("RocketAssembly"));
+    EXPECT_TRUE(parts().empty()) << "the emptied construction came back as the example rocket";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, Newcomer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
+
+} // namespace
