@@ -139,8 +139,17 @@ public:
 
     // --- placement and the move tool ---
     void MoveObject();
+    /// Cycles the armed axis; a part selected in place turns to it at once.
     void SetPartAxis();
+    /// Reverses the armed axis; a part selected in place turns to it at once.
     void SetPartDirection();
+    /// Puts the part selected in place back on what it stands on with the armed axis toward that
+    /// surface (`previousAxis`: the axis it was placed with). Links stay; its pipes follow.
+    void TurnSelectedPart(zelvar::Vec3 previousAxis);
+    /// How far the part reaches below the floor [m]; 0 when it does not.
+    static float floorPenetration(const zelvar::SceneObject& part);
+    /// Height of the building's floor [m].
+    static constexpr float kFloorLevel = 0.0f;
     /// `vec` snapped to the 0.2 grid.
     static zelvar::Vec3 RoundVector(zelvar::Vec3 vec);
     void MoveTool();
@@ -200,6 +209,11 @@ private:
     bool pointerRay(uint32_t mask, zelvar::RaycastHit& hit) const;
     /// Puts the centre-of-mass marker at a screen point [px].
     void placeMarker(zelvar::Vec3 screen);
+    /// Places and turns `part` for an attachment of `kind` at `at` with normal `n` (or at
+    /// `projected` without one), with axis `t` toward the surface, and lifts it out of the floor.
+    void placePart(VABMode& part, SelectedObjectConnectionTypes kind, zelvar::Vec3 at, zelvar::Vec3 n,
+                   zelvar::Vec3 projected, zelvar::Vec3 t);
+    void liftGroupAboveFloor();
     // build tool
     bool overInterface() const;
     static bool pointerHeld();

@@ -1,5 +1,7 @@
 // The building as a newcomer meets it, by touch and by mouse: what a first player tried and what
 // got in the way, each played through to the outcome the player meant.
+#include "assembly/PartAxisReadout.h"
+#include "engine/ui/Text.h"
 #include "scenarios/BuildingScenario.h"
 
 using namespace zelvar;
@@ -34,6 +36,11 @@ protected:
         }
         return false;
     }
+    std::string badge(const std::string& name) const {
+        SceneObject* o = scene->find("Canvas/RotatePart/" + name);
+        return o ? o->getComponentInChildren<ui::Text>()->text : std::string("(hidden)");
+    }
+    static float lowest(SceneObject* p) { return -RAUCore::floorPenetration(*p); }
     std::string shotName(const std::string& what) const { return what + "-" + (fingers() ? "touch" : "mouse"); }
 };
 
@@ -108,6 +115,59 @@ TEST_P(Newcomer, TheExampleRocketComesOnlyWithTheFirstStartNotWithEveryMenuVisit
     tap("StartButton");
     ASSERT_TRUE(waitForScene("RocketAssembly"));
     EXPECT_TRUE(parts().empty()) << "the emptied construction came back as the example rocket";
+}
+
+TEST_P(Newcomer, OrientationButtonsShowTheArmedAxisAndTurnTheSelectedPart) {
+    openEmptyBuilding();
+    dragFromPalette("Lifter Engine", {0, 0, 0});
+    SceneObject* engine = part("Lifter Engine");
+    ASSERT_TRUE(engine);
+    dragFromPalette("C Fuel Tank", top(engine));
+    SceneObject* tank = part("C Fuel Tank");
+    ASSERT_TRUE(tank);
+    ASSERT_TRUE(linked(tank, engine));
+    const Vec3 tankPlace = tank->position();
+
+    tap(onScreen(tank->position()));
+    ASSERT_EQ(RAUCore::SelectedObject.get(), tank);
+    EXPECT_EQ(badge("PartAxis/AxisBadge"), "\u2212Y");
+    EXPECT_EQ(badge("PartDirection/SenseBadge"), "\u2191") << "upright";
+
+    // Flip: the selected tank turns over where it stands, still on the engine, still linked.
+    tap("Canvas/RotatePart/PartDirection");
+    EXPECT_EQ(badge("PartDirection/SenseBadge"), "\u2193");
+    EXPECT_NEAR(tank->up().y, -1.0f, 1e-3f) << "the tap on Flip turned the selected part over";
+    EXPECT_NEAR(tank->position().x, tankPlace.x, 1e-3f);
+    EXPECT_NEAR(tank->position().y, tankPlace.y, 1e-3f) << "a symmetric tank keeps its centre";
+    EXPECT_TRUE(linked(tank, engine));
+    snapshot(shotName("flipped-tank"));
+    tap("Canvas/RotatePart/PartDirection");
+    EXPECT_NEAR(tank->up().y, 1.0f, 1e-3f);
+    EXPECT_TRUE(linked(tank, engine));
+
+    // On the engine, the engine: Axis lays it on its side, on the floor and not in it.
+    tap(onScreen(Vec3{3, 0, -3}));
+    tap(onScreen(engine->position()));
+    ASSERT_EQ(RAUCore::SelectedObject.get(), engine);
+    tap("Canvas/RotatePart/PartAxis");
+    EXPECT_EQ(badge("PartAxis/AxisBadge"), "\u2212Z");
+    EXPECT_NEAR(engine->up().y, 0.0f, 1e-3f) << "on its side";
+    EXPECT_GT(lowest(engine), -1e-3f) << "not inside the floor";
+    EXPECT_LT(lowest(engine), 0.05f) << "on it";
+    tap(onScreen(Vec3{3, 0, -3}));
+    EXPECT_FALSE(RAUCore::SelectedObject);
+
+    // The armed axis stays for the next part, which shows it while it is dragged.
+    tap("Canvas/Palette/Tab0");
+    down(onScreen("Canvas/Palette/ItemsGrid/Grid0/Command Pod"));
+    moveTo(onScreen(Vec3{-3, 0, 2}) - Vec2{0, kAbove}, 10);
+    hold(0.3f);
+    SceneObject* pod = part("Command Pod");
+    ASSERT_TRUE(pod);
+    EXPECT_NEAR(pod->up().y, 0.0f, 1e-3f) << "the dragged pod previews the armed axis";
+    up();
+    EXPECT_NEAR(pod->up().y, 0.0f, 1e-3f);
+    EXPECT_GT(lowest(pod), -1e-3f) << "a part set down on the floor never ends inside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, Newcomer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
