@@ -171,9 +171,11 @@ public:
     void DestroySelectedObject();
 
     // --- resizing, tank filling, paint and fairings ---
-    /// Fills the resize bar's fields and sliders (sliders in half units) [m].
+    /// Fills the resize bar from a part's half extents [m]: the fields and sliders show the real
+    /// diameter and height, twice the half extents, in metres.
     void SetAdaptableSettings(float width, float height);
-    /// Resizes the selected resizable part to the bar's size, paints it with the bar's paint and
+    /// Resizes the selected resizable part to the bar's diameter and height (halved into its half
+    /// extents), paints it with the bar's paint and
     /// refills it if it is a tank. A field that does not hold a positive number changes nothing.
     void ChangeAdaptablePart();
     /// Row i's field shows its slider's size (row 0 width, 1 height).

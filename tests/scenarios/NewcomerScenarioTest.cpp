@@ -2,7 +2,15 @@
 // got in the way, each played through to the outcome the player meant.
 #include "assembly/PartAxisReadout.h"
 #include "engine/ui/Text.h"
+#include "craft/CraftFiles.h"
+#include "craft/SavedRocket.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Mesh.h"
+#include "engine/ui/InputField.h"
 #include "scenarios/BuildingScenario.h"
+
+#include <fstream>
+#include <sstream>
 
 using namespace zelvar;
 using ZelvarG::CallScene;
@@ -39,6 +47,22 @@ protected:
     std::string badge(const std::string& name) const {
         SceneObject* o = scene->find("Canvas/RotatePart/" + name);
         return o ? o->getComponentInChildren<ui::Text>()->text : std::string("(hidden)");
+    }
+    /// The part's extent in the world along x and y [m], from its collision mesh.
+    static Vec2 extent(SceneObject* p) {
+        SceneObject* col = vab(p)->collisionChild();
+        float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+        for (const Vec3& v : col->getComponent<MeshCollider>()->sharedMesh->vertices()) {
+            const Vec3 w = col->transformPoint(v);
+            lo[0] = std::min(lo[0], w.x), hi[0] = std::max(hi[0], w.x);
+            lo[1] = std::min(lo[1], w.y), hi[1] = std::max(hi[1], w.y);
+        }
+        return {hi[0] - lo[0], hi[1] - lo[1]};
+    }
+    std::string fieldText(const std::string& row) const {
+        return scene->find("Canvas/PartSettings/AdaptableSettingsBar/" + row + "/" + row + "Field")
+            ->getComponent<ui::InputField>()
+            ->text();
     }
     static float lowest(SceneObject* p) { return -RAUCore::floorPenetration(*p); }
     std::string shotName(const std::string& what) const { return what + "-" + (fingers() ? "touch" : "mouse"); }
@@ -168,6 +192,50 @@ TEST_P(Newcomer, OrientationButtonsShowTheArmedAxisAndTurnTheSelectedPart) {
     up();
     EXPECT_NEAR(pod->up().y, 0.0f, 1e-3f);
     EXPECT_GT(lowest(pod), -1e-3f) << "a part set down on the floor never ends inside it";
+}
+
+TEST_P(Newcomer, SizesAreTypedAndReadAsRealDiameterAndHeightInMetres) {
+    if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
+    openBuilding();
+    closeWindows();
+    // The example rocket is a stored design: its lower tank keeps the size it was saved with,
+    // half extents 0.625 and 1.5 in the file, and the bar reads it in metres.
+    SceneObject* tank = part("C Fuel Tank");
+    ASSERT_TRUE(tank);
+    EXPECT_FLOAT_EQ(vab(tank)->Width, 0.625f);
+    EXPECT_NEAR(extent(tank).x, 1.25f, 0.02f);
+    EXPECT_NEAR(extent(tank).y, 3.0f, 0.02f);
+    tap(onScreen(tank->position()));
+    ASSERT_EQ(RAUCore::SelectedObject.get(), tank);
+    EXPECT_EQ(fieldText("Width"), "1.25");
+    EXPECT_EQ(fieldText("Height"), "3");
+    EXPECT_NEAR(extent(tank).x, 1.25f, 0.02f) << "selecting it kept its size";
+
+    typeInto("Canvas/PartSettings/AdaptableSettingsBar/Width/WidthField", "2.5");
+    typeInto("Canvas/PartSettings/AdaptableSettingsBar/Height/HeightField", "3");
+    EXPECT_NEAR(extent(tank).x, 2.5f, 0.02f) << "2.5 typed is 2.5 m across";
+    EXPECT_NEAR(extent(tank).y, 3.0f, 0.02f) << "3 typed is 3 m tall";
+    snapshot(shotName("sizes-in-metres"));
+
+    // The file keeps its half extents.
+    tap(onScreen(Vec3{4, 0, -4}));
+    typeInto("RocketName", "Sized");
+    tap("SaveButton");
+    hold(1.0f);
+    std::ifstream in(data / "Rockets" / "Saves" / "Sized.build");
+    std::stringstream text;
+    text << in.rdbuf();
+    ZelvarG::SavedRocket saved;
+    std::string error;
+    ASSERT_TRUE(ZelvarG::CraftFiles::read(text.str(), saved, error)) << error;
+    bool found = false;
+    for (const auto& r : saved.Parts)
+        if (r.name == "C Fuel Tank" && r.pctm.size() == 1) {
+            found = true;
+            EXPECT_FLOAT_EQ(r.pctm[0].Width, 1.25f);
+            EXPECT_FLOAT_EQ(r.pctm[0].Height, 1.5f);
+        }
+    EXPECT_TRUE(found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, Newcomer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
