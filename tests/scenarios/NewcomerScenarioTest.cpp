@@ -238,6 +238,32 @@ TEST_P(Newcomer, SizesAreTypedAndReadAsRealDiameterAndHeightInMetres) {
     EXPECT_TRUE(found);
 }
 
+TEST_P(Newcomer, EveryKeyTypedInAFrameShowsInThatFrame) {
+    openEmptyBuilding();
+    tap("RocketName");
+    auto* field = scene->find("RocketName")->getComponent<ui::InputField>();
+    ASSERT_TRUE(field->isFocused());
+    auto queue = [](InputEvent::Type t, KeyCode k, const std::string& text = {}) {
+        InputEvent e;
+        e.type = t;
+        e.key = k;
+        e.text = text;
+        Input::queueEvent(e);
+    };
+    // A slow frame: ten keys, each down, its text and up, all before the next frame begins.
+    queue(InputEvent::Type::Text, KeyCode::None, std::string(40, '\b'));
+    frames(1);
+    const std::string word = "Moonhopper";
+    for (char c : word) {
+        const KeyCode k = KeyCode(int(KeyCode::A) + (std::tolower(c) - 'a'));
+        queue(InputEvent::Type::KeyDown, k);
+        queue(InputEvent::Type::Text, KeyCode::None, std::string(1, c));
+        queue(InputEvent::Type::KeyUp, k);
+    }
+    frames(1);
+    EXPECT_EQ(field->text(), word) << "every key typed in the frame shows in that frame";
+}
+
 INSTANTIATE_TEST_SUITE_P(Pointers, Newcomer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
 
 } // namespace
