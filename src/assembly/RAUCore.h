@@ -178,6 +178,8 @@ public:
     /// extents), paints it with the bar's paint and
     /// refills it if it is a tank. A field that does not hold a positive number changes nothing.
     void ChangeAdaptablePart();
+    /// Both size fields hold a usable size.
+    bool AdaptableSettingsFilled() const;
     /// Row i's field shows its slider's size (row 0 width, 1 height).
     void SetTextAdaptable(int i);
     /// Row i's slider follows its field; text that is not a number changes nothing.

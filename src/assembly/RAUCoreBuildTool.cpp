@@ -135,7 +135,11 @@ void RAUCore::BuildTool() {
     if (AdaptableSettingsBar) {
         bool show = false;
         if (NextInstantiate > 0 && Parts)
-            if (VABMode* t = partOf(Parts->part(std::size_t(NextInstantiate - 1)))) show = t->adaptModel;
+            if (VABMode* t = partOf(Parts->part(std::size_t(NextInstantiate - 1)))) {
+                show = t->adaptModel;
+                // A bar never filled shows the chosen part's own size rather than nothing.
+                if (show && !SelectedObject && !AdaptableSettingsFilled()) SetAdaptableSettings(t->Width, t->Height);
+            }
         if (VABMode* s = partOf(SelectedObject.get())) show = show || s->adaptModel;
         AdaptableSettingsBar->setActive(show);
     }

@@ -83,6 +83,11 @@ void RAUCore::SetAdaptableSettings(float width, float height) {
     }
 }
 
+bool RAUCore::AdaptableSettingsFilled() const {
+    float w = 0.0f, h = 0.0f;
+    return readSize(sizeField(AdaptableSettingsBar, 0), w) && readSize(sizeField(AdaptableSettingsBar, 1), h);
+}
+
 void RAUCore::ChangeAdaptablePart() {
     VABMode* vm = selectedPart();
     if (!vm || !vm->adaptModel) return;

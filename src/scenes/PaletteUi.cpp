@@ -36,6 +36,8 @@ constexpr float kMargin = 8.0f;
 constexpr float kTabSize = 72.0f;
 constexpr float kTabStep = 80.0f;
 constexpr float kColumnX = kMargin + kTabSize + 12.0f;
+/// Where the information panel starts below the screen's top edge [canvas units].
+constexpr float kInfoPanelTop = 180.0f;
 constexpr Rgba kStrip{0.05f, 0.06f, 0.09f, 0.82f};
 constexpr Rgba kButtonPlate{1.0f, 1.0f, 1.0f, 0.07f};
 constexpr Rgba kEraserRed{0.91f, 0.07f, 0.14f, 1.0f};
@@ -132,7 +134,8 @@ SceneObject* eraserButton(SceneObject* parent) {
 SceneObject* infoPanel(SceneObject* parent) {
     ui::Image* back = DefaultControls::panel(parent, "ViewItem", DefaultControls::kPanel);
     back->raycastTarget = false;
-    rt(back)->place({0, 1}, {kColumnX + ChangePartSelection::kRow + 12.0f, -kMargin}, {460, 216});
+    // Below the two rows of tools at the top, so its title is never under them.
+    rt(back)->place({0, 1}, {kColumnX + ChangePartSelection::kRow + 12.0f, -kInfoPanelTop}, {460, 216});
     SceneObject* o = back->object();
 
     RectTransform* texts = DefaultControls::element(o, "Texts");

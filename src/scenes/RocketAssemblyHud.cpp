@@ -145,9 +145,11 @@ void buildAssemblyTools(Scene& scene, SceneObject* canvas, RAUCore& core) {
     // The piping hint under the top controls, clear of the design panel.
     placeRoot(piping->child(3), Vec2{0.5f, 1}, {-40.0f, -L::kMargin - 142.0f});
 
-    ui::Text* attached = at(DefaultControls::text(canvas, "ConnectionIcon", "Attached", 20.0f, Rgba(0.4f, 0.95f, 0.55f, 1),
+    // Low in the middle, clear of every control; it takes no pointer, so a drop there lands.
+    ui::Text* attached = at(DefaultControls::text(canvas, "ConnectionIcon", "Attached", 22.0f, Rgba(0.4f, 0.95f, 0.55f, 1),
                                                   TextAnchor::MiddleCenter),
-                            Vec2{0.5f, 1}, {0, -96}, {200, 32});
+                            Vec2{0.5f, 0}, {0, 18}, {240, 34});
+    attached->raycastTarget = false;
     attached->object()->tag = kTranslatable;
     attached->object()->setActive(false);
     core.ConnectionIcon = attached->object();

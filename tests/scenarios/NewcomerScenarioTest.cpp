@@ -6,9 +6,11 @@
 #include "craft/SavedRocket.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Mesh.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "scenarios/BuildingScenario.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -63,6 +65,14 @@ protected:
         return scene->find("Canvas/PartSettings/AdaptableSettingsBar/" + row + "/" + row + "Field")
             ->getComponent<ui::InputField>()
             ->text();
+    }
+    Rect rectOf(const std::string& element) const {
+        SceneObject* o = scene->find(element);
+        EXPECT_TRUE(o) << element;
+        return o ? o->getComponent<ui::RectTransform>()->screenRect() : Rect{};
+    }
+    static bool overlap(const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     }
     static float lowest(SceneObject* p) { return -RAUCore::floorPenetration(*p); }
     std::string shotName(const std::string& what) const { return what + "-" + (fingers() ? "touch" : "mouse"); }
@@ -262,6 +272,68 @@ TEST_P(Newcomer, EveryKeyTypedInAFrameShowsInThatFrame) {
     }
     frames(1);
     EXPECT_EQ(field->text(), word) << "every key typed in the frame shows in that frame";
+}
+
+TEST_P(Newcomer, PanelsShowWhatTheyShouldWhereTheyCanBeRead) {
+    openEmptyBuilding();
+    // Holding a tank's palette button: the information panel opens clear of the tool bar, and
+    // the size bar shows the tank's own size, not an empty bar.
+    tap("Canvas/Palette/Tab2");
+    down(onScreen("Canvas/Palette/ItemsGrid/Grid2/C Fuel Tank"));
+    hold(0.7f);
+    ASSERT_TRUE(object("ViewItem"));
+    const Rect info = rectOf("ViewItem");
+    EXPECT_FALSE(overlap(info, rectOf("Canvas/ToolBar"))) << "the panel's title is under the tool bar";
+    EXPECT_FALSE(overlap(info, rectOf("Canvas/SelectType")));
+    EXPECT_GE(info.y, 0.0f);
+    EXPECT_LE(info.y + info.height, float(Screen::height) + 0.5f);
+    ASSERT_TRUE(object("AdaptableSettingsBar"));
+    EXPECT_NE(fieldText("Width"), "") << "the bar showed nothing for the chosen tank";
+    EXPECT_NE(fieldText("Height"), "");
+    up();
+
+    // "Attached" while a part is dragged onto another: clear of the orientation buttons.
+    dragFromPalette("C Fuel Tank", {0, 0, 0}, 2);
+    SceneObject* tank = part("C Fuel Tank");
+    ASSERT_TRUE(tank);
+    tap("Canvas/Palette/Tab0");
+    down(onScreen("Canvas/Palette/ItemsGrid/Grid0/Command Pod"));
+    moveTo(onScreen(top(tank)) - Vec2{0, kAbove}, 10);
+    hold(0.2f);
+    ASSERT_TRUE(object("ConnectionIcon")) << "attached to the tank";
+    ASSERT_TRUE(object("Canvas/RotatePart"));
+    for (const char* control : {"Canvas/RotatePart", "Canvas/ToolBar", "Canvas/DesignPanel", "Canvas/TrashCanRoot/TrashCan"})
+        EXPECT_FALSE(overlap(rectOf("ConnectionIcon"), rectOf(control))) << "\"Attached\" over " << control;
+    up();
+
+    // The settings window is opaque: nothing of the screen behind shows through it.
+    tap("PauseButton");
+    hold(0.6f);
+    tap("SceneController/PauseMenu/Panel/Settings");
+    ASSERT_TRUE(object("Canvas/SettingsWindow/Panel"));
+    EXPECT_FLOAT_EQ(scene->find("Canvas/SettingsWindow/Panel")->getComponent<ui::Image>()->color.a, 1.0f);
+    tap("Canvas/SettingsWindow/Panel/CloseButton");
+
+    // A rename in the browser: the card keeps showing its name, and the design in the building
+    // goes by the new one.
+    typeInto("RocketName", "Alpha");
+    tap("SaveButton");
+    hold(1.0f);
+    tap("LoadButton");
+    hold(0.6f);
+    SceneObject* card = scene->find("LoadCraftsButtons")->find("Alpha.build");
+    ASSERT_TRUE(card);
+    tap(card->getComponent<ui::RectTransform>()->screenRect().center());
+    typeInto("InputName", "Beta");
+    tap("Rename");
+    EXPECT_EQ(card->name, "Beta.build");
+    ASSERT_TRUE(card->child(2)->activeInHierarchy()) << "the selected card lost its label";
+    EXPECT_EQ(card->child(2)->getComponent<ui::Text>()->text, "Beta");
+    EXPECT_TRUE(std::filesystem::exists(data / "Rockets" / "Saves" / "Beta.build"));
+    snapshot(shotName("renamed-card"));
+    tap("Canvas/LoadCrafts/Close");
+    EXPECT_EQ(scene->find("RocketName")->getComponent<ui::InputField>()->text(), "Beta")
+        << "the design field kept the old name";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, Newcomer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
