@@ -336,6 +336,51 @@ TEST_P(Newcomer, PanelsShowWhatTheyShouldWhereTheyCanBeRead) {
         << "the design field kept the old name";
 }
 
+TEST_P(Newcomer, TheCameraTurnsFromPointerPositionsAlone) {
+    openEmptyBuilding();
+    SceneObject* rig = object("CameraRig");
+    const float yaw = rig->localEulerAngles().y;
+    const Vec2 from = onScreen(Vec3{4, 0, -4});
+    using T = InputEvent::Type;
+    if (fingers()) {
+        down(from);
+        moveTo(from + Vec2{300, 0}, 15);
+        up();
+    } else {
+        // A pointer that reports where it is but no motion of its own: a tablet, a remote
+        // desktop, a touchpad in absolute mode. The right button turns the camera.
+        auto move = [&](Vec2 p) {
+            InputEvent e;
+            e.type = T::MouseMove;
+            e.position = p;
+            e.hasDelta = true; // and the motion it reports is none
+            Input::queueEvent(e);
+        };
+        move(from);
+        frames(1);
+        InputEvent press;
+        press.type = T::MouseDown;
+        press.button = 1;
+        press.position = from;
+        Input::queueEvent(press);
+        frames(1);
+        for (int i = 1; i <= 15; ++i) {
+            move(from + Vec2{20.0f * float(i), 0});
+            frames(1);
+        }
+        InputEvent release = press;
+        release.type = T::MouseUp;
+        release.position = from + Vec2{300, 0};
+        Input::queueEvent(release);
+        frames(2);
+    }
+    hold(1.0f); // the rig follows its target smoothly
+    float turned = rig->localEulerAngles().y - yaw;
+    if (turned > 180.0f) turned -= 360.0f;
+    if (turned < -180.0f) turned += 360.0f;
+    EXPECT_GT(turned, 5.0f) << "dragging right turned the camera " << turned << " degrees";
+}
+
 INSTANTIATE_TEST_SUITE_P(Pointers, Newcomer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
 
 } // namespace
