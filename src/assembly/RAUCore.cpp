@@ -22,6 +22,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "shell/CallScene.h"
+#include "shell/SettingsManager.h"
+#include "shell/TranslationManager.h"
 #include "shell/UITouched.h"
 
 #include <algorithm>
@@ -111,6 +113,8 @@ void RAUCore::start() {
     NextInstantiate = -1;
     if (volumeIndicator) volumeIndicatorText = volumeIndicator->text;
     if (massIndicator) massIndicatorText = massIndicator->text;
+    volumeIndicatorBase_ = volumeIndicatorText;
+    massIndicatorBase_ = massIndicatorText;
 }
 
 void RAUCore::update() {
@@ -206,7 +210,18 @@ void RAUCore::StopShowItem() {
     if (ViewItem) ViewItem->setActive(false);
 }
 
+void RAUCore::followLanguage() {
+    if (textLanguage_ == SettingsManager::language) return;
+    textLanguage_ = SettingsManager::language;
+    // The labels are rewritten with their figures every frame, so the scene's translation pass
+    // never sees their authored prefixes: they are put into the player's language here.
+    massIndicatorText = TranslationManager::Translate(massIndicatorBase_);
+    volumeIndicatorText = TranslationManager::Translate(volumeIndicatorBase_);
+    shownItem_ = -1;
+}
+
 void RAUCore::Indicator() {
+    followLanguage();
     float m = 0.0f, v = 0.0f;
     Vec3 weighted;
     for (SceneObject* o : scene()->findAllWithTag(Utility::Utility::kPartTag)) {

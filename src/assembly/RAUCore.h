@@ -220,6 +220,14 @@ private:
     void liftGroupAboveFloor();
     // build tool
     bool overInterface() const;
+    /// Puts the indicator prefixes and the information panel into the current language when it changed.
+    void followLanguage();
+    std::string textLanguage_;
+    std::string massIndicatorBase_, volumeIndicatorBase_;
+    /// The information panel's part and its translated name and mass line.
+    int shownItem_ = -1;
+    std::string shownName_;
+    std::string shownMass_;
     static bool pointerHeld();
 };
 

@@ -18,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "shell/TranslationManager.h"
 #include "shell/UITouched.h"
 
 namespace ZelvarG {
@@ -205,9 +206,20 @@ void RAUCore::ShowItem(int Part) {
             if (SceneObject* o = labels->child(i))
                 if (auto* t = o->getComponent<zelvar::ui::Text>()) t->text = s;
         };
-        set(0, Parts->part(k)->name);
+        // Names are translated for display only, once per part shown (the table is read anew
+        // at every translation); the catalogue keeps the names the files use.
+        followLanguage();
+        if (shownItem_ != Part) {
+            shownItem_ = Part;
+            shownName_ = TranslationManager::Translate(Parts->part(k)->name);
+            shownMass_ = Parts->massLine(k);
+            const std::string english = "Mass: ";
+            if (shownMass_.rfind(english, 0) == 0)
+                shownMass_ = TranslationManager::Translate(english) + shownMass_.substr(english.size());
+        }
+        set(0, shownName_);
         set(1, k < Parts->PartsDescription.size() ? Parts->PartsDescription[k] : std::string());
-        set(2, Parts->massLine(k));
+        set(2, shownMass_);
     }
     if (SceneObject* frame = ViewItem->child(1))
         if (SceneObject* o = frame->child(0))

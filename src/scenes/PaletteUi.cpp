@@ -74,9 +74,11 @@ SceneObject* buttonPrefab(SceneObject* parent) {
     o->addComponent<PInstantiate>();
     ui::Image* icon = DefaultControls::image(o, "Icon", Rgba::white());
     icon->raycastTarget = false;
-    rt(icon)->place({0.5f, 1.0f}, {0, -2}, {62, 62});
-    ui::Text* name = label(o, "Name", "", 11.0f, TextAnchor::MiddleCenter, false);
-    rt(name)->stretch(2, 1, 2, 62);
+    rt(icon)->place({0.5f, 1.0f}, {0, -2}, {54, 54});
+    // Two lines under the icon; longer names in other languages shrink, down to the floor.
+    ui::Text* name = label(o, "Name", "", 13.0f, TextAnchor::MiddleCenter, false);
+    name->shrinkToFit = true;
+    rt(name)->stretch(2, 1, 2, 55);
     o->setActive(false);
     return o;
 }
@@ -92,7 +94,7 @@ SceneObject* tabButton(SceneObject* parent, ChangePartSelection& palette, const 
     icon->texture = tabIcon(pl, tab);
     icon->raycastTarget = false;
     rt(icon)->place({0.5f, 1.0f}, {0, -2}, {52, 52});
-    ui::Text* name = label(o, "Name", kTabNames[std::size_t(tab)], 12.0f, TextAnchor::MiddleCenter);
+    ui::Text* name = label(o, "Name", kTabNames[std::size_t(tab)], 14.0f, TextAnchor::MiddleCenter);
     name->wrap = false;
     name->shrinkToFit = true; // the tab names run longer in other languages
     rt(name)->stretch(3, 2, 3, 54);
@@ -121,7 +123,7 @@ SceneObject* eraserButton(SceneObject* parent) {
     ui::Image* sleeve = DefaultControls::image(rubber->object(), "Sleeve", {0.2f, 0.45f, 0.85f, 1});
     sleeve->raycastTarget = false;
     rt(sleeve)->stretch(22, 0, 0, 0);
-    ui::Text* name = label(o, "Name", "Eraser", 12.0f, TextAnchor::MiddleCenter);
+    ui::Text* name = label(o, "Name", "Eraser", 14.0f, TextAnchor::MiddleCenter);
     name->wrap = false;
     name->shrinkToFit = true;
     rt(name)->stretch(3, 2, 3, 54);

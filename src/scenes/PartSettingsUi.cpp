@@ -231,12 +231,14 @@ SceneObject* buildPipingSystem(Scene&, SceneObject* canvas) {
 
     ui::Image* hintBack = DefaultControls::panel(root, "Hint", DefaultControls::kPanel);
     hintBack->raycastTarget = false;
-    rt(hintBack)->place({0.5f, 1}, {0, -80}, {620, 40});
+    rt(hintBack)->place({0.5f, 1}, {0, -80}, {640, 52});
     ui::Text* hint = DefaultControls::text(hintBack->object(), "Text", "Drag from a green outlet to an inlet to lay a pipe",
                                            20.0f, DefaultControls::kLight, TextAnchor::MiddleCenter);
+    // One line where it fits; longer sentences in other languages take two, smaller.
     hint->wrap = false;
+    hint->shrinkToFit = true;
     hint->object()->tag = kTranslatable;
-    rt(hint)->stretch();
+    rt(hint)->stretch(8, 2, 8, 2);
 
     root->setActive(false);
     return root;

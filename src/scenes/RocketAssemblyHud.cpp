@@ -26,6 +26,7 @@
 #include "scenes/ShellUi.h"
 #include "scenes/UiBuild.h"
 #include "shell/CallScene.h"
+#include "shell/TranslationManager.h"
 #include "shell/UITouched.h"
 
 #include <string>
@@ -73,18 +74,19 @@ void buildDesignPanel(Scene& scene, SceneObject* canvas) {
     ui::Image* panel = at(DefaultControls::panel(canvas, "DesignPanel", DefaultControls::kPanel), kTopRight,
                           {-L::kMargin, -L::kMargin}, {L::kDesignPanelWidth, 124});
     SceneObject* p = panel->object();
-    ui::InputField* name = at(DefaultControls::inputField(p, "RocketName", "Rocket name"), kTopLeft, {10, -10}, {262, 48});
+    // Save, Load and New are wide enough for their words in every shipped language.
+    ui::InputField* name = at(DefaultControls::inputField(p, "RocketName", "Rocket name"), kTopLeft, {10, -10}, {310, 48});
     name->characterLimit = 40;
     // The placeholder is the game's text; what is typed is the player's.
     if (ui::Graphic* hint = name->placeholder.get()) hint->object()->tag = kTranslatable;
     ui::Button* launch = button(p, "LaunchButton", "Launch", kTopRight, {-10, -10}, {148, 104}, kLaunchGreen, 28.0f);
     launch->onClick.addListener([&scene] { callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.VAB(); }); });
 
-    ui::Button* save = button(p, "SaveButton", "Save", kTopLeft, {10, -66}, {84, 48});
+    ui::Button* save = button(p, "SaveButton", "Save", kTopLeft, {10, -66}, {100, 48});
     save->onClick.addListener([&scene] { callOn<RocketSave>(scene, "FileSystem", [](RocketSave& r) { r.SaveFile(false); }); });
-    ui::Button* load = button(p, "LoadButton", "Load", kTopLeft, {99, -66}, {84, 48});
+    ui::Button* load = button(p, "LoadButton", "Load", kTopLeft, {115, -66}, {100, 48});
     load->onClick.addListener([&scene] { openSavedBuildBrowser(scene); });
-    ui::Button* clear = button(p, "NewButton", "New", kTopLeft, {188, -66}, {84, 48}, kDanger);
+    ui::Button* clear = button(p, "NewButton", "New", kTopLeft, {220, -66}, {100, 48}, kDanger);
     clear->onClick.addListener([&scene] {
         callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.GenerateDeleteCurrentCraftWindow(); });
     });
@@ -178,6 +180,9 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
     buildSettingsWindow(scene, canvas);
     buildSettingsManager(scene);
     buildSceneShell(scene, canvas, "RocketAssembly");
+    // The scene's translation pass also puts the part descriptions into the player's language.
+    if (SceneObject* shell = scene.find("SceneController"))
+        if (auto* translations = shell->getComponent<TranslationManager>()) translations->ZelvarParts = core.Parts;
     return canvas;
 }
 
