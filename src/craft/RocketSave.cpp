@@ -256,6 +256,15 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
         reportReadError(error);
         return false;
     }
+    if (!LoadRecord(record, true)) return false;
+    if (!Current) {
+        if (SceneObject* browser = scene()->find(kBrowser)) browser->setActive(false);
+        activate(LoadingText);
+    }
+    return true;
+}
+
+bool RocketSave::LoadRecord(const SavedRocket& record, bool frameCamera) {
     if (ui::InputField* field = RocketName.get()) field->setText(record.name);
     CurrentCraftName = record.name;
     Vec3 sum;
@@ -309,14 +318,10 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
         }
         sum = sum + entry.pos;
     }
-    if (!Current) {
-        if (SceneObject* browser = scene()->find(kBrowser)) browser->setActive(false);
-        activate(LoadingText);
-    }
     Utility::Utility::connectPipes(*scene());
     if (SceneObject* coreObj = scene()->find("RAUCore"))
         if (auto* core = coreObj->getComponent<RAUCore>()) refreshFairings(*core);
-    if (!record.Parts.empty()) {
+    if (frameCamera && !record.Parts.empty()) {
         SceneObject* cam = scene()->find("Main Camera");
         if (!cam) cam = scene()->findWithTag("MainCamera");
         if (cam && cam->parent()) {

@@ -2,6 +2,7 @@
 #include "scenes/RocketAssemblyHud.h"
 
 #include "assembly/BlueVAB.h"
+#include "assembly/ConstructionHistory.h"
 #include "assembly/RAUCore.h"
 #include "assembly/SimmetryMode.h"
 #include "assembly/VABCameraFunctions.h"
@@ -92,6 +93,29 @@ void buildDesignPanel(Scene& scene, SceneObject* canvas) {
     });
 }
 
+// Undo and redo, on the right under the camera controls, away from where parts are dropped.
+void buildHistoryControls(SceneObject* canvas, Scene& scene) {
+    using L = AssemblyLayout;
+    auto* history = scene.createObject("ConstructionHistory")->addComponent<ConstructionHistory>();
+    ui::Image* panel = at(DefaultControls::panel(canvas, "History", DefaultControls::kPanel), kTopRight,
+                          {-L::kMargin, -L::kMargin - 298.0f}, {136, 64});
+    const struct {
+        const char* name;
+        const char* symbol;
+        float x;
+        bool undo;
+    } buttons[] = {{"UndoButton", "\u21B6", 8, true}, {"RedoButton", "\u21B7", 72, false}};
+    for (const auto& b : buttons) {
+        ui::Button* button = DefaultControls::button(panel->object(), b.name, b.symbol);
+        at(button, kTopLeft, {b.x, -6}, {56, 52});
+        button->getComponent<ui::Image>()->color = kDim;
+        button->object()->getComponentInChildren<ui::Text>()->fontSize = 30.0f; // a symbol, not a word
+        button->onClick.addListener([h = Ref<ConstructionHistory>(history), undo = b.undo] {
+            if (h) undo ? h->Undo() : h->Redo();
+        });
+    }
+}
+
 void buildCameraControls(SceneObject* canvas, Scene& scene, BlueVAB& blue) {
     using L = AssemblyLayout;
     SceneObject* rig = scene.find("CameraRig");
@@ -173,6 +197,7 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
     // After the design-name field, which it wires in; it loads the construction in progress.
     buildFileSystem(scene);
     buildCameraControls(canvas, scene, blue);
+    buildHistoryControls(canvas, scene);
     buildAssemblyTools(scene, canvas, core);
 
     // Windows last, so they draw over the rest of the interface.

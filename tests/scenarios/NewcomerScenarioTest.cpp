@@ -1,5 +1,6 @@
 // The building as a newcomer meets it, by touch and by mouse: what a first player tried and what
 // got in the way, each played through to the outcome the player meant.
+#include "assembly/ConstructionHistory.h"
 #include "assembly/PartAxisReadout.h"
 #include "engine/ui/Text.h"
 #include "craft/CraftFiles.h"
@@ -379,6 +380,87 @@ TEST_P(Newcomer, TheCameraTurnsFromPointerPositionsAlone) {
     if (turned > 180.0f) turned -= 360.0f;
     if (turned < -180.0f) turned += 360.0f;
     EXPECT_GT(turned, 5.0f) << "dragging right turned the camera " << turned << " degrees";
+}
+
+TEST_P(Newcomer, EveryChangeToTheConstructionCanBeUndoneAndRedone) {
+    openEmptyBuilding();
+    auto* history = object("ConstructionHistory")->getComponent<ZelvarG::ConstructionHistory>();
+    const std::size_t before = history->undoSteps();
+    auto key = [&](std::initializer_list<KeyCode> held, KeyCode k) {
+        for (KeyCode h : held) {
+            InputEvent e;
+            e.type = InputEvent::Type::KeyDown;
+            e.key = h;
+            Input::queueEvent(e);
+        }
+        InputEvent d;
+        d.type = InputEvent::Type::KeyDown;
+        d.key = k;
+        Input::queueEvent(d);
+        frames(1);
+        d.type = InputEvent::Type::KeyUp;
+        Input::queueEvent(d);
+        for (KeyCode h : held) {
+            InputEvent e;
+            e.type = InputEvent::Type::KeyUp;
+            e.key = h;
+            Input::queueEvent(e);
+        }
+        frames(3);
+    };
+
+    dragFromPalette("Lifter Engine", {0, 0, 0});
+    SceneObject* engine = part("Lifter Engine");
+    ASSERT_TRUE(engine);
+    const Vec3 enginePlace = engine->position();
+    dragFromPalette("C Fuel Tank", top(engine));
+    ASSERT_TRUE(part("C Fuel Tank"));
+    tap(onScreen(part("C Fuel Tank")->position()));
+    typeInto("Canvas/PartSettings/AdaptableSettingsBar/Width/WidthField", "2");
+    tap("Canvas/PartSettings/AdaptableSettingsBar/PaintRow/Paint3");
+    tap(onScreen(Vec3{4, 0, -4}));
+    EXPECT_EQ(history->undoSteps(), before + 4) << "place, place, resize, paint: one step each";
+
+    // Back, one step at a time, with the button and with the keys.
+    tap("Canvas/History/UndoButton");
+    EXPECT_NE(vab(part("C Fuel Tank"))->TankPaint, 3) << "the paint went";
+    EXPECT_FLOAT_EQ(vab(part("C Fuel Tank"))->Width, 1.0f) << "the size stayed";
+    key({KeyCode::LeftControl}, KeyCode::Z);
+    EXPECT_NE(vab(part("C Fuel Tank"))->Width, 1.0f) << "the size went back";
+    tap("Canvas/History/UndoButton");
+    EXPECT_FALSE(part("C Fuel Tank"));
+    ASSERT_TRUE(part("Lifter Engine"));
+    EXPECT_EQ(part("Lifter Engine")->position(), enginePlace);
+    // And forward again.
+    key({KeyCode::LeftControl}, KeyCode::Y);
+    ASSERT_TRUE(part("C Fuel Tank"));
+    EXPECT_TRUE(linked(part("C Fuel Tank"), part("Lifter Engine"))) << "links come back with the parts";
+    key({KeyCode::LeftControl, KeyCode::LeftShift}, KeyCode::Z);
+    tap("Canvas/History/RedoButton");
+    EXPECT_FLOAT_EQ(vab(part("C Fuel Tank"))->Width, 1.0f);
+    EXPECT_EQ(vab(part("C Fuel Tank"))->TankPaint, 3);
+    EXPECT_EQ(history->redoSteps(), 0u);
+
+    // Erasing and the trash can are steps too, and so is New.
+    tap("Canvas/Palette/Eraser");
+    tap(onScreen(part("C Fuel Tank")->position()));
+    tap("Canvas/Palette/Eraser");
+    EXPECT_FALSE(part("C Fuel Tank"));
+    tap("Canvas/History/UndoButton");
+    EXPECT_TRUE(part("C Fuel Tank")) << "the erased tank came back";
+    newDesign();
+    EXPECT_TRUE(parts().empty());
+    tap("Canvas/History/UndoButton");
+    EXPECT_EQ(parts().size(), 2u) << "New undone";
+
+    // A hundred steps and more are kept.
+    tap(onScreen(part("C Fuel Tank")->position()));
+    for (int i = 0; i < 104; ++i) tap("Canvas/PartSettings/AdaptableSettingsBar/PaintRow/Paint" + std::to_string(1 + i % 2));
+    tap(onScreen(Vec3{4, 0, -4}));
+    EXPECT_GE(history->undoSteps(), 100u);
+    for (int i = 0; i < 104; ++i) ASSERT_TRUE(history->Undo()) << i;
+    frames(2);
+    EXPECT_EQ(vab(part("C Fuel Tank"))->TankPaint, 3) << "back before the hundred repaints";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, Newcomer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
