@@ -1,6 +1,7 @@
 #include "assembly/RAUCore.h"
 
 #include "assembly/PartsList.h"
+#include "assembly/RadialSymmetry.h"
 #include "assembly/VABMode.h"
 #include "craft/Utility.h"
 #include "engine/audio/AudioSource.h"
@@ -78,6 +79,7 @@ bool none(float c) { return c == 0.0f || std::isnan(c); }
 } // namespace
 
 void RAUCore::resetStatics() {
+    RadialSymmetry::resetStatics();
     SelectedObject.reset();
     objectSelected = false;
     oSInitPos = 0.0f;
@@ -174,7 +176,14 @@ void RAUCore::Select(SceneObject* tr) {
     objectSelected = true;
     setCollisionLayer(tr, kIgnoredLayer);
     VABMode* vm = tr->getComponent<VABMode>();
-    if (SelectType == SelectTypes::Single && Tool == ToolTypes::Build && !selectedFixed) idDisconnectAll();
+    if (SelectType == SelectTypes::Single && Tool == ToolTypes::Build && !selectedFixed) {
+        // Picked up, a part of a radial set lifts the set: its copies come back round the
+        // place it is put down.
+        const int setSize = vm ? vm->symmetryCount : 1;
+        RadialSymmetry::RemoveOthers(*scene(), *tr);
+        if (vm) vm->symmetryCount = setSize;
+        idDisconnectAll();
+    }
     if (vm && !vm->id_connected.empty() && SelectType == SelectTypes::Group) {
         SelectedGroupObjects.clear();
         oSGInitPos.clear();

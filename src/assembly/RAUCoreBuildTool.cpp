@@ -1,6 +1,7 @@
 // The build tool of the assembly core: taking parts from the palette, picking up, tapping and
 // placing parts, the information panel, and deleting parts.
 #include "assembly/PartsList.h"
+#include "assembly/RadialSymmetry.h"
 #include "assembly/RAUCore.h"
 #include "assembly/TouchCamera.h"
 #include "assembly/VABMode.h"
@@ -20,6 +21,8 @@
 #include "engine/ui/Text.h"
 #include "shell/TranslationManager.h"
 #include "shell/UITouched.h"
+
+#include <cmath>
 
 namespace ZelvarG {
 
@@ -117,8 +120,14 @@ void RAUCore::BuildTool() {
             if (overUi || UITouched::LastUIT) {
                 DestroySelectedObject();
             } else {
+                // On the side of another part, the part comes with its radial copies.
+                SceneObject* dropped = SelectedObject.get();
+                zelvar::Ref<SceneObject> target = sOConnectedTo;
+                const bool side = SelectedObjectConnection == SelectedObjectConnectionTypes::Face && target &&
+                                  partOf(target.get()) && std::fabs(hitNormal.y) <= 0.3f;
                 if (SelectedObjectConnection != SelectedObjectConnectionTypes::NoConnection) CreateSideConnection();
                 Deselect();
+                if (dropped && side) RadialSymmetry::PlaceSet(*scene(), *dropped, *target);
             }
         }
     } else if (released && !overUi && !UITouched::UITD && touchTime < kTapOrInfo && moved < kStillDistance) {
@@ -243,6 +252,7 @@ void RAUCore::Eraser() {
 void RAUCore::DestroySelectedObject() {
     SceneObject* s = SelectedObject.get();
     if (!s) return;
+    RadialSymmetry::RemoveOthers(*scene(), *s); // a set goes as one
     idDisconnectAll();
     scene()->destroy(s);
     play(DeleteSound);

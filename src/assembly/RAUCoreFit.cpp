@@ -3,6 +3,7 @@
 #include "assembly/FairingRefit.h"
 #include "assembly/PartsList.h"
 #include "assembly/RAUCore.h"
+#include "assembly/RadialSymmetry.h"
 #include "assembly/VABMode.h"
 #include "craft/Utility.h"
 #include "engine/core/Scene.h"
@@ -98,10 +99,16 @@ void RAUCore::ChangeAdaptablePart() {
         SetTankSettings();
         return;
     }
-    vm->AdaptObject(width / kShownPerKept, height / kShownPerKept);
-    if (ColorSelect* paint = paintRow(AdaptableSettingsBar); paint && vm->TankColor && Parts) {
-        const int c = paint->selectedColor;
-        if (auto mat = Parts->paint(c)) vm->SetColor(c, std::move(mat));
+    // A part of a radial set is resized and painted with its set.
+    std::vector<VABMode*> set{vm};
+    for (SceneObject* o : RadialSymmetry::Others(*scene(), *selected()))
+        if (auto* other = o->getComponent<VABMode>()) set.push_back(other);
+    for (VABMode* m : set) {
+        m->AdaptObject(width / kShownPerKept, height / kShownPerKept);
+        if (ColorSelect* paint = paintRow(AdaptableSettingsBar); paint && m->TankColor && Parts) {
+            const int c = paint->selectedColor;
+            if (auto mat = Parts->paint(c)) m->SetColor(c, std::move(mat));
+        }
     }
     SetTankSettings();
     // A repainted fairing stays see-through while the view is on.

@@ -3,6 +3,7 @@
 
 #include "assembly/BlueVAB.h"
 #include "assembly/ConstructionHistory.h"
+#include "assembly/RadialSymmetry.h"
 #include "assembly/RAUCore.h"
 #include "assembly/SimmetryMode.h"
 #include "assembly/VABCameraFunctions.h"
@@ -98,7 +99,18 @@ void buildHistoryControls(SceneObject* canvas, Scene& scene) {
     using L = AssemblyLayout;
     auto* history = scene.createObject("ConstructionHistory")->addComponent<ConstructionHistory>();
     ui::Image* panel = at(DefaultControls::panel(canvas, "History", DefaultControls::kPanel), kTopRight,
-                          {-L::kMargin, -L::kMargin - 298.0f}, {136, 64});
+                          {-L::kMargin, -L::kMargin - 298.0f}, {196, 64});
+    // Radial symmetry beside them: how many copies round the axis a side part comes with.
+    ui::Button* symmetry = DefaultControls::button(panel->object(), "SymmetryButton", "\u00D71");
+    at(symmetry, kTopLeft, {136, -6}, {52, 52});
+    symmetry->getComponent<ui::Image>()->color = kDim;
+    ui::Text* count = symmetry->object()->getComponentInChildren<ui::Text>();
+    count->fontSize = 22.0f;
+    symmetry->onClick.addListener([t = Ref<ui::Text>(count)] {
+        RadialSymmetry::Next();
+        if (t) t->text = "\u00D7" + std::to_string(RadialSymmetry::Count);
+    });
+    count->text = "\u00D7" + std::to_string(RadialSymmetry::Count);
     const struct {
         const char* name;
         const char* symbol;

@@ -12,6 +12,7 @@
 #include "scenarios/BuildingScenario.h"
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -461,6 +462,70 @@ TEST_P(Newcomer, EveryChangeToTheConstructionCanBeUndoneAndRedone) {
     for (int i = 0; i < 104; ++i) ASSERT_TRUE(history->Undo()) << i;
     frames(2);
     EXPECT_EQ(vab(part("C Fuel Tank"))->TankPaint, 3) << "back before the hundred repaints";
+}
+
+TEST_P(Newcomer, RadialSymmetryPlacesLinkedCopiesRoundThePartTheyAttachTo) {
+    openEmptyBuilding();
+    dragFromPalette("Lifter Engine", {0, 0, 0});
+    SceneObject* engine = part("Lifter Engine");
+    ASSERT_TRUE(engine);
+    dragFromPalette("C Fuel Tank", top(engine));
+    SceneObject* tank = part("C Fuel Tank");
+    ASSERT_TRUE(tank);
+    for (int i = 0; i < 3; ++i) tap("Canvas/History/SymmetryButton");
+    EXPECT_EQ(scene->find("Canvas/History/SymmetryButton")->getComponentInChildren<ui::Text>()->text, "\u00D74");
+
+    // A fin onto the tank's side that faces the camera.
+    auto fins = [&] {
+        std::vector<SceneObject*> out;
+        for (SceneObject* p : parts())
+            if (p->name == "Fin") out.push_back(p);
+        return out;
+    };
+    auto sidePoint = [&] {
+        Vec3 toCamera = Camera::main()->object()->position() - tank->position();
+        toCamera.y = 0;
+        return tank->position() + toCamera.normalized() * vab(tank)->Width;
+    };
+    dragFromPalette("Fin", sidePoint());
+    std::vector<SceneObject*> set = fins();
+    ASSERT_EQ(set.size(), 4u) << "one fin and three copies round the tank";
+    const Vec3 axis = tank->position();
+    auto flat = [&](SceneObject* f) {
+        Vec3 d = f->position() - axis;
+        d.y = 0;
+        return d;
+    };
+    for (SceneObject* f : set) {
+        EXPECT_TRUE(linked(f, tank)) << "each copy is linked like a single part";
+        EXPECT_NEAR(flat(f).magnitude(), flat(set[0]).magnitude(), 0.01f) << "all at one distance from the axis";
+        EXPECT_NEAR(f->position().y, set[0]->position().y, 0.01f);
+    }
+    std::set<int> ids;
+    for (SceneObject* f : set) ids.insert(vab(f)->id);
+    EXPECT_EQ(ids.size(), 4u) << "every copy has its own id";
+    float smallest = 360.0f;
+    for (std::size_t i = 1; i < set.size(); ++i) {
+        const float a = std::acos(std::clamp(Vec3::dot(flat(set[0]).normalized(), flat(set[i]).normalized()), -1.0f, 1.0f));
+        smallest = std::min(smallest, a * 57.29578f);
+    }
+    EXPECT_NEAR(smallest, 90.0f, 0.5f) << "a quarter turn apart";
+    snapshot(shotName("radial-fins"));
+
+    // Picked up and put back, the set moves as one: four fins again, not seven.
+    const Vec3 grab = set[1]->position();
+    pickUpAndDrop(grab, onScreen(sidePoint()));
+    EXPECT_EQ(fins().size(), 4u);
+    for (SceneObject* f : fins()) EXPECT_TRUE(linked(f, tank));
+
+    // Erasing one erases the set; undo brings the set back.
+    tap("Canvas/Palette/Eraser");
+    tap(onScreen(fins().front()->position()));
+    tap("Canvas/Palette/Eraser");
+    EXPECT_TRUE(fins().empty()) << "the eraser took the whole set";
+    EXPECT_TRUE(vab(tank)->id_connected.size() == 1u) << "only the engine is left linked to the tank";
+    tap("Canvas/History/UndoButton");
+    EXPECT_EQ(fins().size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, Newcomer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
