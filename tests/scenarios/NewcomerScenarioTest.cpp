@@ -9,7 +9,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "craft/GameFolders.h"
 #include "scenarios/BuildingScenario.h"
+#include "shell/SettingsManager.h"
 
 #include <filesystem>
 #include <set>
@@ -27,12 +29,22 @@ protected:
     /// Opens the building, closes the first-start window and empties the construction.
     void openEmptyBuilding() {
         if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
+        speakScenarioLanguage();
         openBuilding();
         ASSERT_TRUE(core);
         closeWindows();
         newDesign();
         ASSERT_TRUE(parts().empty());
         holdCameraButton("CameraDown", 0.2f); // from the example rocket's height to the floor
+    }
+    /// With ZELVAR_SCENARIO_LANGUAGE set (for pictures of a run), the building opens in that
+    /// language, as a player who chose it in the settings sees it.
+    static void speakScenarioLanguage() {
+        const char* language = std::getenv("ZELVAR_SCENARIO_LANGUAGE");
+        if (!language) return;
+        ZelvarG::GameFolders::setUpOncePerRun();
+        ZelvarG::SettingsManager::language = language;
+        ZelvarG::SettingsManager().SaveSettings();
     }
     /// Plays frames until the active scene is `name` (a scene change fades and loads).
     bool waitForScene(const std::string& name, float seconds = 6.0f) {
@@ -208,6 +220,7 @@ TEST_P(Newcomer, OrientationButtonsShowTheArmedAxisAndTurnTheSelectedPart) {
 
 TEST_P(Newcomer, SizesAreTypedAndReadAsRealDiameterAndHeightInMetres) {
     if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
+    speakScenarioLanguage();
     openBuilding();
     closeWindows();
     // The example rocket is a stored design: its lower tank keeps the size it was saved with,
@@ -292,6 +305,7 @@ TEST_P(Newcomer, PanelsShowWhatTheyShouldWhereTheyCanBeRead) {
     ASSERT_TRUE(object("AdaptableSettingsBar"));
     EXPECT_NE(fieldText("Width"), "") << "the bar showed nothing for the chosen tank";
     EXPECT_NE(fieldText("Height"), "");
+    snapshot(shotName("info-panel"));
     up();
 
     // "Attached" while a part is dragged onto another: clear of the orientation buttons.
@@ -303,10 +317,15 @@ TEST_P(Newcomer, PanelsShowWhatTheyShouldWhereTheyCanBeRead) {
     moveTo(onScreen(top(tank)) - Vec2{0, kAbove}, 10);
     hold(0.2f);
     ASSERT_TRUE(object("ConnectionIcon")) << "attached to the tank";
+    snapshot(shotName("attached"));
     ASSERT_TRUE(object("Canvas/RotatePart"));
     for (const char* control : {"Canvas/RotatePart", "Canvas/ToolBar", "Canvas/DesignPanel", "Canvas/TrashCanRoot/TrashCan"})
         EXPECT_FALSE(overlap(rectOf("ConnectionIcon"), rectOf(control))) << "\"Attached\" over " << control;
     up();
+
+    tap("Canvas/ToolBar/Tools/ToolPipes");
+    snapshot(shotName("piping-hint"));
+    tap("Canvas/ToolBar/Tools/ToolBuild");
 
     // The settings window is opaque: nothing of the screen behind shows through it.
     tap("PauseButton");
