@@ -104,12 +104,17 @@ build_dep bullet -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3
 build_dep freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
+# The header-only libraries, copied so the build never puts the host's /usr/include in front of
+# Emscripten's own headers.
+for h in nlohmann stb; do
+  [ -d "$DEPS/prefix/include/$h" ] || cp -r "/usr/include/$h" "$DEPS/prefix/include/$h"
+done
+
 # --- the game ------------------------------------------------------------------------------
 t0=$(date +%s)
 if [ ! -f "$OUT/build.ninja" ]; then
   emcmake cmake -S . -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVAR_WEB_DEPS="$DEPS/prefix" \
-    -DZELVAR_BUILD_TESTS=OFF -DZELVAR_BUILD_BENCH=OFF \
-    $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+    -DZELVAR_BUILD_TESTS=OFF -DZELVAR_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$OUT" -j $JOBS --target zelvar
 echo "web.sh: game built in $(( $(date +%s) - t0 )) s; files in $OUT/site:"

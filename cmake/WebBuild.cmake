@@ -12,11 +12,11 @@ foreach(f nlohmann/json.hpp stb/stb_image.h SDL2/SDL.h bullet/btBulletDynamicsCo
 endforeach()
 
 # No threads: a page may use them only when it is served cross-origin isolated, and ours need not be.
-set(ZELVAR_WEB_COMPILE -fexceptions)
+set(ZELVAR_WEB_COMPILE -fexceptions -Wno-deprecated-experimental-coroutine)
 add_compile_options(${ZELVAR_WEB_COMPILE})
 
 add_library(zelvar_deps_public INTERFACE)
-target_include_directories(zelvar_deps_public SYSTEM INTERFACE "${_inc}")
+target_include_directories(zelvar_deps_public SYSTEM INTERFACE "${_inc}" "${CMAKE_SOURCE_DIR}/web/compat")
 
 add_library(zelvar_deps_private INTERFACE)
 target_include_directories(zelvar_deps_private SYSTEM INTERFACE
@@ -40,10 +40,12 @@ function(zelvar_web_executable target)
   target_link_options(${target} PRIVATE
     -fexceptions
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sSTACK_SIZE=1048576
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
     -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
     "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,ccall,UTF8ToString]"
-    "SHELL:-s EXPORTED_FUNCTIONS=[_main,_malloc,_free]"
+    "SHELL:-s EXPORTED_FUNCTIONS=[_main,_malloc,_free,_zelvar_web_query]"
+    # SDL's audio code calls these JavaScript helpers; its own build would have asked for them.
+    "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
     ${pack})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")

@@ -10,6 +10,8 @@
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,8 @@ std::string& answer() {
 }
 } // namespace
 
-/// "scene", "element:PATH" (screen rectangle in pixels, y up) or "count:TAG".
+/// "scene", "element:PATH" or "element:NAME>>CHILD PATH" (screen rectangle in pixels, y up),
+/// or "count:TAG".
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zelvar_web_query(const char* question) {
     using namespace zelvar;
     nlohmann::json out;
@@ -29,7 +32,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zelvar_web_query(const char* questio
     out["scene"] = scene ? scene->name() : "";
     out["screen"] = {Screen::width, Screen::height};
     if (scene && q.rfind("element:", 0) == 0) {
-        SceneObject* o = scene->find(q.substr(8));
+        // "A>>B": the object B below the first active A; "A>>#i/#j" walks children by index
+        // (-1: the last child).
+        const std::string_view path = q.substr(8);
+        const auto split = path.find(">>");
+        SceneObject* o = scene->find(path.substr(0, split));
+        if (o && split != std::string_view::npos) {
+            const std::string_view rest = path.substr(split + 2);
+            if (!rest.empty() && rest.front() == '#') {
+                std::size_t at = 0;
+                while (o && at < rest.size() && rest[at] == '#') {
+                    const std::size_t end = std::min(rest.find('/', at), rest.size());
+                    const int i = std::atoi(std::string(rest.substr(at + 1, end - at - 1)).c_str());
+                    o = i < 0 ? (o->childCount() >= std::size_t(-i) ? o->child(o->childCount() - std::size_t(-i)) : nullptr)
+                              : o->child(std::size_t(i));
+                    at = end + 1;
+                }
+            } else {
+                o = o->find(rest);
+            }
+        }
+        if (o && !o->activeInHierarchy()) o = nullptr;
         auto* rt = o ? o->getComponent<ui::RectTransform>() : nullptr;
         out["found"] = rt != nullptr;
         if (rt) {
