@@ -228,6 +228,18 @@ class Page:
             self.key(ch, code, ord(ch.upper()), ch)
             self.wait_frames(1)
 
+    MESSAGE_BUTTON = "Center>>#-1/#0/#3"  # the main button of the newest message window
+
+    def close_windows(self):
+        """Closes the open message windows with their main buttons; returns how many."""
+        n = 0
+        self.wait_frames(30)  # windows open with a short animation
+        while n < 5 and self.element_css(self.MESSAGE_BUTTON):
+            self.tap(self.MESSAGE_BUTTON)
+            self.wait_frames(40)
+            n += 1
+        return n
+
     def screenshot(self, path):
         data = self.b.send("Page.captureScreenshot", {"format": "png"})["data"]
         with open(path, "wb") as f:
@@ -298,13 +310,8 @@ def run(args):
         check(page.scene() == "Menu", "the menu appears")
         page.screenshot(os.path.join(args.out, "menu-first-start.png"))
         # A first start greets with a message window over the menu; its main button closes it.
-        window_button = "Center>>#-1/#0/#3"
-        check(page.element_css(window_button), "a first start shows the example-rocket window")
-        for _ in range(5):  # a first start may stack more than one
-            if not page.element_css(window_button):
-                break
-            page.tap(window_button)
-            page.wait_frames(40)
+        window_button = page.MESSAGE_BUTTON
+        check(page.close_windows() >= 1, "a first start shows the example-rocket window")
         welcome = "Welcome>>Window/Button"
         check(page.wait("the welcome window", lambda: page.element_css(welcome), 10), "the menu welcomes a new player")
         page.tap(welcome)
@@ -322,6 +329,7 @@ def run(args):
         page.wait("the palette", lambda: page.element_css(PALETTE_BUTTON), 60)
         page.wait_frames(60)
         check(True, "Start leads into the building")
+        page.close_windows()
         before = page.query("count:RocketPart")["count"]
         page.screenshot(os.path.join(args.out, "building.png"))
 
