@@ -102,7 +102,12 @@ void PartGravity::findNearestPlanet() {
 void PartGravity::measureDistance() {
     const gravity* body = nearestBody();
     if (!body) return;
-    const Vec3 centre = rb ? rb->worldCenterOfMass() : object()->position();
+    // The centre is set by the mass step; reading it back through the physics engine would make
+    // it bring every body up to date, once per craft and frame.
+    const RigidBody* body2 = rb.get();
+    const Vec3 centre = !body2 ? object()->position()
+                        : body2->centerOfMassSet() ? object()->transformPoint(body2->centerOfMass())
+                                                   : body2->worldCenterOfMass();
     Distance = Vec3::distance(NearestPlanet->position(), centre);
     Altitude = Distance - body->Radius;
 }
@@ -117,7 +122,7 @@ void PartGravity::gravityStep() {
         // Back from analytic warp: the state vector comes from the elements.
         if (const gravity* ref = bodyNamed(*scene(), OE.ReferencePlanet)) {
             if (rb) rb->setVelocity(Vec3());
-            fixVelocity = KeplerMath::VelocityFromOrbitalElements(OE, ref->M * KeplerMath::G);
+            writeFix(zelvar::DVec3(KeplerMath::VelocityFromOrbitalElements(OE, ref->M * KeplerMath::G)));
             object()->setPosition(KeplerMath::PositionFromEllipticalOrbitalElements(OE) + ref->object()->position());
         }
     }
@@ -127,37 +132,57 @@ void PartGravity::gravityStep() {
     const Vec3 Ps = object()->position();
     const Vec3 n = (Pp - Ps).normalized();
     const float g = body->M * G / (Distance * Distance);
-    if (std::isfinite(g)) fixVelocity += n * (g * dt * W);
+    if (std::isfinite(g)) {
+        const zelvar::DVec3 pull = zelvar::DVec3(n) * (double(g) * double(dt) * double(W));
+        RigidBody* body = rb.get();
+        if (W == 1.0f && body && !body->isKinematic() && !stableOrbitLastFrame) {
+            // At normal speed the next split would hand the pull to the physics engine anyway;
+            // handing it over now lets a craft resting on the ground press on it, instead of the
+            // ground (moved with the universe) lifting the craft by a few millimetres each step.
+            body->setVelocity(body->velocity() + pull.toVec3());
+        } else {
+            readFix();
+            writeFix(fixD_ + pull);
+        }
+    }
 
     OE = KeplerMath::FindKeplarianOrbitalElements(keplerFrame(Ps - Pp), keplerFrame(totalVelocity),
                                                   body->M * KeplerMath::G, NearestPlanet->name);
+}
+
+void PartGravity::readFix() {
+    const Vec3 f = fixVelocity;
+    if (f.x != fixSeen_.x || f.y != fixSeen_.y || f.z != fixSeen_.z) fixD_ = zelvar::DVec3(f);
+}
+
+void PartGravity::writeFix(zelvar::DVec3 v) {
+    fixD_ = v;
+    fixVelocity = v.toVec3();
+    fixSeen_ = fixVelocity;
 }
 
 void PartGravity::VelocityAdjust() {
     RigidBody* body = rb.get();
     const Vec3 vrb = body ? body->velocity() : Vec3();
     const float W = RocketManagement::SimulationTime;
-    totalVelocity = fixVelocity + vrb;
+    readFix();
+    const zelvar::DVec3 total = fixD_ + zelvar::DVec3(vrb);
+    totalVelocity = total.toVec3();
     if (W == 1.0f) {
         if (body) body->setKinematic(false);
-        const float T = VelocityThreshold;
-        const float r0 = std::fmod(totalVelocity.x, T);
-        if (std::isnan(r0)) {
-            fixVelocity = totalVelocity;
+        const double T = VelocityThreshold;
+        if (std::isnan(std::fmod(total.x, T))) {
+            writeFix(total);
             if (body) body->setVelocity(Vec3());
             return;
         }
-        Vec3 fix, rest;
-        for (int i = 0; i < 3; ++i) {
-            const float x = totalVelocity[i];
-            const float r = std::fmod(x, T);
-            fix[i] = x - r;
-            rest[i] = x - (x - r);
-        }
-        fixVelocity = fix;
-        if (body) body->setVelocity(rest);
+        // Whole steps of T outside, the remainder (|r| < T, the sign of the component) inside.
+        const zelvar::DVec3 fix{total.x - std::fmod(total.x, T), total.y - std::fmod(total.y, T),
+                                total.z - std::fmod(total.z, T)};
+        writeFix(fix);
+        if (body) body->setVelocity((total - fix).toVec3());
     } else {
-        fixVelocity = totalVelocity;
+        writeFix(total);
         if (body) {
             body->setVelocity(Vec3());
             body->setKinematic(true);
@@ -185,9 +210,12 @@ void PartGravity::massAndCentre() {
         }
         return;
     }
+    // Only changes reach the physics engine: a new mass or centre rebuilds the body there.
     if (RigidBody* body = rb.get()) {
-        body->setMass(total);
-        body->setCenterOfMass(moment / total);
+        const Vec3 com = moment / total;
+        if (body->mass() != total) body->setMass(total);
+        const Vec3 was = body->centerOfMass();
+        if (!body->centerOfMassSet() || was.x != com.x || was.y != com.y || was.z != com.z) body->setCenterOfMass(com);
     }
 }
 

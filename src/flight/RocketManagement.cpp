@@ -107,7 +107,8 @@ void RocketManagement::normalStep(SceneObject& focused, PartGravity& g) {
 
     const double step = double(zelvar::Time::fixedDeltaTime) * double(SimulationTime);
     const Vec3 fixF = g.fixVelocity;
-    if (universe) moveUniverse(*universe, -(DVec3(s) + DVec3(fixF) * step));
+    const DVec3 shift = -(DVec3(s) + DVec3(fixF) * step);
+    if (universe && (shift.x != 0 || shift.y != 0 || shift.z != 0)) moveUniverse(*universe, shift);
     if (s != Vec3()) focused.setPosition(p - s);
     for (SceneObject* child : object()->children()) {
         if (child == &focused) continue;

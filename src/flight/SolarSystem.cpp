@@ -58,6 +58,8 @@ float fbm(Vec3 d, int seed) {
 
 Rgba rgb(Vec3 c) { return {c.x, c.y, c.z, 1}; }
 
+Vec3 colour(const std::vector<float>& c) { return c.size() >= 3 ? Vec3(c[0], c[1], c[2]) : Vec3(0.5f, 0.5f, 0.5f); }
+
 Vec3 mix(Vec3 a, Vec3 b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
 /// A lit sphere coloured from noise: sea, land from low to high, ice toward the poles (±z, so
@@ -74,10 +76,10 @@ std::shared_ptr<Mesh> bodySphere(const BodyDef& b, float radius, int segments, i
         Vec3 c;
         const float sea = float(b.seaLevel);
         if (h < sea)
-            c = mix(b.ocean * 0.7f, b.ocean, h / std::max(sea, 1e-3f));
+            c = mix(colour(b.ocean) * 0.7f, colour(b.ocean), h / std::max(sea, 1e-3f));
         else
-            c = mix(b.low, b.high, (h - sea) / std::max(1.0f - sea, 1e-3f) * 1.6f - 0.2f);
-        if (std::fabs(n.z) + 0.05f * (h - 0.5f) > float(b.iceLatitude)) c = b.ice;
+            c = mix(colour(b.low), colour(b.high), (h - sea) / std::max(1.0f - sea, 1e-3f) * 1.6f - 0.2f);
+        if (std::fabs(n.z) + 0.05f * (h - 0.5f) > float(b.iceLatitude)) c = colour(b.ice);
         colors.push_back(rgb(c));
     }
     mesh->setColors(std::move(colors));
@@ -88,7 +90,7 @@ std::shared_ptr<Material> bodyMaterial(const BodyDef& b) {
     auto m = std::make_shared<Material>("lit");
     m->setColor({1, 1, 1, 1});
     m->setFloat("_Glossiness", b.seaLevel > 0 ? 0.2f : 0.02f);
-    if (b.emissive) m->setColor("_EmissionColor", rgb(b.high));
+    if (b.emissive) m->setColor("_EmissionColor", rgb(colour(b.high)));
     return m;
 }
 

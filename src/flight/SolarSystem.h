@@ -41,8 +41,8 @@ struct BodyDef {
     double oceanFluidDensity = 997;     ///< [kg/m³]
     OrbitDef orbit;
     bool emissive = false;
-    /// Colours of the sphere drawn until a surface is built: sea, lowland, highland, ice.
-    zelvar::Vec3 ocean, low{0.5f, 0.5f, 0.5f}, high{0.7f, 0.7f, 0.7f}, ice{1, 1, 1};
+    /// Colours (r, g, b) of the sphere drawn until a surface is built: sea, lowland, highland, ice.
+    std::vector<float> ocean{0, 0, 0}, low{0.5f, 0.5f, 0.5f}, high{0.7f, 0.7f, 0.7f}, ice{1, 1, 1};
     /// Fraction of the noise range under water (0: none).
     double seaLevel = 0;
     /// |sin latitude| above which there is ice (above 1: none).

@@ -1,5 +1,11 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/math/DVec3.h"
+
+namespace zelvar {
+class SceneObject;
+}
 
 namespace ZelvarG {
 
@@ -20,6 +26,9 @@ public:
 
 private:
     void place();
+    /// Where it was last put: the planet and the offset from its centre [m].
+    zelvar::Ref<zelvar::SceneObject> planet_;
+    zelvar::DVec3 offset_;
 };
 
 } // namespace ZelvarG

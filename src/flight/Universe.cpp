@@ -11,6 +11,17 @@ namespace ZelvarG {
 using zelvar::DVec3;
 using zelvar::SceneObject;
 
+namespace {
+
+/// Writes only a change: a static collider rewritten every step, even in place, is a new
+/// collider to the physics engine, and what rests on it jitters.
+void placeLocal(SceneObject& o, zelvar::Vec3 p) {
+    const zelvar::Vec3& q = o.localPosition();
+    if (p.x != q.x || p.y != q.y || p.z != q.z) o.setLocalPosition(p);
+}
+
+} // namespace
+
 void Universe::awake() { sync(); }
 
 void Universe::move(DVec3 delta) {
@@ -58,9 +69,10 @@ void Universe::sync() {
     const double g = referenceGrid;
     const DVec3 ref{std::round(-position.x / g) * g, std::round(-position.y / g) * g, std::round(-position.z / g) * g};
     reference_ = ref;
-    self->setPosition((position + ref).toVec3());
+    if (self->parent()) self->setPosition((position + ref).toVec3());
+    else placeLocal(*self, (position + ref).toVec3());
     for (SceneObject* child : self->children())
-        if (auto* body = child->getComponent<gravity>()) child->setLocalPosition((body->positionD - ref).toVec3());
+        if (auto* body = child->getComponent<gravity>()) placeLocal(*child, (body->positionD - ref).toVec3());
     for (auto it = attached_.begin(); it != attached_.end();) {
         SceneObject* o = it->object.get();
         const gravity* body = it->body ? it->body->getComponent<gravity>() : nullptr;
@@ -68,7 +80,7 @@ void Universe::sync() {
             it = attached_.erase(it);
             continue;
         }
-        o->setLocalPosition((body->positionD + it->offset - ref).toVec3());
+        placeLocal(*o, (body->positionD + it->offset - ref).toVec3());
         ++it;
     }
 }

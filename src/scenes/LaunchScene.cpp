@@ -3,6 +3,8 @@
 // base on top of Earth, the crafts under "Spacecrafts", the map copies of the bodies, the flight
 // cameras and the flight screen.
 #include "assembly/PartCatalogue.h"
+#include "craft/GameFolders.h"
+#include "engine/core/Time.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
@@ -25,11 +27,14 @@
 #include "flight/gravity.h"
 #include "flightui/KeplerZelvarRenderer.h"
 #include "flightui/LoadRocket.h"
+#include "partbehaviours/ActivatePart.h"
+#include "partbehaviours/FluidSystem.h"
 #include "scenes/FlightHud.h"
 #include "scenes/SettingsWindow.h"
 #include "scenes/ShellUi.h"
 #include "shell/CallScene.h"
 #include "shell/UITouched.h"
+#include "world/HiddenSpacecraftsManager.h"
 #include "world/SpaceCraftLoading.h"
 
 #include <string>
@@ -96,6 +101,9 @@ SceneObject* buildErrorNotice(SceneObject* canvas) {
 } // namespace
 
 void buildLaunchScene(Scene& scene) {
+    // Started straight into the flight: prepare the data folder as the menu would (it places the
+    // example rocket as the construction on a first start).
+    if (Time::frameCount == 0) scene.createObject("GameFolders")->addComponent<GameFolders>()->loadShippedContent();
     CallScene::VABMode = false;
     RenderSettings::ambientLight = {0.28f, 0.3f, 0.34f, 1};
     RenderSettings::skybox = RenderSettings::createDefaultSky();
@@ -143,11 +151,15 @@ void buildLaunchScene(Scene& scene) {
     SceneObject* crafts = scene.createObject("Spacecrafts");
     crafts->addComponent<RocketManagement>();
     crafts->addComponent<LoadRocket>();
+    crafts->addComponent<HiddenSpacecraftsManager>();
     crafts->addComponent<AudioSource>();
+    crafts->addComponent<FluidSystem>()->transferScale = FluidSystem::kFlightTransferScale;
 
     SceneObject* canvas = DefaultControls::canvas(scene, "UI");
     DefaultControls::eventSystem(scene, "EventSystem");
     scene.createObject("UITouched")->addComponent<UITouched>();
+
+    scene.createObject("ActivatePart")->addComponent<ActivatePart>();
 
     SceneObject* loaderObj = scene.createObject("SpaceCraftLoadingSystem");
     auto* loader = loaderObj->addComponent<SpaceCraftLoading>();
