@@ -22,7 +22,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import serve  # noqa: E402
 
-VIEW_W, VIEW_H, DPR = 800, 450, 2.0  # a phone held sideways, CSS pixels and pixel ratio
+VIEW_W, VIEW_H, DPR = 640, 360, 2.0  # a phone held sideways, CSS pixels and pixel ratio: 1280 x 720 px
 DESIGN = "Web Rocket"
 PART = "Lifter Engine"
 PALETTE_BUTTON = "Canvas/Palette/ItemsGrid/Grid0/" + PART
@@ -178,6 +178,14 @@ class Page:
         start = self.frames()
         self.wait("%d frames" % n, lambda: self.frames() >= start + n, timeout)
 
+    def settle(self, seconds):
+        """Lets `seconds` of game time pass: as much wall time, and enough frames that the game's
+        cap on one frame's time (1/3 s) cannot make its clock fall behind."""
+        start, t0 = self.frames(), time.time()
+        need = int(seconds * 3) + 2
+        self.wait("%.1f s of game time" % seconds,
+                  lambda: time.time() - t0 >= seconds and self.frames() >= start + need, 60 + 2 * seconds)
+
     def scene(self):
         q = self.query("scene")
         return q["scene"] if q else None
@@ -196,22 +204,22 @@ class Page:
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 0, "radiusX": 4, "radiusY": 4, "force": 1}]
         self.b.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
-    def tap(self, path, hold_frames=6):
+    def tap(self, path, hold=0.15):
         p = self.wait("element " + path, lambda: self.element_css(path), 20)
         self.touch("touchStart", *p)
-        self.wait_frames(hold_frames)
+        self.settle(hold)
         self.touch("touchEnd")
         self.wait_frames(3)
         return p
 
-    def drag(self, start, end, steps=12, hold_frames=20):
+    def drag(self, start, end, steps=12, hold=0.5):
         self.touch("touchStart", *start)
         self.wait_frames(3)
         for i in range(1, steps + 1):
             t = i / steps
             self.touch("touchMove", start[0] + (end[0] - start[0]) * t, start[1] + (end[1] - start[1]) * t)
             self.wait_frames(1)
-        self.wait_frames(hold_frames)
+        self.settle(hold)
         self.touch("touchEnd")
         self.wait_frames(4)
 
@@ -233,10 +241,10 @@ class Page:
     def close_windows(self):
         """Closes the open message windows with their main buttons; returns how many."""
         n = 0
-        self.wait_frames(30)  # windows open with a short animation
+        self.settle(0.8)  # windows open with a short animation
         while n < 5 and self.element_css(self.MESSAGE_BUTTON):
             self.tap(self.MESSAGE_BUTTON)
-            self.wait_frames(40)
+            self.settle(0.8)
             n += 1
         return n
 
@@ -305,7 +313,7 @@ def run(args):
         results["first_frame_page_ms"] = page.js("Math.round(Module.zelvarFrames.firstAt)")
         page.wait("the menu", lambda: page.scene() == "Menu", 60)
         page.wait("the Start button", lambda: page.element_css("StartButton"), 30)
-        page.wait_frames(45)  # past the fade-in
+        page.settle(1.5)  # past the fade-in
         results["menu_shown_s"] = round(time.time() - t0, 2)
         check(page.scene() == "Menu", "the menu appears")
         page.screenshot(os.path.join(args.out, "menu-first-start.png"))
@@ -315,7 +323,7 @@ def run(args):
         welcome = "Welcome>>Window/Button"
         check(page.wait("the welcome window", lambda: page.element_css(welcome), 10), "the menu welcomes a new player")
         page.tap(welcome)
-        page.wait_frames(40)
+        page.settle(0.8)
         check(not page.element_css(window_button) and not page.element_css(welcome),
               "the first-start windows close with a touch")
         page.screenshot(os.path.join(args.out, "menu.png"))
@@ -327,7 +335,7 @@ def run(args):
         page.tap("StartButton")
         page.wait("the building", lambda: page.scene() == "RocketAssembly", 60)
         page.wait("the palette", lambda: page.element_css(PALETTE_BUTTON), 60)
-        page.wait_frames(60)
+        page.settle(2.0)
         check(True, "Start leads into the building")
         page.close_windows()
         before = page.query("count:RocketPart")["count"]
@@ -339,7 +347,7 @@ def run(args):
                           lambda: (lambda c: c if c > before else None)(page.query("count:RocketPart")["count"]), 10)
         check(after == before + 1, "a %s dragged from the palette by touch is placed (%d -> %d parts)"
               % (PART, before, after))
-        page.wait_frames(20)
+        page.settle(0.5)
         page.screenshot(os.path.join(args.out, "building-placed.png"))
 
         page.tap("RocketName")
@@ -354,7 +362,7 @@ def run(args):
         check(text.count('"name"') >= after and PART in text, "the design is saved as %s with %d parts" % (saved, after))
         page.wait("browser storage to be written", page.synced, 20)
         check(True, "the data folder is synced to IndexedDB after the save")
-        page.wait_frames(30)
+        page.settle(0.5)
 
         # Reload: the module starts again from the page; only IndexedDB remembers.
         page.b.send("Page.reload", {"ignoreCache": True})
@@ -362,39 +370,36 @@ def run(args):
         text = page.file_text(saved)
         check(text is not None and PART in text, "after a reload the saved design is still in the browser")
         page.wait("the Start button", lambda: page.element_css("StartButton"), 30)
-        page.wait_frames(45)
+        page.settle(1.5)
         page.tap("StartButton")
         page.wait("the building", lambda: page.scene() == "RocketAssembly", 60)
         page.wait("the design panel", lambda: page.element_css("LoadButton"), 60)
-        page.wait_frames(60)
+        page.settle(2.0)
         page.tap("LoadButton")
         entry = "LoadCraftsButtons>>%s.build" % DESIGN
         page.wait("the design in the saved-build browser", lambda: page.element_css(entry), 20)
-        page.wait_frames(20)
+        page.settle(0.8)
         page.screenshot(os.path.join(args.out, "saved-builds.png"))
         page.tap(entry)
         page.tap("Load")
         loaded = page.wait("the design to load",
                            lambda: (lambda c: c if c == after else None)(page.query("count:RocketPart")["count"]), 20)
         check(loaded == after, "the saved design loads back with its %d parts" % loaded)
-        page.wait_frames(40)
+        page.settle(1.0)
         page.screenshot(os.path.join(args.out, "building-reloaded.png"))
 
         results["building_browser"] = measure_browser(page)
 
         page.tap("LaunchButton")
         page.wait("the flight scene", lambda: page.scene() == "Launch", 90)
-        page.wait_frames(90)
+        page.settle(2.0)
+        page.close_windows()
+        page.settle(0.5)
         crafts = page.query("count:SpaceCraft")["count"]
         check(crafts >= 1, "Launch opens the flight screen with the rocket (%d spacecraft)" % crafts)
         page.screenshot(os.path.join(args.out, "flight.png"))
         results["flight_browser"] = measure_browser(page)
 
-        # The same frames with each one waiting for its drawing, for a fair comparison.
-        page.b.send("Page.navigate", {"url": url + "?finish=1&scene=RocketAssembly"})
-        page.wait("the building (measuring)", lambda: page.scene() == "RocketAssembly", 120)
-        page.wait_frames(90)
-        results["building_browser_finished"] = measure_browser(page)
         page.pump_console()
     except Failure:
         try:
@@ -410,6 +415,8 @@ def run(args):
     if args.native and os.path.exists(args.native):
         with tempfile.TemporaryDirectory() as d:
             results["building_native_ms"] = round(measure_native(args.native, "RocketAssembly", d), 2)
+        with tempfile.TemporaryDirectory() as d:
+            results["flight_native_ms"] = round(measure_native(args.native, "Launch", d), 2)
     print(json.dumps(results, indent=2))
     with open(os.path.join(args.out, "results.json"), "w") as f:
         json.dump({"results": results, "checks": checks}, f, indent=2)
