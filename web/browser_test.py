@@ -313,6 +313,7 @@ def run(args):
         results["first_frame_page_ms"] = page.js("Math.round(Module.zelvarFrames.firstAt)")
         page.wait("the menu", lambda: page.scene() == "Menu", 60)
         page.wait("the Start button", lambda: page.element_css("StartButton"), 30)
+        page.wait("the splash screen to end", lambda: not page.element_css("Splash"), 60)
         page.settle(1.5)  # past the fade-in
         results["menu_shown_s"] = round(time.time() - t0, 2)
         check(page.scene() == "Menu", "the menu appears")
@@ -370,6 +371,7 @@ def run(args):
         text = page.file_text(saved)
         check(text is not None and PART in text, "after a reload the saved design is still in the browser")
         page.wait("the Start button", lambda: page.element_css("StartButton"), 30)
+        page.wait("the splash screen to end", lambda: not page.element_css("Splash"), 60)
         page.settle(1.5)
         page.tap("StartButton")
         page.wait("the building", lambda: page.scene() == "RocketAssembly", 60)
