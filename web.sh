@@ -5,7 +5,8 @@
 #   ./web.sh --test     builds and drives the page in headless Chromium (touch), then stops
 # Everything comes from Debian 12 packages: emscripten, chromium, and the sources of SDL2, Bullet
 # and FreeType (apt-get source), built once with Emscripten under build/web-deps/.
-# Settings: ZELVAR_WEB_PORT (8080), CHROMIUM (the browser for --test; default: found on PATH).
+# Settings: ZELVAR_WEB_PORT (8080), ZELVAR_WEB_HOST (127.0.0.1; 0.0.0.0 serves the local network),
+# CHROMIUM (the browser for --test; default: found on PATH).
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -14,7 +15,7 @@ case "${1:-}" in
   "") ;;
   --build) MODE=build ;;
   --test) MODE=test ;;
-  -h|--help) sed -n 2,8p "$0"; exit 0 ;;
+  -h|--help) sed -n 2,10p "$0"; exit 0 ;;
   *) echo "web.sh: unknown argument '$1' (try --help)" >&2; exit 2 ;;
 esac
 
@@ -22,6 +23,7 @@ DEPS=$ROOT/build/web-deps
 OUT=$ROOT/build/web
 JOBS=3
 PORT=${ZELVAR_WEB_PORT:-8080}
+HOST=${ZELVAR_WEB_HOST:-127.0.0.1}
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -126,8 +128,8 @@ echo "web.sh: download size, gzip-compressed: $(( gz / 1024 )) KiB"
 case "$MODE" in
   build) ;;
   serve)
-    echo "web.sh: serving http://localhost:$PORT/ (Ctrl+C stops)"
-    exec python3 "$ROOT/web/serve.py" "$OUT/site" "$PORT" ;;
+    echo "web.sh: serving http://$HOST:$PORT/ (Ctrl+C stops)"
+    exec python3 "$ROOT/web/serve.py" "$OUT/site" "$PORT" "$HOST" ;;
   test)
     CHROME=$(find_chromium)
     [ -n "$CHROME" ] || { echo "web.sh: no Chromium found; set CHROMIUM=/path/to/chromium" >&2; exit 1; }

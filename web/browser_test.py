@@ -289,6 +289,9 @@ def measure_native(native, scene, data_dir):
 
 def run(args):
     os.makedirs(args.out, exist_ok=True)
+    for old in os.listdir(args.out):
+        if old.endswith(".png"):
+            os.remove(os.path.join(args.out, old))
     server = serve.make_server(args.site, 0)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
@@ -401,6 +404,21 @@ def run(args):
         check(crafts >= 1, "Launch opens the flight screen with the rocket (%d spacecraft)" % crafts)
         page.screenshot(os.path.join(args.out, "flight.png"))
         results["flight_browser"] = measure_browser(page)
+
+        # Turned upright and back: the drawing buffer follows the page, and the game its size.
+        def turn(w, h, kind, angle):
+            page.b.send("Emulation.setDeviceMetricsOverride", {
+                "width": w, "height": h, "deviceScaleFactor": DPR, "mobile": True,
+                "screenOrientation": {"type": kind, "angle": angle}})
+            want = [int(w * DPR), int(h * DPR)]
+            page.wait("the game to take a %dx%d screen" % tuple(want),
+                      lambda: page.query("scene")["screen"] == want, 30)
+            page.settle(0.5)
+        turn(VIEW_H, VIEW_W, "portraitPrimary", 0)
+        page.screenshot(os.path.join(args.out, "flight-upright.png"))
+        upright = page.js("getComputedStyle(document.getElementById('turn')).display")
+        turn(VIEW_W, VIEW_H, "landscapePrimary", 90)
+        check(upright == "flex", "turned upright the game follows the new size and the page asks to turn back")
 
         page.pump_console()
     except Failure:

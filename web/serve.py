@@ -1,4 +1,5 @@
-"""Serves the browser build on localhost: python3 serve.py SITE_DIR PORT."""
+"""Serves the browser build: python3 serve.py SITE_DIR PORT [HOST] (HOST 127.0.0.1 by default;
+0.0.0.0 lets a phone on the same network open it)."""
 import functools
 import http.server
 import sys
@@ -18,15 +19,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             super().log_message(fmt, *args)
 
 
-def make_server(site, port):
+def make_server(site, port, host="127.0.0.1"):
     handler = functools.partial(Handler, directory=site)
-    return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    return http.server.ThreadingHTTPServer((host, port), handler)
 
 
 if __name__ == "__main__":
     site, port = sys.argv[1], int(sys.argv[2])
-    server = make_server(site, port)
-    print(f"serving {site} on http://localhost:{server.server_address[1]}/", flush=True)
+    host = sys.argv[3] if len(sys.argv) > 3 else "127.0.0.1"
+    server = make_server(site, port, host)
+    print(f"serving {site} on http://{host}:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:
