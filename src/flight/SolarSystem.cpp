@@ -10,6 +10,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "flight/KeplerMath.h"
+#include "flight/Universe.h"
 #include "flight/gravity.h"
 
 #include <cmath>
@@ -221,6 +222,9 @@ std::vector<SceneObject*> SolarSystem::build(Scene& scene, const SolarSystemDef&
         defs[b.name] = &b;
         out.push_back(o);
     }
+    // Written into the float transforms now: a body's first step measures its distance from
+    // the one it orbits.
+    if (auto* u = universe.getComponent<Universe>()) u->sync();
     return out;
 }
 

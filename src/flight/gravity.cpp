@@ -32,6 +32,9 @@ void gravity::Gravity() {
     const Vec3 orbitedPosition = orbited->position();
     const float d = Vec3::distance(orbitedPosition, object()->position());
     const float u = focus->M * KeplerMath::G;
+    // Both at one place (not placed yet): the vis-viva speed would be infinite and the anomaly
+    // lost for good.
+    if (!(d > 0.0f)) return;
 
     const float E = KeplerMath::WrapAnomaly(KeplerMath::EccentricAnomalyAfterTime2(OE, dt * W, d, u));
     OEAfterTime.EccentricAnomaly = E;

@@ -130,3 +130,22 @@ TEST_F(RocketManagementTest, TheFocusedCraftStaysNearTheOriginAndTheOthersMoveWi
 }
 
 } // namespace
+
+namespace {
+
+// A frame of the solar system before any craft exists, then warp: the bodies must have been
+// placed before their first step, or their anomalies are lost to an infinite speed.
+TEST_F(RocketManagementTest, TheSystemStepsBeforeTheFirstCraftAndStillWarpsCleanly) {
+    frames(1);
+    for (const char* name : {"Earth", "Moon", "Mars", "Phobos"})
+        EXPECT_TRUE(std::isfinite(body(name).OE.EccentricAnomaly)) << name;
+    SceneObject* craft = orbitingCraft("Earth", 100000);
+    frames(2);
+    RocketManagement::actualSimulationTime = 1000;
+    frames(5);
+    EXPECT_TRUE(std::isfinite(universe->position.x) && std::isfinite(universe->position.y));
+    EXPECT_TRUE(std::isfinite(craft->getComponent<PartGravity>()->Distance));
+    EXPECT_NEAR(craft->getComponent<PartGravity>()->Distance, body("Earth").Radius + 100000.0f, 50.0f);
+}
+
+} // namespace
