@@ -94,7 +94,10 @@ ParkedCraft::ParkedCraft(const SpaceCrafts& record, double mu, float radius)
     }
     moves_ = true;
     meanAnomaly_ = E0 - e * std::sin(E0);
-    meanMotion_ = std::sqrt(mu / (a * a * a));
+    // The period from the state in double: the float axis alone would put the craft tens of
+    // centimetres off per orbit.
+    const double aState = 1.0 / (2.0 / r - double(velocity_.sqrMagnitude()) / mu);
+    meanMotion_ = std::sqrt(mu / (aState * aState * aState));
     if (state_ != State::Suborbital) return;
     // Going forward in time the anomaly falls; the arc meets the surface where it still falls
     // toward periapsis, at the positive anomaly of radius R.
