@@ -182,11 +182,10 @@ SceneObject* SpaceCraftLoading::ResumeFocused() {
         if (m->AllSpacecrafts[i].buildName == lastFocused_) focused = int(i);
     // When that craft cannot be re-created, the next one that can is flown instead.
     const int n = int(m->AllSpacecrafts.size());
+    // Switched to, so that the world is brought to the craft rather than the craft placed at a
+    // float of planetary size.
     for (int k = 0; k < n; ++k)
-        if (SceneObject* craft = m->ActivateSpacecraft((focused + k) % n)) {
-            RocketManagement::RocketFocused = craft;
-            return craft;
-        }
+        if (SceneObject* craft = m->SwitchTo((focused + k) % n)) return craft;
     return nullptr;
 }
 
