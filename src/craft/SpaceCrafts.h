@@ -30,8 +30,11 @@ struct SpaceCrafts {
     zelvar::Vec3 rotation;
     /// World position relative to the nearest planet, world axes [m].
     zelvar::Vec3 position;
+    /// World time at which position and velocity were taken [s]; negative (a file written before
+    /// worlds kept time) means "now" when the world is opened.
+    double parkedAt = -1.0;
 
-    ZELVAR_FIELDS(id, buildName, mass, trajectory_elements, state, velocity, rotation, position)
+    ZELVAR_FIELDS(id, buildName, mass, trajectory_elements, state, velocity, rotation, position, parkedAt)
 };
 
 } // namespace ZelvarG

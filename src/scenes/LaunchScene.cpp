@@ -30,6 +30,7 @@
 #include "flightui/LoadRocket.h"
 #include "partbehaviours/ActivatePart.h"
 #include "partbehaviours/FluidSystem.h"
+#include "scenes/CraftListUi.h"
 #include "scenes/FlightHud.h"
 #include "scenes/SettingsWindow.h"
 #include "scenes/ShellUi.h"
@@ -174,6 +175,7 @@ void buildLaunchScene(Scene& scene) {
     mapPlanets->setActive(false);
     buildFlightCameras(scene);
     buildFlightHud(scene, canvas);
+    buildCraftList(scene, canvas);
     buildSettingsWindow(scene, canvas);
     buildSettingsManager(scene);
     buildSceneShell(scene, canvas, "Launch");

@@ -24,6 +24,7 @@
 #include "shell/CallScene.h"
 #include "world/HiddenSpacecraftsManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -87,6 +88,14 @@ bool readWorld(const fs::path& path, World& out, std::string& error, bool quiet 
         if (!finite(sc.position) || !finite(sc.velocity) || !finite(sc.rotation)) {
             if (!quiet) Log::warning("SpaceCraftLoading: craft ", i, " (\"", sc.buildName, "\") of \"", path.string(),
                          "\" skipped: its place or motion is not a number");
+            if (unread) unread->push_back(std::move(crafts[i]));
+            continue;
+        }
+        // Two records of one name would share, and overwrite, one build-data file.
+        if (std::any_of(out.SpaceCrafts.begin(), out.SpaceCrafts.end(),
+                        [&](const SpaceCrafts& o) { return o.buildName == sc.buildName; })) {
+            if (!quiet) Log::warning("SpaceCraftLoading: craft ", i, " (\"", sc.buildName, "\") of \"", path.string(),
+                         "\" skipped: an earlier craft carries the same name");
             if (unread) unread->push_back(std::move(crafts[i]));
             continue;
         }
@@ -173,11 +182,10 @@ SceneObject* SpaceCraftLoading::ResumeFocused() {
         if (m->AllSpacecrafts[i].buildName == lastFocused_) focused = int(i);
     // When that craft cannot be re-created, the next one that can is flown instead.
     const int n = int(m->AllSpacecrafts.size());
+    // Switched to, so that the world is brought to the craft rather than the craft placed at a
+    // float of planetary size.
     for (int k = 0; k < n; ++k)
-        if (SceneObject* craft = m->ActivateSpacecraft((focused + k) % n)) {
-            RocketManagement::RocketFocused = craft;
-            return craft;
-        }
+        if (SceneObject* craft = m->SwitchTo((focused + k) % n)) return craft;
     return nullptr;
 }
 
@@ -370,9 +378,15 @@ bool SpaceCraftLoading::SaveWorld() {
     World world;
     world.worldName = worldName;
     if (SceneObject* focused = RocketManagement::RocketFocused.get()) world.rocketFocused = focused->name;
-    if (const HiddenSpacecraftsManager* m = manager())
+    const HiddenSpacecraftsManager* m = manager();
+    if (m) {
+        world.worldTime = m->worldTime;
         for (std::size_t i = 0; i < m->AllSpacecrafts.size(); ++i)
-            if (i >= m->isActive.size() || !m->isActive[i]) world.SpaceCrafts.push_back(m->AllSpacecrafts[i]);
+            if (i >= m->isActive.size() || !m->isActive[i]) {
+                world.SpaceCrafts.push_back(m->AllSpacecrafts[i]);
+                if (world.SpaceCrafts.back().parkedAt < 0.0) world.SpaceCrafts.back().parkedAt = m->worldTime;
+            }
+    }
     for (SceneObject* craft : scene()->findAllWithTag(kCraftTag)) {
         // A craft whose name is no file name can never be read back: listing it would only leave
         // a record without parts.
@@ -381,6 +395,7 @@ bool SpaceCraftLoading::SaveWorld() {
             continue;
         }
         world.SpaceCrafts.push_back(SpaceCraftUtility::SpaceCraftToData(*craft));
+        world.SpaceCrafts.back().parkedAt = world.worldTime;
         if (craft->childCount() > 0) SaveSpaceCraftBuildData(*craft);
     }
     if (auto r = Files::createFolder(path->parent_path()); !r) {
@@ -402,6 +417,7 @@ bool SpaceCraftLoading::LoadWorld(const std::string& name) {
     if (m) {
         m->AllSpacecrafts.clear();
         m->isActive.clear();
+        m->worldTime = 0.0;
     }
     std::string error;
     auto path = worldFile(name, &error);
@@ -429,7 +445,13 @@ bool SpaceCraftLoading::LoadWorld(const std::string& name) {
     }
     damagedWorld_ = false;
     lastFocused_ = world.rocketFocused;
-    if (m) m->AllSpacecrafts = std::move(world.SpaceCrafts);
+    if (m) {
+        // A world written before it kept time starts at 0, and its records were taken "now".
+        m->worldTime = std::isfinite(world.worldTime) && world.worldTime >= 0.0 ? world.worldTime : 0.0;
+        for (SpaceCrafts& r : world.SpaceCrafts)
+            if (!(r.parkedAt >= 0.0) || r.parkedAt > m->worldTime) r.parkedAt = m->worldTime;
+        m->AllSpacecrafts = std::move(world.SpaceCrafts);
+    }
     Log::info("Loaded World: ", name);
     return true;
 }

@@ -145,7 +145,8 @@ TEST(CraftFiles, ConstructedWorldIsWrittenWithItsDefaults) {
               "{\n"
               "  \"worldName\": \"DefaultWorld\",\n"
               "  \"rocketFocused\": \"\",\n"
-              "  \"SpaceCrafts\": []\n"
+              "  \"SpaceCrafts\": [],\n"
+              "  \"worldTime\": 0.0\n"
               "}\n");
 }
 
@@ -210,7 +211,7 @@ TEST(CraftFiles, NeverFilledContainerAndReservedMembersAreWrittenAtTheirDefaults
     std::vector<std::string> keys;
     for (auto& [k, v] : c.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "buildName", "mass", "trajectory_elements", "state", "velocity",
-                                              "rotation", "position"}));
+                                              "rotation", "position", "parkedAt"}));
     EXPECT_TRUE(c["trajectory_elements"].is_object());
     EXPECT_EQ(c["trajectory_elements"]["ReferencePlanet"], "");
     EXPECT_EQ(c["trajectory_elements"].size(), 12u);

@@ -25,6 +25,8 @@ template <class T> bool exactlyEqual(const T& a, const T& b, std::string& where,
     using zelvar::json_detail::IsVector;
     if constexpr (std::is_same_v<T, float>) {
         if (std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b)) return true;
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b)) return true;
     } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string> || std::is_same_v<T, bool>) {
         if (a == b) return true;
     } else if constexpr (IsVector<T>::value) {

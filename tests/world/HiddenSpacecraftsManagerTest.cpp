@@ -142,3 +142,90 @@ TEST_F(HiddenSpacecraftsTest, ARecordWhoseBuildDataIsGoneStaysParkedAndIsNotRetr
     ASSERT_TRUE(loader->SaveWorld());
     EXPECT_EQ(readWorld().SpaceCrafts.at(0).buildName, "Gone(2)");
 }
+
+TEST_F(HiddenSpacecraftsTest, SwitchingFliesTheChosenCraftAndParksTheOldOneWhenItIsFar) {
+    SceneObject* near = craftAt("Near", {200, 0, 0}, earth);
+    // A live craft close by: the one flown before stays live beside it.
+    EXPECT_EQ(manager->SwitchTo(*near), near);
+    EXPECT_EQ(ZelvarG::RocketManagement::RocketFocused.get(), near);
+    EXPECT_FALSE(focused->destroyPending());
+    // A parked craft far away: it comes back where it is and is flown; both old ones are parked.
+    manager->AllSpacecrafts = {parked("Far", {0, 0, 50000}, earth)};
+    manager->isActive = {false};
+    SceneObject* far = manager->SwitchTo(0);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(ZelvarG::RocketManagement::RocketFocused.get(), far);
+    EXPECT_TRUE(near->destroyPending());
+    EXPECT_TRUE(focused->destroyPending());
+    EXPECT_NEAR((far->position() - (earth->position() + manager->AllSpacecrafts[0].position)).magnitude(), 0.0f, 0.1f);
+    EXPECT_EQ(manager->isActive, (std::vector<bool>{true, false, false}));
+    // A record already re-created, or one that is not there, cannot be switched to.
+    EXPECT_EQ(manager->SwitchTo(0), nullptr);
+    EXPECT_EQ(manager->SwitchTo(7), nullptr);
+    EXPECT_EQ(manager->SwitchTo(-1), nullptr);
+}
+
+// The name is a file name: what is no safe file name, or is another craft's, is refused and
+// changes nothing.
+TEST_F(HiddenSpacecraftsTest, RenamingKeepsTheBuildDataAndRefusesHostileOrTakenNames) {
+    manager->AllSpacecrafts = {parked("Sat", {50000, 0, 0}, earth)};
+    manager->isActive = {false};
+    SceneObject* live = craftAt("Live", {100, 0, 0}, earth);
+    const std::string sat = manager->AllSpacecrafts[0].buildName, liveName = live->name;
+    const auto before = files();
+    for (const std::string& bad : {std::string(""), std::string(".."), std::string("../../x"), std::string("a/b"),
+                                   std::string("a\\b"), std::string("tab\there"), std::string("   "),
+                                   std::string("nul\0x", 5), live->name, focused->name}) {
+        SCOPED_TRACE(bad);
+        std::string error;
+        EXPECT_FALSE(manager->RenameRecord(0, bad, error));
+        EXPECT_FALSE(error.empty());
+        error.clear();
+        EXPECT_FALSE(manager->RenameCraft(*live, bad == live->name ? sat : bad, error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(manager->AllSpacecrafts[0].buildName, sat);
+    EXPECT_EQ(live->name, liveName);
+    EXPECT_EQ(files(), before);
+
+    std::string error;
+    ASSERT_TRUE(manager->RenameRecord(0, "Relay One", error)) << error;
+    EXPECT_EQ(manager->AllSpacecrafts[0].buildName, "Relay One");
+    EXPECT_TRUE(std::filesystem::exists(buildData("Relay One")));
+    EXPECT_FALSE(std::filesystem::exists(buildData(sat)));
+    ASSERT_TRUE(manager->RenameCraft(*live, "Tug", error)) << error;
+    EXPECT_EQ(live->name, "Tug");
+    // Written at once, and the renamed record still comes back.
+    const ZelvarG::World w = readWorld();
+    std::vector<std::string> names;
+    for (const SpaceCrafts& s : w.SpaceCrafts) names.push_back(s.buildName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Relay One", "Focus(1)", "Tug"}));
+    EXPECT_TRUE(std::filesystem::exists(buildData("Tug")));
+    ASSERT_TRUE(manager->SwitchTo(0));
+    EXPECT_EQ(ZelvarG::RocketManagement::RocketFocused->childCount(), 1u);
+}
+
+TEST_F(HiddenSpacecraftsTest, EndingACraftRemovesItFromTheWorldButNeverTheOneFlown) {
+    manager->AllSpacecrafts = {parked("A", {50000, 0, 0}, earth), parked("B", {60000, 0, 0}, earth)};
+    manager->isActive = {false, false};
+    SceneObject* live = craftAt("L", {100, 0, 0}, earth);
+    ASSERT_TRUE(loader->SaveSpaceCraftBuildData(*live));
+    const std::string a = manager->AllSpacecrafts[0].buildName, b = manager->AllSpacecrafts[1].buildName;
+
+    EXPECT_FALSE(manager->EndCraft(*focused));
+    EXPECT_FALSE(focused->destroyPending());
+    EXPECT_TRUE(manager->EndRecord(0));
+    EXPECT_FALSE(std::filesystem::exists(buildData(a)));
+    ASSERT_EQ(manager->AllSpacecrafts.size(), 1u);
+    EXPECT_EQ(manager->AllSpacecrafts[0].buildName, b);
+    EXPECT_EQ(manager->isActive, (std::vector<bool>{false}));
+    EXPECT_TRUE(manager->EndCraft(*live));
+    EXPECT_TRUE(live->destroyPending());
+    EXPECT_FALSE(std::filesystem::exists(buildData("L(4)")));
+    EXPECT_FALSE(manager->EndRecord(5));
+
+    const ZelvarG::World w = readWorld();
+    std::vector<std::string> names;
+    for (const SpaceCrafts& s : w.SpaceCrafts) names.push_back(s.buildName);
+    EXPECT_EQ(names, (std::vector<std::string>{b, "Focus(1)"}));
+}

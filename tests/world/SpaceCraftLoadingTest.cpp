@@ -286,21 +286,57 @@ TEST_F(WorldTest, ADamagedWorldFileIsKeptAsideAndTheWorldStartsEmpty) {
 TEST_F(WorldTest, ADamagedCraftEntryIsSkippedAndTheOthersLoad) {
     craft_test::writeFile(worldFile(), R"js({"worldName": "DefaultWorld", "rocketFocused": "B(1)",
         "SpaceCrafts": [ {"buildName": "A(1)"}, {"buildName": "X(1)", "position": "up"},
-                         {"buildName": "B(1)", "velocity": {"x": 1, "y": 2, "z": 3}} ]})js");
+                         {"buildName": "B(1)", "velocity": {"x": 1, "y": 2, "z": 3}},
+                         {"buildName": "A(1)", "mass": 5} ]})js");
     LogCapture log;
     EXPECT_TRUE(loader->LoadWorld("DefaultWorld"));
     ASSERT_EQ(manager->AllSpacecrafts.size(), 2u);
     EXPECT_EQ(manager->AllSpacecrafts[0].buildName, "A(1)");
+    EXPECT_EQ(manager->AllSpacecrafts[0].mass, 0.0f);
     EXPECT_EQ(manager->AllSpacecrafts[1].velocity, (Vec3{1, 2, 3}));
     EXPECT_EQ(log.count("craft 1 of"), 1);
+    // A second record of one name would share the first one's build data.
+    EXPECT_EQ(log.count("craft 3 (\"A(1)\")"), 1);
     EXPECT_EQ(log.count("Loaded World: DefaultWorld"), 1);
 
     // Saving keeps the entry it could not read, as it was, after the others.
     ASSERT_TRUE(loader->SaveWorld());
     CraftFiles::Json saved = CraftFiles::Json::parse(craft_test::readFile(worldFile()));
-    ASSERT_EQ(saved["SpaceCrafts"].size(), 3u);
+    ASSERT_EQ(saved["SpaceCrafts"].size(), 4u);
     EXPECT_EQ(saved["SpaceCrafts"][2]["buildName"], "X(1)");
     EXPECT_EQ(saved["SpaceCrafts"][2]["position"], "up");
+    EXPECT_EQ(saved["SpaceCrafts"][3]["mass"], 5);
+}
+
+// The world's clock is kept in the file; a file from before it was kept starts at 0, and a
+// record without its own time counts as taken when the world opens.
+TEST_F(WorldTest, TheWorldKeepsItsTimeAndOlderFilesStillLoad) {
+    struct Case {
+        const char* what;
+        const char* text;
+        double worldTime;
+        std::vector<double> parkedAt;
+    } cases[] = {
+        {"older file", R"js({"worldName": "DefaultWorld", "SpaceCrafts": [{"buildName": "A(1)"}]})js", 0.0, {0.0}},
+        {"with time", R"js({"worldName": "DefaultWorld", "worldTime": 5000.5,
+            "SpaceCrafts": [{"buildName": "A(1)", "parkedAt": 1200.25}, {"buildName": "B(1)"}]})js",
+         5000.5, {1200.25, 5000.5}},
+        {"damaged times", R"js({"worldName": "DefaultWorld", "worldTime": -3,
+            "SpaceCrafts": [{"buildName": "A(1)", "parkedAt": 99}]})js", 0.0, {0.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        craft_test::writeFile(worldFile(), c.text);
+        ASSERT_TRUE(loader->LoadWorld("DefaultWorld"));
+        EXPECT_EQ(manager->worldTime, c.worldTime);
+        ASSERT_EQ(manager->AllSpacecrafts.size(), c.parkedAt.size());
+        for (std::size_t i = 0; i < c.parkedAt.size(); ++i) EXPECT_EQ(manager->AllSpacecrafts[i].parkedAt, c.parkedAt[i]);
+        manager->worldTime += 10.0;
+        ASSERT_TRUE(loader->SaveWorld());
+        const World back = readWorld();
+        EXPECT_EQ(back.worldTime, c.worldTime + 10.0);
+        EXPECT_EQ(back.SpaceCrafts.at(0).parkedAt, c.parkedAt[0]);
+    }
 }
 
 // What the scene does when it opens, by how it was reached.
