@@ -272,11 +272,11 @@ TEST_P(FlyToOrbit, TheExampleRocketReachesAnOrbitAboveTheAtmosphere) {
     hold(1.0f);
     EXPECT_EQ(LoadRocket::ViewMode, LoadRocket::ViewModes::Map);
     // The orbit line closes on itself when the whole orbit lies in Earth's sphere of influence.
-    auto* line = scene->find("OrbitLine")->getComponent<zelvar::LineRenderer>();
+    auto* orbitLine = scene->find("OrbitLine")->getComponent<zelvar::LineRenderer>();
     if (craft()->OE.Apoapsis + std::fabs(craft()->OE.SemiMajorAxis - craft()->OE.Periapsis) <
         craft()->nearestBody()->GravityInfluenceDistance) {
-        ASSERT_EQ(line->positionCount(), 181);
-        EXPECT_LT(Vec3::distance(line->worldPosition(0), line->worldPosition(180)), 1e-3f);
+        ASSERT_EQ(orbitLine->positionCount(), 181);
+        EXPECT_LT(Vec3::distance(orbitLine->worldPosition(0), orbitLine->worldPosition(180)), 1e-3f);
     }
     snapshot(shot + "3-map");
     EXPECT_GT(periapsis(), 70000.0f);
