@@ -279,6 +279,15 @@ TEST_P(FlyToOrbit, TheExampleRocketReachesAnOrbitAboveTheAtmosphere) {
         EXPECT_LT(Vec3::distance(orbitLine->worldPosition(0), orbitLine->worldPosition(180)), 1e-3f);
     }
     snapshot(shot + "3-map");
+    // The flight report: its summary names the orbit reached.
+    if (keys()) map();
+    else tap("ReportButton");
+    if (keys()) tap("ReportButton");
+    hold(0.5f);
+    SceneObject* summary = scene->find("FlightReportCanvas/Shade/Window/Summary");
+    ASSERT_TRUE(summary) << "the report is open";
+    EXPECT_NE(summary->getComponent<zelvar::ui::Text>()->text.find("Best orbit"), std::string::npos);
+    snapshot(shot + "4-report");
     EXPECT_GT(periapsis(), 70000.0f);
     EXPECT_LT(craft()->OE.Eccentricity, 1.0f);
 
