@@ -77,7 +77,8 @@ struct Flight {
         universe->sync();
         SceneObject* crafts = scene.createObject("Spacecrafts");
         crafts->addComponent<RocketManagement>();
-        crafts->addComponent<LoadRocket>();
+        // The benchmark holds the engine command itself.
+        crafts->addComponent<LoadRocket>()->setEnabled(false);
         crafts->addComponent<FluidSystem>()->transferScale = FluidSystem::kFlightTransferScale;
         scene.createObject("ActivatePart")->addComponent<ActivatePart>();
         SceneObject* loaderObj = scene.createObject("SpaceCraftLoadingSystem");

@@ -14,6 +14,7 @@ void buildRocketAssemblyScene(zelvar::Scene& scene);
 void buildMenuScene(zelvar::Scene& scene);
 void buildSettingsScene(zelvar::Scene& scene);
 void buildMessageWindowsScene(zelvar::Scene& scene);
+void buildPlanetDemoScene(zelvar::Scene& scene);
 void buildLaunchScene(zelvar::Scene& scene);
 
 void registerScenes() {
@@ -27,6 +28,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("Menu", buildMenuScene);
     zelvar::SceneManager::registerScene("Settings", buildSettingsScene);
     zelvar::SceneManager::registerScene("MessageWindows", buildMessageWindowsScene);
+    zelvar::SceneManager::registerScene("PlanetDemo", buildPlanetDemoScene);
     zelvar::SceneManager::registerScene("Launch", buildLaunchScene);
 }
 

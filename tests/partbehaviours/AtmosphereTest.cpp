@@ -151,3 +151,41 @@ TEST_F(AtmosphereTest, ReentryGlowStartsAtAHundredMetresASecondAtTheSurface) {
         EXPECT_NE(g->ReentryMaterial, loader->ReentryMaterial);
     }
 }
+
+TEST_F(AtmosphereTest, ASonicBoomOnceWhenSpeedingUpThroughTheSoundBarrierAndASplashOnAFastLanding) {
+    struct Case {
+        const char* what;
+        float altitude, speedDown, oceanDepth;
+        int booms, splashes;
+    };
+    const Case cases[] = {
+        {"speeding up through 343 m/s in thin air: one boom", 60000, 320, 0, 1, 0},
+        {"slowing down through it on the way up: none", 60000, -380, 0, 0, 0},
+        {"into the sea at 40 m/s: splashes", 60, 40, 50, 0, 1},
+        {"into the sea at 10 m/s: none", 51.5f, 10, 50, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        buildWorld(c.altitude, c.oceanDepth);
+        SceneObject* effects = scene->createObject("Zelvar_Effects");
+        scene->createObject("Explosions", effects);
+        SceneObject* splashes = scene->createObject("Splashes", effects);
+        SceneObject* splashFx = PrefabLibrary::scene().createObject("SplashFx");
+        SceneObject* boomFx = PrefabLibrary::scene().createObject("BoomFx");
+        controller->Splash = splashFx;
+        controller->SonicBoom = boomFx;
+        SceneObject* pod = makeCraft({{"Command Pod", 1, {}, {0, 0, 0}}}, {}, {0, -c.speedDown, 0});
+        frames(6 * 50);
+        int booms = 0;
+        for (auto* ch : pod->child(0)->children()) booms += ch->name == "BoomFx" ? 1 : 0;
+        EXPECT_EQ(booms, c.booms);
+        if (c.splashes)
+            EXPECT_GE(int(splashes->childCount()), c.splashes);
+        else
+            EXPECT_EQ(splashes->childCount(), 0u);
+        PrefabLibrary::scene().destroy(splashFx);
+        PrefabLibrary::scene().destroy(boomFx);
+    }
+}

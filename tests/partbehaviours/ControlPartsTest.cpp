@@ -283,3 +283,16 @@ TEST_F(ControlPartsTest, TheStageCounterCountsDownWithTheSpaceKey) {
     EXPECT_EQ(text->text, "0") << "below 0 the label keeps its last figure";
     Input::resetStatics();
 }
+
+TEST_F(ControlPartsTest, WithoutAnOnScreenStickTheGimbalFollowsTheFlightControllersStick) {
+    buildWorld(100000.0f);
+    SceneObject* craft = makeCraft({{"C Fuel Tank", 1, {2}, {0, 1.6f, 0}}, {"Lifter Engine", 2, {1}, {0, 0, 0}}});
+    frames(2);
+    SceneObject* enginePart = part(craft, "Lifter Engine");
+    auto* engine = enginePart->getComponent<RocketEngine>();
+    LoadRocket::ThrottlePower = 0.1f;
+    vab(enginePart)->ActivationClick = true;
+    controller->JoystickGyro = {0, -0.5f};
+    frames(2);
+    EXPECT_NEAR(MathUtil::deltaAngle(0, engine->Gimbal->localEulerAngles().z), -0.5f * Gimbal::kRange, 1e-3f);
+}
