@@ -41,7 +41,7 @@ protected:
     static constexpr float kKickVelocity = 5.0f;
     static constexpr float kTargetApoapsis = 80000.0f;
     /// The circularising burn starts this far [m/s] of vertical speed before apoapsis.
-    static constexpr float kBurnBefore = 150.0f;
+    static constexpr float kBurnBefore = 200.0f;
 
     void TearDown() override {
         RocketManagement::resetStatics();
