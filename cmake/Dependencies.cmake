@@ -1,4 +1,8 @@
 # Every dependency is a Debian package (scripts/deps.sh installs them); nothing is downloaded.
+if(EMSCRIPTEN)
+  include(cmake/WebBuild.cmake)
+  return()
+endif()
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)

@@ -317,6 +317,15 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
         reportReadError(error);
         return false;
     }
+    if (!LoadRecord(record, true)) return false;
+    if (!Current) {
+        if (SceneObject* browser = scene()->find(kBrowser)) browser->setActive(false);
+        activate(LoadingText);
+    }
+    return true;
+}
+
+bool RocketSave::LoadRecord(const SavedRocket& record, bool frameCamera) {
     if (ui::InputField* field = RocketName.get()) field->setText(record.name);
     CurrentCraftName = record.name;
     Vec3 sum;
@@ -331,20 +340,17 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
             reportReadError(where + ": there is no construction or no catalogue to make it from");
             return false;
         }
+        std::string error;
         if (!RestorePart(*part, entry, *PartsPrefab, error)) {
             reportReadError(where + ": " + error);
             return false;
         }
         sum = sum + entry.pos;
     }
-    if (!Current) {
-        if (SceneObject* browser = scene()->find(kBrowser)) browser->setActive(false);
-        activate(LoadingText);
-    }
     Utility::Utility::connectPipes(*scene());
     if (SceneObject* coreObj = scene()->find("RAUCore"))
         if (auto* core = coreObj->getComponent<RAUCore>()) refreshFairings(*core);
-    if (!record.Parts.empty()) {
+    if (frameCamera && !record.Parts.empty()) {
         SceneObject* cam = scene()->find("Main Camera");
         if (!cam) cam = scene()->findWithTag("MainCamera");
         if (cam && cam->parent()) {
