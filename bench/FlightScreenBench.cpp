@@ -18,6 +18,7 @@
 #include "flight/RocketManagement.h"
 #include "flightui/LoadRocket.h"
 #include "flightui/TelemetryRecorder.h"
+#include "engine/ui/Slider.h"
 #include "scenes/Scenes.h"
 #include "shell/CallScene.h"
 
@@ -102,7 +103,7 @@ struct LaunchScene {
         for (int i = 0; i < 90; ++i) FrameLoop::runFrame(0.0f); // past the fade-in
         // Full throttle and the first stage, as the player does.
         LoadRocket* lr = SceneManager::activeScene()->find("Spacecrafts")->getComponent<LoadRocket>();
-        LoadRocket::ThrottlePower = 0.1f;
+        if (lr && lr->Throttle) lr->Throttle->setValue(1.0f);
         if (lr) lr->StageRocket();
         for (int i = 0; i < 10; ++i) FrameLoop::runFrame(0.0f);
     }
@@ -127,6 +128,7 @@ void BM_LaunchFrame(benchmark::State& state) {
     for (auto _ : state) FrameLoop::runFrame(0.0f);
     SceneObject* craft = RocketManagement::RocketFocused.get();
     state.counters["parts"] = craft ? double(craft->childCount()) : 0.0;
+    state.counters["power"] = LoadRocket::ThrottlePower;
     state.SetLabel(draw ? "drawn (llvmpipe)" : "no drawing");
 }
 // (extra parts, draw): the example rocket has 11 parts; +289 makes 300.

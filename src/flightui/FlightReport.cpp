@@ -147,8 +147,9 @@ SceneObject* FlightReport::Open(zelvar::Scene& scene) {
         y -= 130.0f;
     }
     const auto lines = SummaryLines(Summarise(rows));
+    // Two to a line.
     std::string text;
-    for (const auto& l : lines) text += (text.empty() ? "" : "   ") + l;
+    for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : i % 2 ? "     " : "\n") + lines[i];
     ui::Text* sum = DefaultControls::text(panel->object(), "Summary", text, 21, Rgba(0.85f, 0.88f, 0.95f, 1), zelvar::TextAnchor::MiddleCenter);
     place(sum->object()->getComponent<ui::RectTransform>(), {0.5f, 0}, {0, 76}, {940, 56});
 

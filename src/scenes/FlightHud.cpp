@@ -378,10 +378,11 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     ui::Button* map = button(hud, "MapButton", "Map", kTopRight, {-kMargin, -kMargin}, {120, 60}, kDim, 22.0f);
     map->onClick.addListener([lrRef] { callOn(lrRef, [](LoadRocket& l) { l.ChangeViewMode(); }); });
     ui::Image* fuel = at(DefaultControls::panel(hud, "FuelGauge", kDim), kTopRight, {-kMargin, -84}, {240, 44});
+    // The bar on the left, the text beside it: readable over a full bar and an empty one.
     ui::Image* fill = DefaultControls::image(fuel->object(), "Fill", Rgba::white());
-    rt(fill)->stretch(6, 6, 6, 6);
+    rt(fill)->stretch(8, 10, 96, 10);
     fill->fillMethod = ui::FillMethod::Horizontal;
-    at(label(fuel->object(), "FuelText", "", 20, DefaultControls::kInk, TextAnchor::MiddleCenter, false), kCentre, {0, 0}, {220, 36});
+    at(label(fuel->object(), "FuelText", "", 18, Rgba::white(), TextAnchor::MiddleRight, false), kRightMiddle, {-8, 0}, {84, 36});
     fuel->object()->setActive(false);
 
     // --- bottom left: throttle, engines, roll, pointing ---

@@ -1,6 +1,6 @@
-// The example rocket flown to orbit as a player flies it: full throttle, lift-off, a kick east and
-// the prograde hold for the gravity turn, staging when the lower stage burns out, the coast to
-// apoapsis above the atmosphere under time warp, and the circularising burn. The /Touch run flies
+// The example rocket flown to orbit as a player flies it: full throttle, lift-off, a gravity turn
+// steered with the attitude input, staging when the lower stage burns out, the coast to apoapsis
+// above the atmosphere under time warp, and the circularising burn. The /Touch run flies
 // with the keyboard (after a tap on Launch), the /Mouse run with the mouse on the flight screen's
 // controls. The test watches the read-outs and the flight state to decide when to do what, as a
 // player watches the screen; every action is input.
@@ -35,6 +35,14 @@ using zelvar::Vec3;
 
 class FlyToOrbit : public BuildingPlayer {
 protected:
+    // The flight plan [m, deg].
+    static constexpr float kKickAltitude = 1500.0f;
+    static constexpr float kKickPitch = 10.0f;
+    static constexpr float kKickVelocity = 5.0f;
+    static constexpr float kTargetApoapsis = 80000.0f;
+    /// The circularising burn starts this far [m/s] of vertical speed before apoapsis.
+    static constexpr float kBurnBefore = 200.0f;
+
     void TearDown() override {
         RocketManagement::resetStatics();
         LoadRocket::resetStatics();
@@ -85,7 +93,8 @@ protected:
     float velocityTilt() const {
         PartGravity* g = craft();
         const Vec3 up = (g->object()->position() - g->NearestPlanet->position()).normalized();
-        return std::acos(std::clamp(Vec3::dot(g->totalVelocity.normalized(), up), -1.0f, 1.0f)) * 57.29578f;
+        const Vec3 east = Vec3(up.y, -up.x, 0).normalized();
+        return std::atan2(Vec3::dot(g->totalVelocity, east), Vec3::dot(g->totalVelocity, up)) * 57.29578f;
     }
     /// Angle between the craft's nose and the local vertical [deg].
     float tilt() const {
@@ -98,10 +107,10 @@ protected:
         return g ? g->child(1)->getComponent<zelvar::ui::Text>()->text : "";
     }
     void log(const char* what) {
-        if (!craft() || !std::getenv("ZELVAR_SCENARIO_SHOTS")) return;
-        std::printf("[flight] %-14s t=%6.1f alt=%8.0f v=%7.1f vs=%7.1f ap=%9.0f pe=%10.0f tilt=%5.1f fuel=%s W=%g\n", what,
+        if (!craft() || !std::getenv("ZELVAR_SCENARIO_LOG")) return;
+        std::printf("[flight] %-14s t=%6.1f alt=%8.0f v=%7.1f vs=%7.1f ap=%9.0f pe=%10.0f pitch=%5.1f vel=%5.1f fuel=%s W=%g\n", what,
                     zelvar::Time::time, altitude(), craft()->totalVelocity.magnitude(), verticalSpeed(), apoapsis(), periapsis(),
-                    tilt(), fuelText().c_str(), RocketManagement::SimulationTime);
+                    pitchOver(), velocityTilt(), fuelText().c_str(), RocketManagement::SimulationTime);
     }
     // --- the pilot: keys (the /Touch run, after tapping Launch) or the mouse on the flight
     // screen's controls (the /Mouse run) ---
@@ -119,7 +128,6 @@ protected:
     void fullThrottle() { keys() ? press(KeyCode::Z) : throttleTo(1.0f); }
     void cutThrottle() { keys() ? press(KeyCode::X) : throttleTo(0.0f); }
     void stage() { keys() ? press(KeyCode::Space) : tap("StageButton"); }
-    void prograde() { keys() ? press(KeyCode::T) : tap("Prograde"); }
     void warp(int steps) {
         for (int i = 0; i < std::abs(steps); ++i) {
             if (keys()) press(steps > 0 ? KeyCode::Period : KeyCode::Comma);
@@ -127,17 +135,57 @@ protected:
         }
     }
     void map() { keys() ? press(KeyCode::M) : tap("MapButton"); }
-    /// Holds the stick (or D) toward +x until `done`.
-    template <class F> bool kick(F done, float seconds) {
-        if (keys()) key(KeyCode::D, true);
-        else {
-            down(centreOf("TorqueController"));
-            moveTo(centreOf("TorqueController") + zelvar::Vec2{90, 0}, 4);
+    void prograde() { keys() ? press(KeyCode::T) : tap("Prograde"); }
+    /// Tilt from the local vertical toward downrange (+x at the pad, in the plane of the
+    /// orbits), signed [deg].
+    float pitchOver() const {
+        PartGravity* g = craft();
+        const Vec3 up = (g->object()->position() - g->NearestPlanet->position()).normalized();
+        const Vec3 east = Vec3(up.y, -up.x, 0).normalized();
+        const Vec3 nose = g->object()->up();
+        return std::atan2(Vec3::dot(nose, east), Vec3::dot(nose, up)) * 57.29578f;
+    }
+    /// Steers with D/A (or the stick pushed right/left) so the tilt follows `target`(), until
+    /// `done`: a push toward the target while the tilt is slower than it should be, none
+    /// otherwise.
+    template <class T, class F> bool steer(T target, F done, float seconds, const char* what) {
+        const zelvar::Vec2 centre = keys() ? zelvar::Vec2{} : centreOf("TorqueController");
+        if (!keys()) down(centre);
+        int pushing = 0;
+        float last = pitchOver();
+        const int n = int(seconds / kFrame);
+        bool ok = false;
+        for (int i = 0; i < n && craft(); ++i) {
+            if (done()) {
+                ok = true;
+                break;
+            }
+            const float now = pitchOver(), rate = (now - last) / kFrame;
+            last = now;
+            // A push goes on when the turn lags the wanted rate and off once it has caught up:
+            // the stick is strong and a frame-by-frame flicker would only shake the craft.
+            const float wanted = std::clamp(target() - now, -3.0f, 3.0f);
+            int push = pushing;
+            if (pushing > 0 && rate >= wanted + 1.0f) push = 0;
+            else if (pushing < 0 && rate <= wanted - 1.0f) push = 0;
+            else if (pushing == 0) push = rate < wanted - 1.5f ? 1 : rate > wanted + 1.5f ? -1 : 0;
+            if (push != pushing) {
+                if (keys()) {
+                    if (pushing != 0) key(pushing > 0 ? KeyCode::D : KeyCode::A, false);
+                    if (push != 0) key(push > 0 ? KeyCode::D : KeyCode::A, true);
+                } else {
+                    send(zelvar::InputEvent::Type::MouseMove, centre + zelvar::Vec2{60.0f * float(push), 0});
+                }
+                pushing = push;
+            }
+            frames(1);
+            if (i % 500 == 0) log(what);
         }
-        const bool ok = until(done, seconds, "kick");
-        if (keys()) key(KeyCode::D, false);
-        else {
-            moveTo(centreOf("TorqueController"), 2);
+        if (keys()) {
+            if (pushing != 0) key(pushing > 0 ? KeyCode::D : KeyCode::A, false);
+        } else {
+            send(zelvar::InputEvent::Type::MouseMove, centre);
+            frames(1);
             up();
         }
         frames(2);
@@ -182,17 +230,18 @@ TEST_P(FlyToOrbit, TheExampleRocketReachesAnOrbitAboveTheAtmosphere) {
     for (SceneObject* p : RocketManagement::RocketFocused->children())
         if (auto* e = p->getComponent<ZelvarG::RocketEngine>()) power += e->totalPower;
     if (power == 0.0f) GTEST_SKIP() << "the lit engine delivers no power: its tank is not joined to it in flight";
-    ASSERT_TRUE(until([&] { return altitude() > 1500.0f; }, 60, "climb")) << "lift-off";
-    log("kick");
-    // The kick east; once the velocity has turned a little too, the prograde hold turns the
-    // rest of the way with it.
-    ASSERT_TRUE(kick([&] { return tilt() > 10.0f; }, 20));
-    ASSERT_TRUE(until([&] { return velocityTilt() > 5.0f; }, 30, "turn"));
+    ASSERT_TRUE(until([&] { return altitude() > kKickAltitude; }, 60, "climb")) << "lift-off";
+    // The gravity turn: the nose pitched over with the attitude input until the flight path has
+    // turned a few degrees too, then the prograde hold keeps the nose on the velocity while
+    // gravity bends it toward the horizon.
+    ASSERT_TRUE(steer([] { return kKickPitch; }, [&] { return velocityTilt() > kKickVelocity; }, 40, "kick"));
+    hold(0.5f); // a released key's axis takes a moment to settle, and any stick input ends the hold
     prograde();
+    hold(0.5f);
+    EXPECT_TRUE(scene->find("Spacecrafts")->getComponent<LoadRocket>()->PointingRocket) << "holding prograde";
     log("gravity turn");
-
     // Staging when the lower stage burns out: the fuel gauge reads "Out of fuel".
-    ASSERT_TRUE(until([&] { return fuelText() == "Out of fuel" || apoapsis() > 90000.0f; }, 400, "first stage"));
+    ASSERT_TRUE(until([&] { return fuelText() == "Out of fuel" || apoapsis() > kTargetApoapsis; }, 400, "first stage"));
     log("burn-out");
     if (fuelText() == "Out of fuel") {
         stage(); // the separator
@@ -200,18 +249,20 @@ TEST_P(FlyToOrbit, TheExampleRocketReachesAnOrbitAboveTheAtmosphere) {
         stage(); // the upper engine
         log("staged");
     }
-    ASSERT_TRUE(until([&] { return apoapsis() > 90000.0f; }, 400, "upper stage")) << "apoapsis out of the atmosphere";
+    ASSERT_TRUE(until([&] { return apoapsis() > kTargetApoapsis; }, 400, "upper stage")) << "apoapsis out of the atmosphere";
     cutThrottle();
     log("coast");
     // Coast to apoapsis, warping once out of the atmosphere.
     ASSERT_TRUE(until([&] { return altitude() > 71000.0f; }, 600, "coast"));
     warp(2);
-    ASSERT_TRUE(until([&] { return verticalSpeed() < 60.0f; }, 900, "warp"));
+    ASSERT_TRUE(until([&] { return verticalSpeed() < kBurnBefore + 60.0f; }, 900, "warp"));
     warp(-2);
-    ASSERT_TRUE(until([&] { return verticalSpeed() < 5.0f; }, 300, "apoapsis"));
+    // Near apoapsis the prograde hold points the nose close to the horizon: the burn that raises
+    // the periapsis starts a little early, so the craft does not sink while it lasts.
+    ASSERT_TRUE(until([&] { return verticalSpeed() < kBurnBefore; }, 300, "apoapsis"));
     log("circularise");
     fullThrottle();
-    ASSERT_TRUE(until([&] { return periapsis() > 75000.0f || craft()->OE.Eccentricity < 0.005f; }, 400, "circularise"))
+    ASSERT_TRUE(until([&] { return periapsis() > 72000.0f || craft()->OE.Eccentricity < 0.003f; }, 400, "circularise"))
         << "periapsis raised above the atmosphere";
     cutThrottle();
     log("orbit");
@@ -219,7 +270,24 @@ TEST_P(FlyToOrbit, TheExampleRocketReachesAnOrbitAboveTheAtmosphere) {
     snapshot(shot + "2-in-orbit");
     map();
     hold(1.0f);
+    EXPECT_EQ(LoadRocket::ViewMode, LoadRocket::ViewModes::Map);
+    // The orbit line closes on itself when the whole orbit lies in Earth's sphere of influence.
+    auto* orbitLine = scene->find("OrbitLine")->getComponent<zelvar::LineRenderer>();
+    if (craft()->OE.Apoapsis + std::fabs(craft()->OE.SemiMajorAxis - craft()->OE.Periapsis) <
+        craft()->nearestBody()->GravityInfluenceDistance) {
+        ASSERT_EQ(orbitLine->positionCount(), 181);
+        EXPECT_LT(Vec3::distance(orbitLine->worldPosition(0), orbitLine->worldPosition(180)), 1e-3f);
+    }
     snapshot(shot + "3-map");
+    // The flight report: its summary names the orbit reached.
+    if (keys()) map();
+    else tap("ReportButton");
+    if (keys()) tap("ReportButton");
+    hold(0.5f);
+    SceneObject* summary = scene->find("FlightReportCanvas/Shade/Window/Summary");
+    ASSERT_TRUE(summary) << "the report is open";
+    EXPECT_NE(summary->getComponent<zelvar::ui::Text>()->text.find("Best orbit"), std::string::npos);
+    snapshot(shot + "4-report");
     EXPECT_GT(periapsis(), 70000.0f);
     EXPECT_LT(craft()->OE.Eccentricity, 1.0f);
 
