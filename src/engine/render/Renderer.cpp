@@ -10,6 +10,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshBatches.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/QualitySettings.h"
@@ -71,6 +72,20 @@ bool boxVisible(const Plane planes[5], Vec3 c, Vec3 e) {
     return true;
 }
 
+// A local box carried into world space (an axis-aligned box around the turned box).
+Bounds carryBounds(const Bounds& b, const Mat4& w) {
+    Vec3 e;
+    for (int r = 0; r < 3; ++r)
+        e[r] = std::fabs(w.at(r, 0)) * b.extents.x + std::fabs(w.at(r, 1)) * b.extents.y + std::fabs(w.at(r, 2)) * b.extents.z;
+    return {w.multiplyPoint3x4(b.center), e};
+}
+
+// Materials whose shader names a colour that hides them when clear (a highlight at rest).
+bool drawsNothing(const Material& m) {
+    const int id = m.shader() ? m.shader()->hiddenWhenClear() : -1;
+    return id >= 0 && m.getColor(id).a <= 0.0f;
+}
+
 std::shared_ptr<Texture> makeSoftDisc(int size) {
     Image img(size, size, Rgba(1, 1, 1, 0));
     for (int y = 0; y < size; ++y)
@@ -102,7 +117,7 @@ struct GpuMesh {
 };
 
 struct DrawItem {
-    MeshRenderer* renderer;
+    bool receiveShadows;
     Material* material;
     Shader* shader;
     GlProgram* program;
@@ -631,6 +646,8 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
         pass.lightDir = -sun->direction();
         pass.lightColor = Vec3{sun->color.r, sun->color.g, sun->color.b} * sun->intensity;
     }
+    // Batches first: the shadow pass draws them too.
+    if (RenderWorld* w = scene->findExtension<RenderWorld>()) MeshBatches::of(scene)->update(*w);
     drawShadows(*scene, pass, cam);
 
     if (target) {
@@ -674,30 +691,41 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     g.transparent.clear();
     RenderWorld* world = scene->findExtension<RenderWorld>();
     if (world) {
-        for (MeshRenderer* r : world->meshRenderers()) {
-            SceneObject* o = r->object();
-            if (!(cam.cullingMask & (1u << o->layer())) || r->materials.empty()) continue;
-            std::shared_ptr<Mesh> mesh = r->mesh();
-            if (!mesh || mesh->triangles().empty()) continue;
-            const Bounds wb = r->worldBounds();
+        MeshBatches* batches = MeshBatches::of(scene);
+        auto gather = [&](const std::shared_ptr<Mesh>& mesh, const std::vector<std::shared_ptr<Material>>& materials,
+                          const Mat4& world, const Bounds& wb, bool receiveShadows) {
             const Vec3 rel = wb.center - pass.cameraPos;
-            if (!boxVisible(planes, rel, wb.extents)) continue;
-            Mat4 model = o->localToWorld();
+            if (!boxVisible(planes, rel, wb.extents)) return false;
+            Mat4 model = world;
             model.m[12] -= pass.cameraPos.x;
             model.m[13] -= pass.cameraPos.y;
             model.m[14] -= pass.cameraPos.z;
             GpuMesh* gm = nullptr;
-            for (auto& mat : r->materials) {
-                if (!mat || !mat->shader()) continue;
+            for (auto& mat : materials) {
+                if (!mat || !mat->shader() || drawsNothing(*mat)) continue;
                 GlProgram* prog = mat->shader()->program();
                 if (!prog) continue;
                 if (!gm) gm = g.meshBuffers(mesh);
                 const int queue = mat->renderQueue();
                 float dist = pass.orthographic ? Vec3::dot(rel, pass.forward) : rel.magnitude();
-                DrawItem item{r, mat.get(), mat->shader().get(), prog, gm, model, queue, dist};
+                DrawItem item{receiveShadows, mat.get(), mat->shader().get(), prog, gm, model, queue, dist};
                 (queue >= RenderQueue::kFirstSorted ? g.transparent : g.opaque).push_back(item);
             }
-            r->lastRendered_ = Time::frameCount;
+            return true;
+        };
+        for (MeshRenderer* r : world->meshRenderers()) {
+            SceneObject* o = r->object();
+            if (!(cam.cullingMask & (1u << o->layer())) || r->materials.empty() || batches->batched(*r)) continue;
+            std::shared_ptr<Mesh> mesh = r->mesh();
+            if (!mesh || mesh->triangles().empty()) continue;
+            if (gather(mesh, r->materials, o->localToWorld(), r->worldBounds(), r->receiveShadows))
+                r->lastRendered_ = Time::frameCount;
+        }
+        for (MeshBatches::Batch* b : batches->drawn()) {
+            if (!(cam.cullingMask & (1u << b->layer))) continue;
+            const Mat4 w = b->spaceToWorld();
+            if (gather(b->mesh, {b->material}, w, carryBounds(b->mesh->bounds(), w), b->receiveShadows))
+                for (MeshRenderer* r : batches->membersOf(*b)) r->lastRendered_ = Time::frameCount;
         }
     }
     std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -716,7 +744,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             g.applyShaderState(*it.shader);
             g.setPassUniforms(it.program, pass);
             g.setMaterial(it.program, *it.material);
-            g.setObject(it.program, it.model, it.renderer->receiveShadows && pass.shadows);
+            g.setObject(it.program, it.model, it.receiveShadows && pass.shadows);
             glBindVertexArray(it.mesh->vao);
             glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
             ++stats_.drawCalls;
@@ -942,17 +970,17 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     if (prog->uViewProj >= 0) glUniformMatrix4fv(prog->uViewProj, 1, GL_FALSE, lightViewProj.data());
     prog->passStamp = 0;
     int casters = 0;
-    for (MeshRenderer* r : world->meshRenderers()) {
-        if (!r->castShadows || r->materials.empty() || !(cam.cullingMask & (1u << r->object()->layer()))) continue;
-        const auto& mat = r->materials.front();
-        if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) continue;
-        auto mesh = r->mesh();
-        if (!mesh || mesh->triangles().empty()) continue;
-        const Bounds wb = r->worldBounds();
+    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb) {
+        if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) return;
+        if (!mesh || mesh->triangles().empty()) return;
+        // Only what the shadow box covers: its square across the light, and in front of the
+        // light no further than the box reaches.
         const Vec3 rel = wb.center - pass.cameraPos - centre;
         const float reach = radius * 1.415f + wb.extents.magnitude();
-        if (std::fabs(Vec3::dot(rel, ax)) > reach || std::fabs(Vec3::dot(rel, ay)) > reach) continue;
-        Mat4 model = r->object()->localToWorld();
+        if (std::fabs(Vec3::dot(rel, ax)) > reach || std::fabs(Vec3::dot(rel, ay)) > reach ||
+            Vec3::dot(rel, az) > radius + wb.extents.magnitude() || Vec3::dot(rel, az) < -depthBehind - wb.extents.magnitude())
+            return;
+        Mat4 model = world;
         model.m[12] -= pass.cameraPos.x;
         model.m[13] -= pass.cameraPos.y;
         model.m[14] -= pass.cameraPos.z;
@@ -962,6 +990,17 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++casters;
         ++stats_.drawCalls;
+    };
+    MeshBatches* batches = MeshBatches::of(&scene);
+    for (MeshRenderer* r : world->meshRenderers()) {
+        if (!r->castShadows || r->materials.empty() || !(cam.cullingMask & (1u << r->object()->layer())) || batches->batched(*r))
+            continue;
+        cast(r->mesh(), r->materials.front().get(), r->object()->localToWorld(), r->worldBounds());
+    }
+    for (MeshBatches::Batch* b : batches->drawn()) {
+        if (!b->castShadows || !(cam.cullingMask & (1u << b->layer))) continue;
+        const Mat4 w = b->spaceToWorld();
+        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w));
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,0 +1,211 @@
+#include "GlFixture.h"
+
+#include "engine/render/MeshBatches.h"
+#include "engine/render/RenderWorld.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace zelvar;
+using zelvar::test::GlFixture;
+
+namespace {
+
+bool reddish(const uint8_t* p) { return p[0] > 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
+bool greenish(const uint8_t* p) { return p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2]; }
+
+// A row of boxes of one shared material, seen from the front; every frame is a new frame count
+// so the batches' settling runs as in the game.
+class MeshBatchesTest : public GlFixture {
+protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (!window) return;
+        boxes.clear();
+        cam = addCamera({0, 0, -12}, {0, 0, 0});
+        red = unlitLike(Rgba::red());
+        RenderSettings::ambientLight = Rgba::white();
+        for (int i = 0; i < kBoxes; ++i) boxes.push_back(addSolid(MeshBuilder::box({0.8f, 0.8f, 0.8f}), red, at(i)));
+    }
+
+    static Vec3 at(int i) { return {float(i - kBoxes / 2) * 1.6f, 0, 0}; }
+
+    // One frame; the draw calls it made.
+    int frame(Image& img) {
+        ++Time::frameCount;
+        const int before = renderer->stats().drawCalls;
+        img = renderToImage(*cam);
+        return renderer->stats().drawCalls - before;
+    }
+
+    const uint8_t* pixelAt(const Image& img, Vec3 p) {
+        const Vec3 s = cam->worldToScreenPoint(p);
+        return img.pixel(int(s.x), int(s.y));
+    }
+
+    MeshBatches& batches() { return *MeshBatches::of(scene.get()); }
+
+    static constexpr int kBoxes = 7;
+    Camera* cam = nullptr;
+    std::shared_ptr<Material> red;
+    std::vector<MeshRenderer*> boxes;
+};
+
+TEST_F(MeshBatchesTest, RenderersSharingAMaterialDrawInOneCallAndAllShow) {
+    Image img;
+    EXPECT_EQ(frame(img), 1);
+    for (int i = 0; i < kBoxes; ++i) EXPECT_TRUE(reddish(pixelAt(img, at(i)))) << "box " << i;
+    for (MeshRenderer* b : boxes) EXPECT_TRUE(batches().batched(*b));
+    EXPECT_EQ(renderer->stats().glErrors, 0);
+
+    // A second material is a second batch; with batching off every box draws alone.
+    boxes[0]->setMaterial(unlitLike(Rgba::green()));
+    boxes[1]->setMaterial(boxes[0]->material());
+    EXPECT_EQ(frame(img), 2);
+    MeshBatches::enabled = false;
+    EXPECT_EQ(frame(img), kBoxes);
+    MeshBatches::enabled = true;
+    EXPECT_TRUE(greenish(pixelAt(img, at(0))));
+    EXPECT_TRUE(reddish(pixelAt(img, at(2))));
+}
+
+TEST_F(MeshBatchesTest, AChangeToOnePartShowsInTheNextFrame) {
+    const int k = 3;
+    struct Case {
+        std::string name;
+        std::function<void()> change;
+        std::function<void(const Image&)> check;
+    };
+    const Vec3 beside = at(k) + Vec3{0, 0.75f, 0}; // above the box, inside a box twice its size
+    const std::vector<Case> cases = {
+        {"paint", [this] { boxes[k]->setMaterial(unlitLike(Rgba::green())); },
+         [this](const Image& img) { EXPECT_TRUE(greenish(pixelAt(img, at(k)))); }},
+        {"size: a new mesh", [this] { boxes[k]->getComponent<MeshFilter>()->mesh = MeshBuilder::box({1.6f, 1.6f, 1.6f}); },
+         [this, beside](const Image& img) { EXPECT_TRUE(reddish(pixelAt(img, beside))); }},
+        {"size: a scale", [this] { boxes[k]->object()->setLocalScale({2, 2, 2}); },
+         [this, beside](const Image& img) { EXPECT_TRUE(reddish(pixelAt(img, beside))); }},
+        {"move", [this] { boxes[k]->object()->setPosition(at(k) + Vec3{0, 2, 0}); },
+         [this](const Image& img) {
+             EXPECT_FALSE(reddish(pixelAt(img, at(k))));
+             EXPECT_TRUE(reddish(pixelAt(img, at(k) + Vec3{0, 2, 0})));
+         }},
+        {"removed", [this] {
+             scene->destroy(boxes[k]->object());
+             scene->flushDestroyed();
+         },
+         [this](const Image& img) { EXPECT_FALSE(reddish(pixelAt(img, at(k)))); }},
+        {"deactivated", [this] { boxes[k]->object()->setActive(false); },
+         [this](const Image& img) { EXPECT_FALSE(reddish(pixelAt(img, at(k)))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Image img;
+        for (int i = 0; i < 3; ++i) frame(img);
+        ASSERT_TRUE(reddish(pixelAt(img, at(k))));
+        c.change();
+        frame(img);
+        c.check(img);
+        // Its neighbours stay as they were, and the change holds once the part has settled back
+        // into a batch.
+        EXPECT_TRUE(reddish(pixelAt(img, at(k - 1))));
+        EXPECT_TRUE(reddish(pixelAt(img, at(k + 1))));
+        for (int i = 0; i < MeshBatches::kSettleFrames + 1; ++i) frame(img);
+        c.check(img);
+        EXPECT_TRUE(reddish(pixelAt(img, at(k + 1))));
+    }
+}
+
+TEST_F(MeshBatchesTest, AMovingPartDrawsAloneAndRejoinsWhenStill) {
+    Image img;
+    frame(img);
+    const int64_t built = batches().rebuilds();
+    for (int i = 0; i < 5; ++i) frame(img);
+    EXPECT_EQ(batches().rebuilds(), built) << "nothing changed, nothing rebuilt";
+
+    // Dragged along for a while: one rebuild to let it go, none while it moves.
+    for (int i = 0; i < 10; ++i) {
+        boxes[0]->object()->setPosition(at(0) + Vec3{0, 0.1f * float(i + 1), 0});
+        EXPECT_EQ(frame(img), 2);
+        EXPECT_FALSE(batches().batched(*boxes[0]));
+    }
+    EXPECT_EQ(batches().rebuilds(), built + 1);
+    for (int i = 0; i < MeshBatches::kSettleFrames + 1; ++i) frame(img);
+    EXPECT_TRUE(batches().batched(*boxes[0]));
+    EXPECT_EQ(frame(img), 1);
+    EXPECT_TRUE(reddish(pixelAt(img, at(0) + Vec3{0, 1.0f, 0})));
+}
+
+TEST_F(MeshBatchesTest, AWholeGroupMovingTogetherKeepsItsBatch) {
+    SceneObject* craft = scene->createObject("craft");
+    for (MeshRenderer* b : boxes) b->object()->setParent(craft, true);
+    Image img;
+    frame(img);
+    const int64_t built = batches().rebuilds();
+    for (int i = 1; i <= 5; ++i) {
+        craft->setPosition({0, 0.3f * float(i), 0});
+        craft->setRotation(Quat::euler(0, 0, 2.0f * float(i)));
+        EXPECT_EQ(frame(img), 1);
+    }
+    EXPECT_EQ(batches().rebuilds(), built);
+    for (int i = 0; i < kBoxes; ++i) EXPECT_TRUE(reddish(pixelAt(img, craft->transformPoint(at(i))))) << "box " << i;
+}
+
+TEST_F(MeshBatchesTest, AClearHighlightDrawsNothingAndATintedOneShows) {
+    auto highlight = std::make_shared<Material>("highlight");
+    highlight->setColor({0, 1, 0, 0});
+    SceneObject* o = scene->createObject("highlight", boxes[2]->object());
+    o->setLocalScale({1.1f, 1.1f, 1.1f});
+    o->addComponent<MeshFilter>()->mesh = MeshBuilder::box({0.8f, 0.8f, 0.8f});
+    o->addComponent<MeshRenderer>()->setMaterial(highlight);
+    Image img;
+    EXPECT_EQ(frame(img), 1);
+    EXPECT_TRUE(reddish(pixelAt(img, at(2))));
+    highlight->setColor({0, 1, 0, 0.9f});
+    EXPECT_EQ(frame(img), 2);
+    EXPECT_FALSE(reddish(pixelAt(img, at(2))));
+}
+
+// Culling never drops what the camera sees, and drops what is behind it or off to the side.
+TEST_F(MeshBatchesTest, CullingDropsOnlyWhatTheCameraCannotSee) {
+    for (MeshRenderer* b : boxes) b->object()->setActive(false);
+    struct Case {
+        Vec3 pos;
+        bool seen;
+    };
+    // The camera at z = -12 looks along +z with a 60 degree vertical field; at z = 0 the view
+    // is about 13.9 m high and 18.5 m wide at this 4:3 aspect.
+    const Case cases[] = {
+        {{0, 0, 0}, true},        {{9.5f, 0, 0}, true},   {{0, 7.2f, 0}, true},    {{-9.5f, -7.2f, 0}, true},
+        {{0, 0, -11.5f}, true},   {{0, 0, -14}, false},   {{0, 0, -40}, false},    {{12, 0, 0}, false},
+        {{0, -9, 0}, false},      {{0, 0, 900}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("box at " + std::to_string(c.pos.x) + ", " + std::to_string(c.pos.y) + ", " + std::to_string(c.pos.z));
+        MeshRenderer* r = addSolid(MeshBuilder::box({1, 1, 1}), red, c.pos);
+        Image img;
+        EXPECT_EQ(frame(img), c.seen ? 1 : 0);
+        EXPECT_EQ(r->lastRenderedFrame() == Time::frameCount, c.seen);
+        r->object()->setActive(false);
+    }
+}
+
+TEST_F(MeshBatchesTest, ShadowCastersStopAtTheShadowDistance) {
+    QualitySettings::setLevel(3);
+    addSun({0.3f, -1, 0.4f});
+    for (MeshRenderer* b : boxes) b->object()->setActive(false);
+    const float reach = QualitySettings::current().shadowDistance;
+    auto own = [](Rgba c) { return unlitLike(c); }; // a material each: no batching
+    addSolid(MeshBuilder::box({1, 1, 1}), own(Rgba::red()), {0, 0, 0});
+    addSolid(MeshBuilder::box({1, 1, 1}), own(Rgba::red()), {0, 0, reach * 0.5f});
+    addSolid(MeshBuilder::box({1, 1, 1}), own(Rgba::red()), {0, 0, reach * 6.0f});
+    addSolid(MeshBuilder::box({1, 1, 1}), own(Rgba::red()), {0, reach * 12.0f, reach * 2.0f});
+    const int before = renderer->stats().shadowCasters;
+    Image img;
+    frame(img);
+    EXPECT_EQ(renderer->stats().shadowCasters - before, 2);
+}
+
+} // namespace
