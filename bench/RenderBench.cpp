@@ -211,6 +211,7 @@ BENCHMARK(BM_TextLayout)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicro
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <time.h>
 
 namespace {
 
@@ -269,8 +270,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
     ZelvarG::registerScenes();
     SceneManager::loadScene("RocketAssembly");
     Scene& scene = *SceneManager::activeScene();
-    if (state.range(1) >= 0) QualitySettings::setLevel(int(state.range(1)));
-    for (int i = 0; i < 90; ++i) FrameLoop::runFrame(0.0f); // past the fade-in and the first uploads
+    for (int i = 0; i < 70; ++i) FrameLoop::runFrame(0.0f); // past the fade-in and the first uploads
     for (auto* w : scene.findObjectsOfType<ZelvarG::TemplateWindow>()) scene.destroy(w->object());
     if (state.range(2)) {
         // The whole grid in view, from a corner and above.
@@ -281,16 +281,28 @@ void BM_AssemblyFrame(benchmark::State& state) {
             cam->object()->lookAt({0, 9, 0});
         }
     }
+    // After the settings manager has applied the profile's level.
+    if (state.range(1) >= 0) QualitySettings::setLevel(int(state.range(1)));
     for (int i = 0; i < 5; ++i) FrameLoop::runFrame(0.0f);
     gl.renderer->finish();
-    std::vector<double> ms;
+    // CPU time of the whole process (llvmpipe's threads included) is what a shared machine
+    // measures fairly; wall time is reported too.
+    auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+    };
+    std::vector<double> ms, cpu;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpuMs();
         FrameLoop::runFrame(0.0f);
         gl.renderer->finish();
+        cpu.push_back(cpuMs() - c0);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
     const RenderStats& st = gl.renderer->stats();
     state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
     state.counters["draws"] = st.drawCalls;
@@ -298,6 +310,8 @@ void BM_AssemblyFrame(benchmark::State& state) {
     state.counters["casters"] = st.shadowCasters;
     state.counters["level"] = QualitySettings::current().level;
     state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+    state.counters["median_cpu_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
+    state.counters["min_cpu_ms"] = cpu.empty() ? 0.0 : cpu.front();
     FrameLoop::removeHook(gl.renderer.get());
     SceneManager::resetStatics();
     FrameLoop::resetStatics();
@@ -313,6 +327,9 @@ void BM_AssemblyFrame(benchmark::State& state) {
 // (parts, quality level, whole rocket framed)
 BENCHMARK(BM_AssemblyFrame)
     ->Args({0, 3, 0})
+    ->Args({0, 2, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 0})
     ->Args({1000, 3, 0})
     ->Args({1000, 3, 1})
     ->Args({0, -1, 0})

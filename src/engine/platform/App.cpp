@@ -20,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -165,10 +166,12 @@ void App::resetStatics() {
     quitNotified_ = false;
 }
 
-void App::pumpEvents() {
-    if (!window_) return;
+int App::pumpEvents() {
+    if (!window_) return 0;
     SDL_Event e;
+    int events = 0;
     while (SDL_PollEvent(&e)) {
+        ++events;
         switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
@@ -202,6 +205,7 @@ void App::pumpEvents() {
         auto handlers = handlers_;
         for (auto& [id, h] : handlers) h(&e);
     }
+    return events;
 }
 
 bool App::takeScreenshot(const std::string& file) {
@@ -243,6 +247,9 @@ int App::run(const AppOptions& options) {
         Log::info("no display found: running headless");
         headless_ = true;
     }
+    // llvmpipe starts a rasteriser thread per core; past a few they add more waking and handing
+    // over than drawing. A value the player set stands.
+    setenv("LP_NUM_THREADS", std::to_string(std::clamp(int(std::thread::hardware_concurrency()), 1, 4)).c_str(), 0);
     WindowOptions wo;
     wo.headless = headless_;
     wo.vSync = QualitySettings::current().vSync && !headless_;
@@ -307,8 +314,9 @@ int App::run(const AppOptions& options) {
     auto deadline = last;
     bool shotTaken = options.screenshotFile.empty();
     bool shotFailed = false;
+    int64_t lastInputFrame = 0;
     for (int64_t frame = 0; !quit_ && (options.frames < 0 || frame < options.frames); ++frame) {
-        pumpEvents();
+        if (pumpEvents() > 0) lastInputFrame = frame;
         if (quit_) break;
         auto now = Clock::now();
         float real = std::chrono::duration<float>(now - last).count();
@@ -327,7 +335,11 @@ int App::run(const AppOptions& options) {
 
         // Pace to the target rate unless the run forces its frame time (then it runs flat out).
         if (options.fixedDt <= 0.0f && targetFrameRate_ > 0) {
-            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));
+            // Paused and left alone, nothing moves: a few frames a second show the same picture
+            // at a fraction of the cost. Any input brings the full rate back at once.
+            const bool idle = Time::timeScale == 0.0f && frame - lastInputFrame > kIdleAfterFrames;
+            const int rate = idle ? std::min(targetFrameRate_, kPausedFrameRate) : targetFrameRate_;
+            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
             deadline += period;
             now = Clock::now();
             if (deadline > now) std::this_thread::sleep_until(deadline);

@@ -542,30 +542,34 @@ void Renderer::render(Scene& scene) {
 
     const int w = Screen::width, h = Screen::height;
     if (w > 0 && h > 0) {
-        const int samples = std::min(QualitySettings::current().msaaSamples, GlContext::maxSamples());
+        const QualitySettings& q = QualitySettings::current();
+        const int samples = std::min(q.msaaSamples, GlContext::maxSamples());
+        const float scale = std::clamp(q.renderScale, 0.25f, 1.0f);
+        const int sw = std::max(1, int(std::lround(float(w) * scale))), sh = std::max(1, int(std::lround(float(h) * scale)));
+        const bool offscreen = samples > 1 || sw != w || sh != h;
         GLuint fbo = 0;
-        if (samples > 1) {
-            if (!g.screen) g.screen = std::make_unique<RenderTarget>(w, h, ColorFormat::RGBA8, DepthFormat::Depth24, samples);
-            g.screen->resize(w, h);
+        if (offscreen) {
+            if (!g.screen) g.screen = std::make_unique<RenderTarget>(sw, sh, ColorFormat::RGBA8, DepthFormat::Depth24, samples);
+            g.screen->resize(sw, sh);
             g.screen->setSamples(samples);
             fbo = g.screen->gpuDrawFramebuffer();
         } else {
             g.screen.reset();
         }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, w, h);
+        glViewport(0, 0, sw, sh);
         glDisable(GL_SCISSOR_TEST);
         g.setState(BlendMode::Off, true, DepthTest::LessEqual, CullMode::Back);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (auto* c : cams)
-            if (!c->targetTexture) drawCamera(*c, fbo, w, h, nullptr);
+            if (!c->targetTexture) drawCamera(*c, fbo, sw, sh, nullptr);
         if (fbo) {
             g.screen->markDrawn();
             g.screen->gpuColorTexture(); // resolves the samples
             glBindFramebuffer(GL_READ_FRAMEBUFFER, g.screen->gpuResolvedFramebuffer());
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         stats_.uiQuads = int(overlay_.quadCount());
