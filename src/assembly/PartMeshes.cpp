@@ -199,7 +199,7 @@ Vec2 blend(Vec2 a, Vec2 b) {
 }
 
 struct LatheOptions {
-    int segments = 32;
+    int segments = 20;
     float creaseDeg = 30.0f;
     bool capStart = false, capEnd = false;
     bool flat = false;
@@ -380,7 +380,7 @@ bool buildShape(const Json& s, Geometry& g, std::string& error) {
         if (it == s.end() || !it->is_string()) return m.fail("shape", "missing, or not a string");
         kind = it->get<std::string>();
     }
-    int segments = 32;
+    int segments = 20;
     if (!m.integer("segments", segments, 3, kMaxSegments)) return false;
 
     LatheOptions lo;
