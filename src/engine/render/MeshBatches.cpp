@@ -118,7 +118,8 @@ void MeshBatches::rebuild(Batch& b) {
     std::vector<Vec3> v, n;
     std::vector<Rgba> c;
     std::vector<Vec2> uv;
-    std::vector<uint32_t> t;
+    std::vector<uint32_t> t, lt;
+    b.detailSize = 0.0f;
     v.reserve(b.vertices);
     n.reserve(b.vertices);
     c.reserve(b.vertices);
@@ -143,7 +144,13 @@ void MeshBatches::rebuild(Batch& b) {
             uv.push_back(hasUv ? mesh->uvs()[i] : Vec2{0, 0});
         }
         for (uint32_t k : mesh->triangles()) t.push_back(base + k);
+        for (uint32_t k : mesh->lodTriangles().empty() ? mesh->triangles() : mesh->lodTriangles()) lt.push_back(base + k);
+        const Vec3 e = mesh->bounds().extents;
+        const float grow = std::max({Vec3{m.rel.at(0, 0), m.rel.at(1, 0), m.rel.at(2, 0)}.magnitude(), Vec3{m.rel.at(0, 1), m.rel.at(1, 1), m.rel.at(2, 1)}.magnitude(),
+                                     Vec3{m.rel.at(0, 2), m.rel.at(1, 2), m.rel.at(2, 2)}.magnitude()});
+        b.detailSize = std::max(b.detailSize, e.magnitude() * grow);
     }
+    const bool coarser = lt.size() < t.size();
     if (!b.mesh) {
         b.mesh = std::make_shared<Mesh>();
         b.mesh->name = "batch";
@@ -154,6 +161,7 @@ void MeshBatches::rebuild(Batch& b) {
     b.mesh->setColors(std::move(c));
     b.mesh->setUvs(std::move(uv));
     b.mesh->setTriangles(std::move(t));
+    if (coarser) b.mesh->setLodTriangles(std::move(lt));
 }
 
 void MeshBatches::update(const RenderWorld& world) {

@@ -37,7 +37,7 @@ public:
     /// Meshes above this many vertices draw on their own [vertices].
     static constexpr size_t kMaxMemberVertices = 16384;
     /// A batch takes members until it holds this many vertices [vertices].
-    static constexpr size_t kBatchVertices = 98304;
+    static constexpr size_t kBatchVertices = 32768;
 
     /// Several renderers merged into one mesh, drawn with its space's transform.
     struct Batch {
@@ -50,6 +50,8 @@ public:
         std::shared_ptr<Mesh> mesh;
         std::vector<uint64_t> members;
         size_t vertices = 0;
+        /// Half the diagonal of the largest member [m]: how big its detail looks on screen.
+        float detailSize = 0.0f;
         bool dirty = true;
         Mat4 spaceToWorld() const;
     };

@@ -113,6 +113,8 @@ struct GpuMesh {
     uint64_t epoch = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    /// The coarse form follows the full triangles in the same index buffer (count 0: none).
+    GLsizei lodCount = 0;
     int64_t lastUsed = 0;
 };
 
@@ -125,7 +127,21 @@ struct DrawItem {
     Mat4 model;
     int queue;
     float distance;
+    bool coarse;
 };
+
+// Below this height on screen [px] a mesh shows its coarse form.
+constexpr float kLodPixels = 56.0f;
+
+// The height on screen of something of `size` [m] at the nearest point of `wb` from the camera
+// is below kLodPixels; `pixelsPerMetre` is the scale at 1 m (0: never coarse).
+bool smallOnScreen(const Bounds& wb, Vec3 cameraPos, float size, float pixelsPerMetre) {
+    if (pixelsPerMetre <= 0.0f) return false;
+    const Vec3 lo = wb.min(), hi = wb.max();
+    const Vec3 nearest{std::clamp(cameraPos.x, lo.x, hi.x), std::clamp(cameraPos.y, lo.y, hi.y), std::clamp(cameraPos.z, lo.z, hi.z)};
+    const float d = (nearest - cameraPos).magnitude();
+    return size * 2.0f * pixelsPerMetre < kLodPixels * d;
+}
 
 struct StreamRange {
     Material* material;
@@ -148,6 +164,8 @@ struct Renderer::Pass {
     float shadowStrength = 0.0f, shadowTexel = 0.0f;
     bool softShadows = false;
     int outWidth = 0, outHeight = 0;
+    /// Screen height of 1 m at 1 m from the camera [px]; 0 for orthographic views.
+    float pixelsPerMetre = 0.0f;
     uint64_t stamp = 0;
 };
 
@@ -329,10 +347,15 @@ struct Renderer::Gpu {
         put(kSlotColor, 4, mesh->colors().data(), cBytes);
         put(kSlotUv, 2, mesh->uvs().data(), uvBytes);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->triangles().size() * sizeof(uint32_t)),
-                     mesh->triangles().data(), GL_STATIC_DRAW);
+        const size_t full = mesh->triangles().size(), lod = mesh->lodTriangles().size();
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr((full + lod) * sizeof(uint32_t)), nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(full * sizeof(uint32_t)), mesh->triangles().data());
+        if (lod)
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(full * sizeof(uint32_t)), GLsizeiptr(lod * sizeof(uint32_t)),
+                            mesh->lodTriangles().data());
         glBindVertexArray(0);
-        g.indexCount = GLsizei(mesh->triangles().size());
+        g.indexCount = GLsizei(full);
+        g.lodCount = GLsizei(lod);
         return &g;
     }
 
@@ -639,6 +662,8 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     pass.farClip = cam.farClipPlane;
     pass.outWidth = outW;
     pass.outHeight = outH;
+    if (!cam.orthographic)
+        pass.pixelsPerMetre = pr.height / (2.0f * std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * MathUtil::kDeg2Rad));
     // Camera-relative: positions are taken relative to the camera before they reach the GPU,
     // which keeps 32-bit precision where the player looks even far from the origin.
     const Mat4 viewRot = Mat4::rotate(rot).transpose();
@@ -697,7 +722,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     if (world) {
         MeshBatches* batches = MeshBatches::of(scene);
         auto gather = [&](const std::shared_ptr<Mesh>& mesh, const std::vector<std::shared_ptr<Material>>& materials,
-                          const Mat4& world, const Bounds& wb, bool receiveShadows) {
+                          const Mat4& world, const Bounds& wb, bool receiveShadows, float detailSize) {
             const Vec3 rel = wb.center - pass.cameraPos;
             if (!boxVisible(planes, rel, wb.extents)) return false;
             Mat4 model = world;
@@ -705,6 +730,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             model.m[13] -= pass.cameraPos.y;
             model.m[14] -= pass.cameraPos.z;
             GpuMesh* gm = nullptr;
+            const bool coarse = !mesh->lodTriangles().empty() && smallOnScreen(wb, pass.cameraPos, detailSize, pass.pixelsPerMetre);
             for (auto& mat : materials) {
                 if (!mat || !mat->shader() || drawsNothing(*mat)) continue;
                 GlProgram* prog = mat->shader()->program();
@@ -712,7 +738,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
                 if (!gm) gm = g.meshBuffers(mesh);
                 const int queue = mat->renderQueue();
                 float dist = pass.orthographic ? Vec3::dot(rel, pass.forward) : rel.magnitude();
-                DrawItem item{receiveShadows, mat.get(), mat->shader().get(), prog, gm, model, queue, dist};
+                DrawItem item{receiveShadows, mat.get(), mat->shader().get(), prog, gm, model, queue, dist, coarse};
                 (queue >= RenderQueue::kFirstSorted ? g.transparent : g.opaque).push_back(item);
             }
             return true;
@@ -722,13 +748,16 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             if (!(cam.cullingMask & (1u << o->layer())) || r->materials.empty() || batches->batched(*r)) continue;
             std::shared_ptr<Mesh> mesh = r->mesh();
             if (!mesh || mesh->triangles().empty()) continue;
-            if (gather(mesh, r->materials, o->localToWorld(), r->worldBounds(), r->receiveShadows))
+            const Bounds wb = r->worldBounds();
+            if (gather(mesh, r->materials, o->localToWorld(), wb, r->receiveShadows, wb.extents.magnitude()))
                 r->lastRendered_ = Time::frameCount;
         }
         for (MeshBatches::Batch* b : batches->drawn()) {
             if (!(cam.cullingMask & (1u << b->layer))) continue;
             const Mat4 w = b->spaceToWorld();
-            if (gather(b->mesh, {b->material}, w, carryBounds(b->mesh->bounds(), w), b->receiveShadows))
+            const float grow = std::max({Vec3{w.at(0, 0), w.at(1, 0), w.at(2, 0)}.magnitude(), Vec3{w.at(0, 1), w.at(1, 1), w.at(2, 1)}.magnitude(),
+                                         Vec3{w.at(0, 2), w.at(1, 2), w.at(2, 2)}.magnitude()});
+            if (gather(b->mesh, {b->material}, w, carryBounds(b->mesh->bounds(), w), b->receiveShadows, b->detailSize * grow))
                 for (MeshRenderer* r : batches->membersOf(*b)) r->lastRendered_ = Time::frameCount;
         }
     }
@@ -750,9 +779,12 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             g.setMaterial(it.program, *it.material);
             g.setObject(it.program, it.model, it.receiveShadows && pass.shadows);
             glBindVertexArray(it.mesh->vao);
-            glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            const bool coarse = it.coarse && it.mesh->lodCount > 0;
+            const GLsizei count = coarse ? it.mesh->lodCount : it.mesh->indexCount;
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(coarse ? uintptr_t(it.mesh->indexCount) * sizeof(uint32_t) : 0));
             ++stats_.drawCalls;
-            stats_.triangles += it.mesh->indexCount / 3;
+            stats_.triangles += count / 3;
         }
     };
     if (pass.shadows) {
@@ -974,7 +1006,7 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     if (prog->uViewProj >= 0) glUniformMatrix4fv(prog->uViewProj, 1, GL_FALSE, lightViewProj.data());
     prog->passStamp = 0;
     int casters = 0;
-    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb) {
+    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb, float size) {
         if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) return;
         if (!mesh || mesh->triangles().empty()) return;
         // Only what the shadow box covers: its square across the light, and in front of the
@@ -991,7 +1023,10 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         GpuMesh* gm = g.meshBuffers(mesh);
         if (prog->uModel >= 0) glUniformMatrix4fv(prog->uModel, 1, GL_FALSE, model.data());
         glBindVertexArray(gm->vao);
-        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        // What the camera sees coarse casts a coarse shadow.
+        const bool coarse = gm->lodCount > 0 && smallOnScreen(wb, pass.cameraPos, size, pass.pixelsPerMetre);
+        glDrawElements(GL_TRIANGLES, coarse ? gm->lodCount : gm->indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(coarse ? uintptr_t(gm->indexCount) * sizeof(uint32_t) : 0));
         ++casters;
         ++stats_.drawCalls;
     };
@@ -999,12 +1034,15 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     for (MeshRenderer* r : world->meshRenderers()) {
         if (!r->castShadows || r->materials.empty() || !(cam.cullingMask & (1u << r->object()->layer())) || batches->batched(*r))
             continue;
-        cast(r->mesh(), r->materials.front().get(), r->object()->localToWorld(), r->worldBounds());
+        const Bounds wb = r->worldBounds();
+        cast(r->mesh(), r->materials.front().get(), r->object()->localToWorld(), wb, wb.extents.magnitude());
     }
     for (MeshBatches::Batch* b : batches->drawn()) {
         if (!b->castShadows || !(cam.cullingMask & (1u << b->layer))) continue;
         const Mat4 w = b->spaceToWorld();
-        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w));
+        const float grow = std::max({Vec3{w.at(0, 0), w.at(1, 0), w.at(2, 0)}.magnitude(), Vec3{w.at(0, 1), w.at(1, 1), w.at(2, 1)}.magnitude(),
+                                     Vec3{w.at(0, 2), w.at(1, 2), w.at(2, 2)}.magnitude()});
+        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w), b->detailSize * grow);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -208,4 +208,31 @@ TEST_F(MeshBatchesTest, ShadowCastersStopAtTheShadowDistance) {
     EXPECT_EQ(renderer->stats().shadowCasters - before, 2);
 }
 
+// A mesh far away draws its coarse form, near by its full one, on its own and in a batch.
+TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsItsCoarseForm) {
+    for (MeshRenderer* b : boxes) b->object()->setActive(false);
+    auto mesh = MeshBuilder::cylinder(0.5f, 0.5f, 1.0f, 32);
+    const size_t full = mesh->triangleCount();
+    std::vector<uint32_t> coarse(mesh->triangles().begin(), mesh->triangles().begin() + long(full / 4) * 3);
+    mesh->setLodTriangles(coarse);
+    struct Case {
+        float distance;
+        int copies;
+        bool coarse;
+    };
+    for (Case c : {Case{3, 1, false}, Case{200, 1, true}, Case{3, 3, false}, Case{200, 3, true}}) {
+        SCOPED_TRACE(std::to_string(c.distance) + " m, " + std::to_string(c.copies) + " copies");
+        std::vector<MeshRenderer*> made;
+        for (int i = 0; i < c.copies; ++i)
+            made.push_back(addSolid(mesh, red, cam->object()->position() + Vec3{float(i) * 0.3f, 0, c.distance}));
+        const int64_t before = renderer->stats().triangles;
+        Image img;
+        frame(img);
+        const int64_t drawn = renderer->stats().triangles - before;
+        EXPECT_EQ(drawn, int64_t(c.coarse ? full / 4 : full) * c.copies);
+        if (!c.coarse) EXPECT_TRUE(reddish(pixelAt(img, made[0]->object()->position())));
+        for (MeshRenderer* r : made) r->object()->setActive(false);
+    }
+}
+
 } // namespace
