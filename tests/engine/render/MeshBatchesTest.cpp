@@ -230,7 +230,9 @@ TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsItsCoarseForm) {
         frame(img);
         const int64_t drawn = renderer->stats().triangles - before;
         EXPECT_EQ(drawn, int64_t(c.coarse ? full / 4 : full) * c.copies);
-        if (!c.coarse) EXPECT_TRUE(reddish(pixelAt(img, made[0]->object()->position())));
+        if (!c.coarse) {
+            EXPECT_TRUE(reddish(pixelAt(img, made[0]->object()->position())));
+        }
         for (MeshRenderer* r : made) r->object()->setActive(false);
     }
 }
