@@ -308,6 +308,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
     state.counters["draws"] = st.drawCalls;
     state.counters["triangles"] = double(st.triangles);
     state.counters["casters"] = st.shadowCasters;
+    state.counters["ui_draws"] = st.uiDrawCalls;
     state.counters["level"] = QualitySettings::current().level;
     state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
     state.counters["median_cpu_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];

@@ -163,7 +163,7 @@ private:
 };
 
 /// Around-the-axis segments of the coarse form a mesh shows when small on screen.
-constexpr int kLodSegments = 8;
+constexpr int kLodSegments = 6;
 
 int lodStep(int segments) { return std::max(1, segments / kLodSegments); }
 

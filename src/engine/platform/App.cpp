@@ -166,12 +166,10 @@ void App::resetStatics() {
     quitNotified_ = false;
 }
 
-int App::pumpEvents() {
-    if (!window_) return 0;
+void App::pumpEvents() {
+    if (!window_) return;
     SDL_Event e;
-    int events = 0;
     while (SDL_PollEvent(&e)) {
-        ++events;
         switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
@@ -205,7 +203,6 @@ int App::pumpEvents() {
         auto handlers = handlers_;
         for (auto& [id, h] : handlers) h(&e);
     }
-    return events;
 }
 
 bool App::takeScreenshot(const std::string& file) {
@@ -314,9 +311,11 @@ int App::run(const AppOptions& options) {
     auto deadline = last;
     bool shotTaken = options.screenshotFile.empty();
     bool shotFailed = false;
-    int64_t lastInputFrame = 0;
+    // A paused or still scene costs almost nothing: frames that would show the same picture are
+    // not drawn. Runs with a forced frame time (tests, recordings) draw every frame.
+    renderer_->skipUnchangedFrames = options.fixedDt <= 0.0f;
     for (int64_t frame = 0; !quit_ && (options.frames < 0 || frame < options.frames); ++frame) {
-        if (pumpEvents() > 0) lastInputFrame = frame;
+        pumpEvents();
         if (quit_) break;
         auto now = Clock::now();
         float real = std::chrono::duration<float>(now - last).count();
@@ -329,17 +328,18 @@ int App::run(const AppOptions& options) {
             if (options.screenshotFrame >= 0 && !due)
                 Log::warning("the run ended before frame ", options.screenshotFrame, "; screenshot of the last frame");
             shotTaken = true;
+            if (renderer_->frameSkipped())
+                if (Scene* sc = SceneManager::activeScene()) {
+                    renderer_->invalidate();
+                    renderer_->render(*sc);
+                }
             shotFailed = !takeScreenshot(options.screenshotFile);
         }
-        if (window_) window_->swap();
+        if (window_ && !renderer_->frameSkipped()) window_->swap();
 
         // Pace to the target rate unless the run forces its frame time (then it runs flat out).
         if (options.fixedDt <= 0.0f && targetFrameRate_ > 0) {
-            // Paused and left alone, nothing moves: a few frames a second show the same picture
-            // at a fraction of the cost. Any input brings the full rate back at once.
-            const bool idle = Time::timeScale == 0.0f && frame - lastInputFrame > kIdleAfterFrames;
-            const int rate = idle ? std::min(targetFrameRate_, kPausedFrameRate) : targetFrameRate_;
-            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));
             deadline += period;
             now = Clock::now();
             if (deadline > now) std::this_thread::sleep_until(deadline);
@@ -348,7 +348,10 @@ int App::run(const AppOptions& options) {
     }
     // Ended by a window close: draw the last state once more to capture it.
     if (!shotTaken) {
-        if (Scene* s = SceneManager::activeScene(); s && renderer_) renderer_->render(*s);
+        if (Scene* s = SceneManager::activeScene(); s && renderer_) {
+            renderer_->invalidate();
+            renderer_->render(*s);
+        }
         shotFailed = !takeScreenshot(options.screenshotFile);
     }
     cleanup();

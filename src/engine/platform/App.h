@@ -74,14 +74,8 @@ public:
 
     static void resetStatics();
 
-    /// Frames per second while the game is paused (time scale 0) and no input came for
-    /// kIdleAfterFrames frames.
-    static constexpr int kPausedFrameRate = 10;
-    static constexpr int64_t kIdleAfterFrames = 30;
-
 private:
-    /// Returns how many events there were.
-    static int pumpEvents();
+    static void pumpEvents();
     static bool takeScreenshot(const std::string& file);
     static inline bool quit_ = false;
     static inline int exitCode_ = 0;

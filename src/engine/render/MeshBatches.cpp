@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace zelvar {
@@ -52,9 +53,44 @@ void normalMatrix3(const Mat4& m, float out[9]) {
         for (int col = 0; col < 3; ++col) out[r * 3 + col] = c[r][col] * inv;
 }
 
+uint64_t contentHash(const Material& m) {
+    uint64_t h = std::hash<const void*>()(m.shader().get()) ^ (uint64_t(m.renderQueue()) << 32);
+    // Order-free over the values: the same values set in another order are the same material.
+    for (const auto& v : m.values()) {
+        uint64_t k = uint64_t(v.id) * 0x9e3779b97f4a7c15ull + uint64_t(v.type);
+        for (float f : {v.v.x, v.v.y, v.v.z, v.v.w}) {
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            k = (k ^ u) * 0x100000001b3ull;
+        }
+        k ^= std::hash<const void*>()(v.texture.get());
+        h += k * 0xff51afd7ed558ccdull;
+    }
+    return h;
+}
+
+bool sameContent(const Material& a, const Material& b) {
+    if (a.shader() != b.shader() || a.renderQueue() != b.renderQueue() || a.values().size() != b.values().size()) return false;
+    for (const auto& v : a.values()) {
+        const Material::Value* w = b.findValue(v.id);
+        if (!w || w->type != v.type || !(w->v == v.v) || w->texture != v.texture) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 MeshBatches::~MeshBatches() = default;
+
+const std::shared_ptr<Material>& MeshBatches::canonical(const std::shared_ptr<Material>& m) {
+    if (auto it = canon_.find(m.get()); it != canon_.end()) return it->second;
+    const uint64_t h = contentHash(*m);
+    auto range = byContent_.equal_range(h);
+    for (auto it = range.first; it != range.second; ++it)
+        if (sameContent(*it->second, *m)) return canon_.emplace(m.get(), it->second).first->second;
+    byContent_.emplace(h, m);
+    return canon_.emplace(m.get(), m).first->second;
+}
 
 size_t MeshBatches::KeyHash::operator()(const Key& k) const {
     size_t h = std::hash<const void*>()(k.space);
@@ -96,7 +132,7 @@ void MeshBatches::join(Member& m) {
         batches_.push_back(std::make_unique<Batch>());
         b = batches_.back().get();
         b->space = m.key.space;
-        b->material = m.renderer->materials.front();
+        b->material = m.material;
         b->layer = m.key.layer;
         b->castShadows = m.key.cast;
         b->receiveShadows = m.key.receive;
@@ -168,6 +204,8 @@ void MeshBatches::update(const RenderWorld& world) {
     stamp_ = ++stampCounter;
     const int64_t frame = Time::frameCount;
     joining_.clear();
+    canon_.clear();
+    byContent_.clear();
     // Inverse space matrices, once per space and update.
     std::unordered_map<const SceneObject*, Mat4> inverses;
     auto relativeTo = [&](SceneObject* space, SceneObject* o) {
@@ -204,7 +242,10 @@ void MeshBatches::update(const RenderWorld& world) {
             key.space = spaceOf(o);
             rel = relativeTo(key.space, o);
         }
-        key.material = mat;
+        // Materials alike in shader and values draw as one.
+        const std::shared_ptr<Material>& drawWith = canonical(r->materials.front());
+        m.material = drawWith;
+        key.material = drawWith.get();
         key.layer = o->layer();
         key.cast = r->castShadows;
         key.receive = r->receiveShadows;

@@ -19,7 +19,8 @@ class RenderWorld;
 /// draw calls. Automatic: the renderer updates it before it draws, and it rebuilds only what
 /// changed.
 ///
-/// Renderers batch when they have one opaque material, a small mesh, and share a "space": the
+/// Renderers batch when they have one opaque material (or materials alike in shader and
+/// values), a small mesh, and share a "space": the
 /// nearest ancestor with a rigid body, else the root of their hierarchy (the world for objects
 /// at the top of the scene). A merged mesh is kept
 /// in its space's local frame, so a whole craft moving costs nothing. A renderer that moves
@@ -94,17 +95,22 @@ private:
         int64_t changedFrame = -1000000;
         Batch* batch = nullptr;
         uint64_t seen = 0;
+        /// Its material, or one alike that its batch draws with.
+        std::shared_ptr<Material> material;
     };
 
     void leave(Member& m);
     void join(Member& m);
     void rebuild(Batch& b);
+    const std::shared_ptr<Material>& canonical(const std::shared_ptr<Material>& m);
 
     std::unordered_map<uint64_t, Member> members_;
     std::vector<std::unique_ptr<Batch>> batches_;
     std::unordered_map<Key, std::vector<Batch*>, KeyHash> open_;
     std::vector<Batch*> drawn_;
     std::vector<uint64_t> joining_;
+    std::unordered_map<const Material*, std::shared_ptr<Material>> canon_;
+    std::unordered_multimap<uint64_t, std::shared_ptr<Material>> byContent_;
     uint64_t stamp_ = 0;
     int64_t rebuilds_ = 0;
 };

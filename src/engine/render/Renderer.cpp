@@ -11,6 +11,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshBatches.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/QualitySettings.h"
@@ -131,7 +132,7 @@ struct DrawItem {
 };
 
 // Below this height on screen [px] a mesh shows its coarse form.
-constexpr float kLodPixels = 56.0f;
+constexpr float kLodPixels = 80.0f;
 
 // The height on screen of something of `size` [m] at the nearest point of `wb` from the camera
 // is below kLodPixels; `pixelsPerMetre` is the scale at 1 m (0: never coarse).
@@ -148,6 +149,86 @@ struct StreamRange {
     GlProgram* program;
     uint32_t firstIndex, indexCount;
 };
+
+// Everything a frame's picture depends on, mixed into one number: equal numbers on two frames
+// mean the same picture. Target cameras, particles and time-animated shaders always differ.
+class Signature {
+public:
+    void mix(uint64_t v) { h_ = (h_ ^ v) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull; }
+    void mix(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        mix(uint64_t(u));
+    }
+    void mix(const void* p) { mix(uint64_t(reinterpret_cast<uintptr_t>(p))); }
+    void mix(const Vec3& v) { mix(v.x), mix(v.y), mix(v.z); }
+    void mix(const Rgba& c) { mix(c.r), mix(c.g), mix(c.b), mix(c.a); }
+    void mix(const Mat4& m) {
+        for (float f : m.m) mix(f);
+    }
+    void bytes(const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            mix(w);
+        }
+        for (; i < n; ++i) mix(uint64_t(b[i]));
+    }
+    void material(const Material* m) {
+        mix(m);
+        if (!m) return;
+        mix(m->version());
+        if (m->shader())
+            if (GlProgram* p = m->shader()->program(); p && p->uTime >= 0) mix(float(Time::time));
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+uint64_t frameSignature(Scene& scene, const UiBatch& overlay) {
+    Signature s;
+    s.mix(uint64_t(Screen::width)), s.mix(uint64_t(Screen::height));
+    s.mix(uint64_t(QualitySettings::current().level));
+    s.mix(RenderSettings::ambientLight);
+    s.material(RenderSettings::skybox.get());
+    s.mix(RenderSettings::sun.get());
+    s.bytes(overlay.vertices().data(), overlay.vertices().size() * sizeof(UiBatch::Vertex));
+    s.bytes(overlay.indices().data(), overlay.indices().size() * sizeof(uint32_t));
+    for (const auto& c : overlay.commands()) s.mix(c.texture.get()), s.mix(uint64_t(c.blend)), s.mix(uint64_t(c.indexCount));
+    if (RenderWorld* w = scene.findExtension<RenderWorld>()) {
+        for (Camera* c : w->cameras()) {
+            if (c->targetTexture) s.mix(uint64_t(Time::frameCount)); // its picture may show anywhere
+            s.mix(c), s.mix(c->object()->localToWorld());
+            s.mix(c->fieldOfView), s.mix(c->orthographicSize), s.mix(uint64_t(c->orthographic) | uint64_t(c->lensFlare) << 1);
+            s.mix(c->rect.x), s.mix(c->rect.y), s.mix(c->rect.width), s.mix(c->rect.height);
+            s.mix(c->nearClipPlane), s.mix(c->farClipPlane), s.mix(c->depth), s.mix(uint64_t(c->clearFlags));
+            s.mix(c->backgroundColor), s.mix(uint64_t(c->cullingMask)), s.material(c->skybox.get());
+        }
+        for (Light* l : w->lights()) s.mix(l), s.mix(l->object()->rotation().x), s.mix(l->object()->rotation().y),
+            s.mix(l->object()->rotation().z), s.mix(l->object()->rotation().w), s.mix(l->color), s.mix(l->intensity),
+            s.mix(uint64_t(l->shadows)), s.mix(l->shadowStrength);
+        for (MeshRenderer* r : w->meshRenderers()) {
+            s.mix(r), s.mix(r->object()->localToWorld()), s.mix(uint64_t(r->object()->layer()));
+            s.mix(uint64_t(r->castShadows) | uint64_t(r->receiveShadows) << 1);
+            auto* f = r->getComponent<MeshFilter>();
+            const Mesh* mesh = f ? f->mesh.get() : nullptr;
+            s.mix(mesh), s.mix(mesh ? mesh->version() : 0);
+            for (const auto& m : r->materials) s.material(m.get());
+        }
+        for (LineRenderer* l : w->lineRenderers()) {
+            s.mix(l), s.material(l->material.get()), s.mix(l->startWidth), s.mix(l->endWidth), s.mix(l->startColor),
+                s.mix(l->endColor), s.mix(uint64_t(l->loop));
+            for (int i = 0; i < l->positionCount(); ++i) s.mix(l->worldPosition(i));
+        }
+        for (ParticleEmitter* e : w->particleEmitters())
+            if (!e->particles().empty()) s.mix(uint64_t(Time::frameCount));
+    }
+    return s.value();
+}
 
 } // namespace
 
@@ -545,6 +626,7 @@ void Renderer::render(Scene& scene) {
     stats_ = {};
     for (size_t i = 0; i < drawers_.size(); ++i) drawers_[i].second(overlay_);
     ++frames_;
+    skipped_ = false;
     if (!gl_ || !GlContext::current()) {
         overlay_.clear();
         return;
@@ -552,6 +634,17 @@ void Renderer::render(Scene& scene) {
     Gpu& g = *gpu_;
     if (!g.ready()) g.init();
     g.resetState();
+    if (skipUnchangedFrames) {
+        const uint64_t sig = frameSignature(scene, overlay_);
+        if (sig == lastSignature_ && lastScene_ == &scene && g.epoch == lastEpoch_) {
+            skipped_ = true;
+            overlay_.clear();
+            return;
+        }
+        lastSignature_ = sig;
+        lastScene_ = &scene;
+        lastEpoch_ = g.epoch;
+    }
 
     std::vector<Camera*> cams;
     if (auto* world = scene.findExtension<RenderWorld>()) cams = world->cameras();
@@ -1089,6 +1182,7 @@ void Renderer::drawUi(UiBatch& batch, int outW, int outH) {
         glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(uintptr_t(cmd.firstIndex) * sizeof(uint32_t)));
         ++stats_.drawCalls;
+        ++stats_.uiDrawCalls;
     }
     glBindVertexArray(0);
 }

@@ -59,7 +59,10 @@ TEST_F(MeshBatchesTest, RenderersSharingAMaterialDrawInOneCallAndAllShow) {
     for (MeshRenderer* b : boxes) EXPECT_TRUE(batches().batched(*b));
     EXPECT_EQ(renderer->stats().glErrors, 0);
 
-    // A second material is a second batch; with batching off every box draws alone.
+    // A material alike in every value joins the batch; a second colour is a second batch; with
+    // batching off every box draws alone.
+    boxes[5]->setMaterial(unlitLike(Rgba::red()));
+    EXPECT_EQ(frame(img), 1);
     boxes[0]->setMaterial(unlitLike(Rgba::green()));
     boxes[1]->setMaterial(boxes[0]->material());
     EXPECT_EQ(frame(img), 2);
@@ -197,11 +200,11 @@ TEST_F(MeshBatchesTest, ShadowCastersStopAtTheShadowDistance) {
     addSun({0.3f, -1, 0.4f});
     for (MeshRenderer* b : boxes) b->object()->setActive(false);
     const float reach = QualitySettings::current().shadowDistance;
-    auto own = [](Rgba c) { return unlitLike(c); }; // a material each: no batching
-    addSolid(MeshBuilder::box({1, 1, 1}), own(Rgba::red()), {0, 0, 0});
-    addSolid(MeshBuilder::box({1, 1, 1}), own(Rgba::red()), {0, 0, reach * 0.5f});
-    addSolid(MeshBuilder::box({1, 1, 1}), own(Rgba::red()), {0, 0, reach * 6.0f});
-    addSolid(MeshBuilder::box({1, 1, 1}), own(Rgba::red()), {0, reach * 12.0f, reach * 2.0f});
+    // A colour each: no batching.
+    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::red()), {0, 0, 0});
+    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::green()), {0, 0, reach * 0.5f});
+    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::blue()), {0, 0, reach * 6.0f});
+    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::white()), {0, reach * 12.0f, reach * 2.0f});
     const int before = renderer->stats().shadowCasters;
     Image img;
     frame(img);
@@ -220,7 +223,7 @@ TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsItsCoarseForm) {
         int copies;
         bool coarse;
     };
-    for (Case c : {Case{3, 1, false}, Case{200, 1, true}, Case{3, 3, false}, Case{200, 3, true}}) {
+    for (Case c : {Case{1.5f, 1, false}, Case{200, 1, true}, Case{1.5f, 3, false}, Case{200, 3, true}}) {
         SCOPED_TRACE(std::to_string(c.distance) + " m, " + std::to_string(c.copies) + " copies");
         std::vector<MeshRenderer*> made;
         for (int i = 0; i < c.copies; ++i)
@@ -235,6 +238,45 @@ TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsItsCoarseForm) {
         }
         for (MeshRenderer* r : made) r->object()->setActive(false);
     }
+}
+
+// With skipping on, a frame that would show what the last one showed is not drawn; any change
+// to what is seen draws again.
+TEST_F(MeshBatchesTest, AnUnchangedFrameIsNotDrawnAgain) {
+    renderer->skipUnchangedFrames = true;
+    auto render = [&] {
+        ++Time::frameCount;
+        renderer->render(*scene);
+        return !renderer->frameSkipped();
+    };
+    EXPECT_TRUE(render());
+    EXPECT_FALSE(render());
+    EXPECT_FALSE(render());
+    EXPECT_EQ(renderer->stats().drawCalls, 0);
+    struct Case {
+        std::string name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a part moves", [&] { boxes[1]->object()->setPosition({0, 3, 0}); }},
+        {"a colour", [&] { red->setColor(Rgba::blue()); }},
+        {"a material", [&] { boxes[2]->setMaterial(unlitLike(Rgba::green())); }},
+        {"the camera turns", [&] { cam->object()->lookAt({1, 0, 0}); }},
+        {"a part goes", [&] { boxes[3]->object()->setActive(false); }},
+        {"the interface", [&] { renderer->addOverlayDrawer([](UiBatch& ui) { ui.drawQuad({1, 1, 5, 5}, {0, 0, 1, 1}, Rgba::white(), nullptr, {0, 0, 160, 120}); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_TRUE(render());
+        EXPECT_GT(renderer->stats().drawCalls, 0);
+        EXPECT_FALSE(render());
+    }
+    // Setting a colour to what it already is changes nothing.
+    red->setColor(Rgba::blue());
+    EXPECT_FALSE(render());
+    renderer->invalidate();
+    EXPECT_TRUE(render());
 }
 
 } // namespace
