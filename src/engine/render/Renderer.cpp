@@ -198,7 +198,10 @@ uint64_t frameSignature(Scene& scene, const UiBatch& overlay) {
     s.mix(RenderSettings::sun.get());
     s.bytes(overlay.vertices().data(), overlay.vertices().size() * sizeof(UiBatch::Vertex));
     s.bytes(overlay.indices().data(), overlay.indices().size() * sizeof(uint32_t));
-    for (const auto& c : overlay.commands()) s.mix(c.texture.get()), s.mix(uint64_t(c.blend)), s.mix(uint64_t(c.indexCount));
+    for (const auto& c : overlay.commands()) {
+        for (const auto& t : c.textures) s.mix(t.get());
+        s.mix(uint64_t(c.blend)), s.mix(uint64_t(c.indexCount));
+    }
     if (RenderWorld* w = scene.findExtension<RenderWorld>()) {
         for (Camera* c : w->cameras()) {
             if (c->targetTexture) s.mix(uint64_t(Time::frameCount)); // its picture may show anywhere
@@ -260,6 +263,7 @@ struct Renderer::Gpu {
     GLuint shadowFbo = 0, shadowTex = 0, dummyShadowTex = 0;
     int shadowSize = 0;
     std::shared_ptr<Shader> uiShader, shadowShader;
+    GLuint uiSamplersOf = 0;
     std::shared_ptr<Material> lineMaterial, particleMaterial;
     std::shared_ptr<Texture> softDisc, black;
     uint64_t passCounter = 0;
@@ -286,6 +290,7 @@ struct Renderer::Gpu {
 
     void init() {
         epoch = GlContext::epoch();
+        uiSamplersOf = 0;
         meshes.clear();
         screen.reset();
         shadowFbo = shadowTex = 0;
@@ -328,6 +333,8 @@ struct Renderer::Gpu {
         glVertexAttribPointer(kSlotClip, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, clip)));
         glEnableVertexAttribArray(kSlotFill);
         glVertexAttribPointer(kSlotFill, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, fill)));
+        glEnableVertexAttribArray(kSlotTexture);
+        glVertexAttribPointer(kSlotTexture, 1, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, slot)));
         glBindVertexArray(0);
 
         // Attributes a mesh or stream lacks read these constants.
@@ -1171,14 +1178,25 @@ void Renderer::drawUi(UiBatch& batch, int outW, int outH) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.vertices().size() * sizeof(UiBatch::Vertex)), batch.vertices().data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indices().size() * sizeof(uint32_t)), batch.indices().data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
+    if (g.uiSamplersOf != p->id) {
+        // The extra texture units of the interface shader, set once per program.
+        for (int i = 1; i < int(UiBatch::kMaxTextures); ++i) {
+            const GLint loc = glGetUniformLocation(p->id, ("u_uiTex" + std::to_string(i)).c_str());
+            if (loc >= 0) glUniform1i(loc, i);
+        }
+        g.uiSamplersOf = p->id;
+    }
     g.boundMaterial = nullptr;
     for (const auto& cmd : batch.commands()) {
         g.setState(cmd.blend, false, DepthTest::Always, CullMode::Off);
-        Texture* t = cmd.texture ? cmd.texture.get() : Texture::white().get();
-        GLuint h = t->gpuHandle();
-        if (!h) h = Texture::white()->gpuHandle();
-        glBindTexture(GL_TEXTURE_2D, h);
+        for (size_t i = 0; i < std::max<size_t>(1, cmd.textures.size()) && i < UiBatch::kMaxTextures; ++i) {
+            Texture* t = i < cmd.textures.size() && cmd.textures[i] ? cmd.textures[i].get() : Texture::white().get();
+            GLuint h = t->gpuHandle();
+            if (!h) h = Texture::white()->gpuHandle();
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindTexture(GL_TEXTURE_2D, h);
+        }
+        glActiveTexture(GL_TEXTURE0);
         glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(uintptr_t(cmd.firstIndex) * sizeof(uint32_t)));
         ++stats_.drawCalls;
