@@ -122,12 +122,20 @@ void MeshBatches::leave(Member& m) {
 void MeshBatches::join(Member& m) {
     auto& open = open_[m.key];
     const size_t n = m.vertices;
+    // The nearest batch with room that stays within kBatchSpan: batches are compact, so the
+    // camera's culling still drops the ones out of view.
+    const Vec3 at{m.rel.m[12], m.rel.m[13], m.rel.m[14]};
     Batch* b = nullptr;
-    for (Batch* c : open)
-        if (c->vertices + n <= kBatchVertices) {
+    float best = kBatchSpan;
+    for (Batch* c : open) {
+        if (c->vertices + n > kBatchVertices) continue;
+        const Vec3 span = Vec3::max(c->hi, at) - Vec3::min(c->lo, at);
+        const float size = std::max({span.x, span.y, span.z});
+        if (size <= best) {
+            best = size;
             b = c;
-            break;
         }
+    }
     if (!b) {
         batches_.push_back(std::make_unique<Batch>());
         b = batches_.back().get();
@@ -136,8 +144,11 @@ void MeshBatches::join(Member& m) {
         b->layer = m.key.layer;
         b->castShadows = m.key.cast;
         b->receiveShadows = m.key.receive;
+        b->lo = b->hi = at;
         open.push_back(b);
     }
+    b->lo = Vec3::min(b->lo, at);
+    b->hi = Vec3::max(b->hi, at);
     b->members.push_back(m.id);
     b->vertices += n;
     b->dirty = true;

@@ -39,6 +39,8 @@ public:
     static constexpr size_t kMaxMemberVertices = 16384;
     /// A batch takes members until it holds this many vertices [vertices].
     static constexpr size_t kBatchVertices = 32768;
+    /// A batch takes members whose origins lie within a box this wide [m].
+    static constexpr float kBatchSpan = 16.0f;
 
     /// Several renderers merged into one mesh, drawn with its space's transform.
     struct Batch {
@@ -53,6 +55,8 @@ public:
         size_t vertices = 0;
         /// Half the diagonal of the largest member [m]: how big its detail looks on screen.
         float detailSize = 0.0f;
+        /// Box around the origins of the members that joined it, in the space [m].
+        Vec3 lo, hi;
         bool dirty = true;
         Mat4 spaceToWorld() const;
     };

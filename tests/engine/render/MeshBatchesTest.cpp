@@ -171,6 +171,23 @@ TEST_F(MeshBatchesTest, AClearHighlightDrawsNothingAndATintedOneShows) {
     EXPECT_FALSE(reddish(pixelAt(img, at(2))));
 }
 
+// Far-apart renderers of one material make separate batches, so the camera's culling still
+// drops the ones behind it.
+TEST_F(MeshBatchesTest, BatchesStayCompactSoCullingStillDropsWhatIsBehind) {
+    SceneObject* site = scene->createObject("site");
+    for (MeshRenderer* b : boxes) b->object()->setParent(site, true);
+    for (int i = 0; i < kBoxes; ++i) {
+        MeshRenderer* behind = addSolid(MeshBuilder::box({0.8f, 0.8f, 0.8f}), red, at(i) + Vec3{0, 0, -60});
+        behind->object()->setParent(site, true);
+    }
+    const int64_t before = renderer->stats().triangles;
+    Image img;
+    EXPECT_EQ(frame(img), 1);
+    EXPECT_EQ(renderer->stats().triangles - before, int64_t(kBoxes) * 12);
+    EXPECT_EQ(batches().drawn().size(), 2u);
+    for (int i = 0; i < kBoxes; ++i) EXPECT_TRUE(reddish(pixelAt(img, at(i)))) << "box " << i;
+}
+
 // Culling never drops what the camera sees, and drops what is behind it or off to the side.
 TEST_F(MeshBatchesTest, CullingDropsOnlyWhatTheCameraCannotSee) {
     for (MeshRenderer* b : boxes) b->object()->setActive(false);
