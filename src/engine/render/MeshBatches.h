@@ -40,7 +40,7 @@ public:
     /// A batch takes members until it holds this many vertices [vertices].
     static constexpr size_t kBatchVertices = 32768;
     /// A batch takes members whose origins lie within a box this wide [m].
-    static constexpr float kBatchSpan = 16.0f;
+    static constexpr float kBatchSpan = 48.0f;
 
     /// Several renderers merged into one mesh, drawn with its space's transform.
     struct Batch {
