@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -184,5 +185,158 @@ void BM_TextLayout(benchmark::State& state) {
 }
 // (strings, wrapped)
 BENCHMARK(BM_TextLayout)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// --- whole frames of the assembly building -----------------------------------------------------
+// Everything a frame costs on this machine's GL (with llvmpipe, the rasteriser is CPU time too):
+// the scene's steps, the render and the wait for it. Run it on one core for comparable figures:
+//   taskset -c 0 build/default/zelvar_bench --benchmark_filter=AssemblyFrame
+#include "assembly/RAUCore.h"
+#include "assembly/TouchCamera.h"
+#include "assembly/VABCameraFunctions.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
+#include "partbehaviours/pipeManager.h"
+#include "scenes/Scenes.h"
+#include "shell/CallScene.h"
+#include "shell/TemplateWindow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <time.h>
+
+namespace {
+
+// A build file of `parts` catalogue parts in columns of ten on a square grid, each part linked
+// to the one below it.
+std::string gridBuild(int parts) {
+    const char* pattern[] = {"N Fuel Tank", "C Fuel Tank", "Structural Cylinder", "Fuel Pump", "Lifter Engine"};
+    const int columns = std::max(1, (parts + 9) / 10), side = int(std::ceil(std::sqrt(double(columns))));
+    std::string s = "{\n  \"name\": \"Grid\",\n  \"Parts\": [\n";
+    for (int i = 0; i < parts; ++i) {
+        const int col = i / 10, level = i % 10;
+        const float x = (float(col % side) - float(side - 1) * 0.5f) * 2.8f, z = (float(col / side) - float(side - 1) * 0.5f) * 2.8f;
+        const float y = 1.0f + float(level) * 2.2f;
+        std::string links;
+        if (level > 0) links += std::to_string(i);
+        if (level < 9 && i + 1 < parts) links += (links.empty() ? "" : ", ") + std::to_string(i + 2);
+        s += "    {\"name\": \"" + std::string(pattern[(i / 10 + level) % 5]) + "\", \"id\": " + std::to_string(i + 1) +
+             ", \"id_connected\": [" + links + "], \"pos\": {\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+             ", \"z\": " + std::to_string(z) + "}, \"rot\": {\"x\": 0, \"y\": 0, \"z\": 0}, \"pctm\": [{\"Width\": 0.625, \"Height\": 1.0, \"PaintStyle\": " + std::to_string(i % 4) + "}], \"piping\": [], \"fluid\": []}";
+        s += i + 1 < parts ? ",\n" : "\n";
+    }
+    return s + "  ]\n}\n";
+}
+
+// range(0): parts (0: the example rocket a first start places); range(1): quality level (-1:
+// the level the game picks for this renderer); range(2): 1 to frame the whole rocket.
+void BM_AssemblyFrame(benchmark::State& state) {
+    Gl& gl = Gl::get();
+    if (!gl.renderer) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const int parts = int(state.range(0));
+    InputSystem input;
+    SceneManager::resetStatics();
+    FrameLoop::resetStatics();
+    Input::resetStatics();
+    ZelvarG::RAUCore::resetStatics();
+    ZelvarG::CallScene::resetStatics();
+    Time::resetStatics();
+    Time::forcedFrameTime = 1.0f / 60.0f;
+    Screen::width = 1280;
+    Screen::height = 720;
+    std::string folder = (std::filesystem::temp_directory_path() / "zelvar-bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    DataFolder::set(folder);
+    if (parts > 0) {
+        std::filesystem::create_directories(folder + "/Rockets/Persistent");
+        std::ofstream(folder + "/Rockets/Persistent/Persistent.build") << gridBuild(parts);
+    }
+    FrameLoop::addHook(&input);
+    FrameLoop::addHook(gl.renderer.get());
+    ZelvarG::registerScenes();
+    SceneManager::loadScene("RocketAssembly");
+    Scene& scene = *SceneManager::activeScene();
+    for (int i = 0; i < 70; ++i) FrameLoop::runFrame(0.0f); // past the fade-in and the first uploads
+    for (auto* w : scene.findObjectsOfType<ZelvarG::TemplateWindow>()) scene.destroy(w->object());
+    if (state.range(2)) {
+        // The whole grid in view, from a corner and above.
+        for (auto* tc : scene.findObjectsOfType<ZelvarG::TouchCamera>()) tc->setEnabled(false);
+        for (auto* vc : scene.findObjectsOfType<ZelvarG::VABCameraFunctions>()) vc->setEnabled(false);
+        if (Camera* cam = Camera::main()) {
+            cam->object()->setPosition({-30, 24, -30});
+            cam->object()->lookAt({0, 9, 0});
+        }
+    }
+    // After the settings manager has applied the profile's level.
+    if (state.range(1) >= 0) QualitySettings::setLevel(int(state.range(1)));
+    for (int i = 0; i < 5; ++i) FrameLoop::runFrame(0.0f);
+    gl.renderer->finish();
+    // CPU time of the whole process (llvmpipe's threads included) is what a shared machine
+    // measures fairly; wall time is reported too.
+    auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+    };
+    std::vector<double> ms, cpu;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpuMs();
+        FrameLoop::runFrame(0.0f);
+        gl.renderer->finish();
+        cpu.push_back(cpuMs() - c0);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
+    const RenderStats& st = gl.renderer->stats();
+    state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
+    state.counters["draws"] = st.drawCalls;
+    state.counters["triangles"] = double(st.triangles);
+    state.counters["casters"] = st.shadowCasters;
+    state.counters["ui_draws"] = st.uiDrawCalls;
+    state.counters["level"] = QualitySettings::current().level;
+    state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+    state.counters["median_cpu_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
+    state.counters["min_cpu_ms"] = cpu.empty() ? 0.0 : cpu.front();
+    FrameLoop::removeHook(gl.renderer.get());
+    SceneManager::resetStatics();
+    FrameLoop::resetStatics();
+    Input::resetStatics();
+    ZelvarG::RAUCore::resetStatics();
+    ZelvarG::pipeManager::resetStatics();
+    QualitySettings::resetStatics();
+    Time::resetStatics();
+    DataFolder::reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+// (parts, quality level, whole rocket framed)
+BENCHMARK(BM_AssemblyFrame)
+    ->Args({0, 3, 0})
+    ->Args({0, 2, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1000, 3, 0})
+    ->Args({1000, 3, 1})
+    ->Args({0, -1, 0})
+    ->Args({1000, -1, 1})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

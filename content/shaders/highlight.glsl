@@ -4,6 +4,7 @@
 //! blend alpha
 //! zwrite off
 //! cull back
+//! hiddenwhenclear _Color
 //! property _Color color 1 1 1 0.3
 #include "include/common.glsl"
 

@@ -162,11 +162,17 @@ private:
     std::string& error_;
 };
 
+/// Around-the-axis segments of the coarse form a mesh shows when small on screen.
+constexpr int kLodSegments = 6;
+
+int lodStep(int segments) { return std::max(1, segments / kLodSegments); }
+
 /// Geometry being put together; triangles are wound to face their given outward direction.
+/// `lt` is the coarse form over the same vertices (empty: the full triangles serve).
 struct Geometry {
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;
-    std::vector<uint32_t> t;
+    std::vector<uint32_t> t, lt;
 
     uint32_t vert(Vec3 p, Vec3 normal, Vec2 st) {
         v.push_back(p);
@@ -184,6 +190,16 @@ struct Geometry {
         tri(a, b, c, out);
         tri(a, c, d, out);
     }
+    void coarseTri(uint32_t a, uint32_t b, uint32_t c, Vec3 out) {
+        const Vec3 f = Vec3::cross(v[b] - v[a], v[c] - v[a]);
+        if (f.sqrMagnitude() < 1e-16f) return;
+        if (Vec3::dot(f, out) < 0) std::swap(b, c);
+        lt.insert(lt.end(), {a, b, c});
+    }
+    void coarseQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d, Vec3 out) {
+        coarseTri(a, b, c, out);
+        coarseTri(a, c, d, out);
+    }
 };
 
 Vec2 normal2(Vec2 from, Vec2 to) {
@@ -199,7 +215,7 @@ Vec2 blend(Vec2 a, Vec2 b) {
 }
 
 struct LatheOptions {
-    int segments = 32;
+    int segments = 20;
     float creaseDeg = 30.0f;
     bool capStart = false, capEnd = false;
     bool flat = false;
@@ -224,6 +240,7 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
         return a.x * b.x + a.y * b.y >= cosCrease ? blend(a, b) : a;
     };
     const int segs = o.segments;
+    const int step = lodStep(segs);
     for (std::size_t i = 0; i < m; ++i) {
         if (segN[i].x == 0.0f && segN[i].y == 0.0f) continue;
         long before = long(i) - 1, after = long(i) + 1;
@@ -235,6 +252,7 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
         const float va = along[i] / total, vb = along[i + 1] / total;
         const Vec2 a = p[i], b = p[i + 1];
         if (o.flat) {
+            std::vector<uint32_t> first(size_t(segs) * 4);
             for (int s = 0; s < segs; ++s) {
                 const float f0 = kTwoPi * float(s) / float(segs), f1 = kTwoPi * float(s + 1) / float(segs);
                 const float fm = 0.5f * (f0 + f1);
@@ -245,6 +263,16 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
                 uint32_t q2 = g.vert({b.x * std::cos(f1), b.y, b.x * std::sin(f1)}, nrm, {u1, vb});
                 uint32_t q3 = g.vert({b.x * std::cos(f0), b.y, b.x * std::sin(f0)}, nrm, {u0, vb});
                 g.quad(q0, q1, q2, q3, nrm);
+                first[size_t(s) * 4] = q0;
+                first[size_t(s) * 4 + 1] = q1;
+                first[size_t(s) * 4 + 2] = q2;
+                first[size_t(s) * 4 + 3] = q3;
+            }
+            for (int s = 0; s < segs; s += step) {
+                const size_t last = size_t(std::min(s + step, segs) - 1) * 4;
+                const float fm = kTwoPi * (float(s) + 0.5f * float(std::min(step, segs - s))) / float(segs);
+                const Vec3 out{segN[i].x * std::cos(fm), segN[i].y, segN[i].x * std::sin(fm)};
+                g.coarseQuad(first[size_t(s) * 4], first[last + 1], first[last + 2], first[size_t(s) * 4 + 3], out);
             }
             continue;
         }
@@ -260,6 +288,12 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
             const Vec3 out = g.n[a0] + g.n[b0] + g.n[a1] + g.n[b1];
             g.quad(a0, a1, b1, b0, out);
         }
+        for (int s = 0; s < segs; s += step) {
+            const uint32_t a0 = base + uint32_t(s) * 2, b0 = a0 + 1;
+            const uint32_t a1 = base + uint32_t(std::min(s + step, segs)) * 2, b1 = a1 + 1;
+            const Vec3 out = g.n[a0] + g.n[b0] + g.n[a1] + g.n[b1];
+            g.coarseQuad(a0, a1, b1, b0, out);
+        }
     }
     auto cap = [&](Vec2 at, Vec2 next, float v) {
         if (at.x <= 1e-6f) return;
@@ -272,6 +306,7 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
             g.vert({at.x * std::cos(f), at.y, at.x * std::sin(f)}, nrm, {float(s) / float(segs), v});
         }
         for (int s = 0; s < segs; ++s) g.tri(centre, first + uint32_t(s), first + uint32_t(s) + 1, nrm);
+        for (int s = 0; s < segs; s += step) g.coarseTri(centre, first + uint32_t(s), first + uint32_t(std::min(s + step, segs)), nrm);
     };
     if (o.capStart) cap(p.front(), p[1], 0.0f);
     if (o.capEnd) cap(p.back(), p[m - 1], 1.0f);
@@ -334,6 +369,14 @@ void torus(Geometry& g, float radius, float tube, int segments, int sides) {
             const Vec3 out = g.n[a] + g.n[a + 1] + g.n[a + row] + g.n[a + row + 1];
             g.quad(a, a + row, a + row + 1, a + 1, out);
         }
+    const int ss = lodStep(segments), ks = sides > 4 ? lodStep(sides) : 1;
+    for (int s = 0; s < segments; s += ss)
+        for (int k = 0; k < sides; k += ks) {
+            const uint32_t s1 = uint32_t(std::min(s + ss, segments)), k1 = uint32_t(std::min(k + ks, sides));
+            const uint32_t a = base + uint32_t(s) * row + uint32_t(k), b = base + s1 * row + uint32_t(k);
+            const uint32_t c = base + s1 * row + k1, d = base + uint32_t(s) * row + k1;
+            g.coarseQuad(a, b, c, d, g.n[a] + g.n[b] + g.n[c] + g.n[d]);
+        }
 }
 
 /// A flat plate outline in the y-z plane extruded along x by `thickness`.
@@ -380,7 +423,7 @@ bool buildShape(const Json& s, Geometry& g, std::string& error) {
         if (it == s.end() || !it->is_string()) return m.fail("shape", "missing, or not a string");
         kind = it->get<std::string>();
     }
-    int segments = 32;
+    int segments = 20;
     if (!m.integer("segments", segments, 3, kMaxSegments)) return false;
 
     LatheOptions lo;
@@ -509,7 +552,7 @@ std::shared_ptr<Mesh> PartMeshes::build(const Json& recipe, std::string& error) 
     std::vector<Vec3> vertices, normals;
     std::vector<Vec2> uvs;
     std::vector<Rgba> colors;
-    std::vector<uint32_t> triangles;
+    std::vector<uint32_t> triangles, coarse;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const Json& s = shapes[i];
         Geometry g;
@@ -561,6 +604,12 @@ std::shared_ptr<Mesh> PartMeshes::build(const Json& recipe, std::string& error) 
                 triangles.push_back(base + g.t[mirrored ? j + 2 : j + 1]);
                 triangles.push_back(base + g.t[mirrored ? j + 1 : j + 2]);
             }
+            const std::vector<uint32_t>& lt = g.lt.empty() ? g.t : g.lt;
+            for (std::size_t j = 0; j + 2 < lt.size(); j += 3) {
+                coarse.push_back(base + lt[j]);
+                coarse.push_back(base + lt[mirrored ? j + 2 : j + 1]);
+                coarse.push_back(base + lt[mirrored ? j + 1 : j + 2]);
+            }
         }
     }
     auto mesh = std::make_shared<Mesh>();
@@ -569,7 +618,10 @@ std::shared_ptr<Mesh> PartMeshes::build(const Json& recipe, std::string& error) 
     mesh->setNormals(std::move(normals));
     mesh->setUvs(std::move(uvs));
     mesh->setColors(std::move(colors));
+    // Only worth its index memory when it saves a good share of the triangles.
+    const bool worthIt = coarse.size() * 3 < triangles.size() * 2;
     mesh->setTriangles(std::move(triangles));
+    if (worthIt) mesh->setLodTriangles(std::move(coarse));
     mesh->recalculateBounds();
     return mesh;
 }

@@ -27,7 +27,7 @@ namespace ZelvarG {
 ///   sphere    radius
 ///   strut     from [x, y, z], to [x, y, z], width: a square beam between two points
 ///
-/// Every shape also takes: segments, position, rotation [deg], scale, color [r, g, b(, a)],
+/// Every shape also takes: segments (20 when not given: enough for a part on a phone screen), position, rotation [deg], scale, color [r, g, b(, a)],
 /// v [v0, v1], and radial n (n copies turned about y, starting at radialOffset [deg]).
 class PartMeshes {
 public:

@@ -71,6 +71,7 @@ void SettingsManager::start() {
     const auto path = zelvar::DataFolder::resolve(kProfile);
     if (path && !zelvar::Files::exists(*path)) {
         language = languageForDevice();
+        QualityLevel = zelvar::QualitySettings::recommendedLevel();
         SaveSettings();
     }
     if (ReadSettings()) Apply();

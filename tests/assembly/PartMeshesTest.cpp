@@ -15,9 +15,9 @@ using Json = PartMeshes::Json;
 namespace {
 
 /// Volume enclosed by the triangles, positive when they face outward.
-double signedVolume(const Mesh& m) {
+double signedVolume(const Mesh& m, bool coarse = false) {
     const auto& v = m.vertices();
-    const auto& t = m.triangles();
+    const auto& t = coarse ? m.lodTriangles() : m.triangles();
     double sum = 0;
     for (std::size_t i = 0; i + 2 < t.size(); i += 3) sum += Vec3::dot(v[t[i]], Vec3::cross(v[t[i + 1]], v[t[i + 2]]));
     return sum / 6.0;
@@ -115,4 +115,38 @@ TEST(PartMeshes, DamagedRecipesNameTheShapeAndTheMember) {
         EXPECT_FALSE(PartMeshes::build(Json::parse(c.recipe), error));
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+}
+
+// The coarse form a part shows when small on screen: far fewer triangles over the same vertices,
+// still a closed outward solid of nearly the same volume, and it follows a stretched mesh.
+TEST(PartMeshes, RoundShapesHaveACoarseFormOverTheSameVertices) {
+    const char* round[] = {
+        R"({"shape": "cylinder", "radius": 1, "y0": 0, "y1": 2, "segments": 24})",
+        R"({"shape": "lathe", "profile": [[0, 0], [1, 0], [1, 2], [0, 2]], "segments": 40, "flat": true})",
+        R"({"shape": "tube", "inner": 0.5, "outer": 1, "y0": 0, "y1": 1, "segments": 24})",
+        R"({"shape": "torus", "radius": 1, "tube": 0.2, "segments": 48, "sides": 16})",
+        R"([{"shape": "cylinder", "radius": 1, "y0": 0, "y1": 1, "segments": 32}, {"shape": "box", "size": [0.2, 0.2, 0.2], "position": [0, 2, 0]}])",
+    };
+    for (const char* recipe : round) {
+        SCOPED_TRACE(recipe);
+        auto m = build(recipe);
+        ASSERT_TRUE(m);
+        ASSERT_FALSE(m->lodTriangles().empty());
+        EXPECT_LT(m->lodTriangles().size() * 2, m->triangles().size());
+        for (uint32_t i : m->lodTriangles()) ASSERT_LT(i, m->vertices().size());
+        const double full = signedVolume(*m), coarse = signedVolume(*m, true);
+        EXPECT_GT(coarse, 0.75 * full);
+        EXPECT_LT(coarse, 1.01 * full);
+
+        // Stretched vertex by vertex (as a resize does): the coarse form stays and follows.
+        auto stretched = std::make_shared<Mesh>(*m);
+        std::vector<Vec3> v = stretched->vertices();
+        for (Vec3& p : v) p = Vec3{p.x * 2, p.y * 3, p.z * 2};
+        stretched->setVertices(std::move(v));
+        ASSERT_EQ(stretched->lodTriangles(), m->lodTriangles());
+        EXPECT_NEAR(signedVolume(*stretched, true), coarse * 12, std::fabs(coarse) * 12 * 1e-4);
+    }
+    // Flat shapes have nothing to save: no coarse form.
+    EXPECT_TRUE(build(R"({"shape": "box", "size": [1, 2, 3]})")->lodTriangles().empty());
+    EXPECT_TRUE(build(R"({"shape": "cylinder", "radius": 1, "segments": 6})")->lodTriangles().empty());
 }

@@ -21,6 +21,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -248,6 +249,9 @@ int App::run(const AppOptions& options) {
         Log::info("no display found: running headless");
         headless_ = true;
     }
+    // llvmpipe starts a rasteriser thread per core; past a few they add more waking and handing
+    // over than drawing. A value the player set stands.
+    setenv("LP_NUM_THREADS", std::to_string(std::clamp(int(std::thread::hardware_concurrency()), 1, 4)).c_str(), 0);
     WindowOptions wo;
     wo.headless = headless_;
     wo.vSync = QualitySettings::current().vSync && !headless_;
@@ -353,6 +357,9 @@ int App::run(const AppOptions& options) {
     auto deadline = last;
     bool shotTaken = options.screenshotFile.empty();
     bool shotFailed = false;
+    // A paused or still scene costs almost nothing: frames that would show the same picture are
+    // not drawn. Runs with a forced frame time (tests, recordings) draw every frame.
+    renderer_->skipUnchangedFrames = options.fixedDt <= 0.0f;
     for (int64_t frame = 0; !quit_ && (options.frames < 0 || frame < options.frames); ++frame) {
         pumpEvents();
         if (quit_) break;
@@ -367,9 +374,14 @@ int App::run(const AppOptions& options) {
             if (options.screenshotFrame >= 0 && !due)
                 Log::warning("the run ended before frame ", options.screenshotFrame, "; screenshot of the last frame");
             shotTaken = true;
+            if (renderer_->frameSkipped())
+                if (Scene* sc = SceneManager::activeScene()) {
+                    renderer_->invalidate();
+                    renderer_->render(*sc);
+                }
             shotFailed = !takeScreenshot(options.screenshotFile);
         }
-        if (window_) window_->swap();
+        if (window_ && !renderer_->frameSkipped()) window_->swap();
 
         // Pace to the target rate unless the run forces its frame time (then it runs flat out).
         if (options.fixedDt <= 0.0f && targetFrameRate_ > 0) {
@@ -382,7 +394,10 @@ int App::run(const AppOptions& options) {
     }
     // Ended by a window close: draw the last state once more to capture it.
     if (!shotTaken) {
-        if (Scene* s = SceneManager::activeScene(); s && renderer_) renderer_->render(*s);
+        if (Scene* s = SceneManager::activeScene(); s && renderer_) {
+            renderer_->invalidate();
+            renderer_->render(*s);
+        }
         shotFailed = !takeScreenshot(options.screenshotFile);
     }
     cleanup();

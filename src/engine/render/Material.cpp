@@ -58,10 +58,28 @@ Material::Value& Material::slot(int id, ShaderProperty::Type type) {
     return values_.back();
 }
 
-void Material::setFloat(int id, float v) { slot(id, ShaderProperty::Type::Float).v = {v, 0, 0, 0}; }
-void Material::setColor(int id, Rgba c) { slot(id, ShaderProperty::Type::Color).v = {c.r, c.g, c.b, c.a}; }
-void Material::setVector(int id, Vec4 v) { slot(id, ShaderProperty::Type::Vector).v = v; }
-void Material::setTexture(int id, std::shared_ptr<Texture> t) { slot(id, ShaderProperty::Type::Texture).texture = std::move(t); }
+// Setting what is already there leaves the version alone: a component that sets its colour
+// every frame does not make the renderer send it again.
+bool Material::unchanged(int id, ShaderProperty::Type type, Vec4 v) const {
+    const Value* old = findValue(id);
+    return old && old->type == type && old->v.x == v.x && old->v.y == v.y && old->v.z == v.z && old->v.w == v.w;
+}
+
+void Material::setFloat(int id, float v) {
+    if (!unchanged(id, ShaderProperty::Type::Float, {v, 0, 0, 0})) slot(id, ShaderProperty::Type::Float).v = {v, 0, 0, 0};
+}
+void Material::setColor(int id, Rgba c) {
+    const Vec4 v{c.r, c.g, c.b, c.a};
+    if (!unchanged(id, ShaderProperty::Type::Color, v)) slot(id, ShaderProperty::Type::Color).v = v;
+}
+void Material::setVector(int id, Vec4 v) {
+    if (!unchanged(id, ShaderProperty::Type::Vector, v)) slot(id, ShaderProperty::Type::Vector).v = v;
+}
+void Material::setTexture(int id, std::shared_ptr<Texture> t) {
+    const Value* old = findValue(id);
+    if (old && old->type == ShaderProperty::Type::Texture && old->texture == t) return;
+    slot(id, ShaderProperty::Type::Texture).texture = std::move(t);
+}
 
 float Material::getFloat(int id) const {
     if (auto* v = findValue(id)) return v->v.x;

@@ -84,6 +84,7 @@ public:
 
 private:
     Value& slot(int id, ShaderProperty::Type type);
+    bool unchanged(int id, ShaderProperty::Type type, Vec4 v) const;
     void touch();
     std::shared_ptr<Shader> shader_;
     std::vector<Value> values_;

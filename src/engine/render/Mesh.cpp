@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace zelvar {
@@ -32,12 +33,26 @@ void Mesh::setTriangles(std::vector<uint32_t> t) {
     changed();
 }
 
+void Mesh::setVertices(std::vector<Vec3> v) {
+    if (v.size() != vertices_.size()) lodTriangles_.clear();
+    vertices_ = std::move(v);
+    changed();
+}
+
+void Mesh::setLodTriangles(std::vector<uint32_t> t) {
+    const size_t n = vertices_.size();
+    const bool ok = t.size() % 3 == 0 && std::all_of(t.begin(), t.end(), [n](uint32_t i) { return i < n; });
+    lodTriangles_ = ok ? std::move(t) : std::vector<uint32_t>{};
+    changed();
+}
+
 void Mesh::clear() {
     vertices_.clear();
     normals_.clear();
     colors_.clear();
     uvs_.clear();
     triangles_.clear();
+    lodTriangles_.clear();
     bounds_ = {};
     changed();
 }

@@ -24,13 +24,20 @@ public:
     /// Three vertex indices per triangle (32-bit, so large terrain faces fit).
     const std::vector<uint32_t>& triangles() const { return triangles_; }
 
-    void setVertices(std::vector<Vec3> v) { vertices_ = std::move(v); changed(); }
+    /// A new vertex count drops the coarse triangles, which index the old vertices.
+    void setVertices(std::vector<Vec3> v);
     void setNormals(std::vector<Vec3> n) { normals_ = std::move(n); changed(); }
     void setColors(std::vector<Rgba> c) { colors_ = std::move(c); changed(); }
     void setUvs(std::vector<Vec2> uv) { uvs_ = std::move(uv); changed(); }
     /// Indices past the vertex count are dropped with a warning (with their whole triangle).
     void setTriangles(std::vector<uint32_t> t);
     void clear();
+
+    /// A coarser surface over the same vertices, drawn when the mesh is small on screen (so a
+    /// mesh stretched vertex by vertex keeps its coarse form in step). Empty: no coarse form.
+    const std::vector<uint32_t>& lodTriangles() const { return lodTriangles_; }
+    /// Indices past the vertex count drop the coarse form.
+    void setLodTriangles(std::vector<uint32_t> t);
 
     /// Area-weighted vertex normals from the triangles.
     void recalculateNormals();
@@ -46,6 +53,7 @@ private:
     std::vector<Rgba> colors_;
     std::vector<Vec2> uvs_;
     std::vector<uint32_t> triangles_;
+    std::vector<uint32_t> lodTriangles_;
     Bounds bounds_;
     uint64_t version_ = 0;
 };

@@ -3,9 +3,15 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace zelvar {
+
+MeshRenderer::RenderId::RenderId() {
+    static std::atomic<uint64_t> counter{0};
+    value = ++counter;
+}
 
 void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
     if (!m) {

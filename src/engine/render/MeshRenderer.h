@@ -3,6 +3,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/render/RenderWorld.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,17 @@ public:
 private:
     friend class RenderWorld;
     friend class Renderer;
+    friend class MeshBatches;
+    /// Unique per renderer; a copy gets a new one.
+    struct RenderId {
+        uint64_t value;
+        RenderId();
+        RenderId(const RenderId&) : RenderId() {}
+        RenderId& operator=(const RenderId&) { return *this; }
+    };
     RenderSlot slot_;
+    RenderId renderId_;
+    uint64_t batchedStamp_ = 0;
     int64_t lastRendered_ = -1;
 };
 

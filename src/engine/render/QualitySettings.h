@@ -23,6 +23,10 @@ struct QualitySettings {
     float terrainDetail = 1.0f;
     /// Multiplier for particle emission rates and counts.
     float particleDensity = 1.0f;
+    /// The 3D view is drawn at this fraction of the screen's width and height and stretched to
+    /// it; the interface always draws at full size. Below 1 it saves a software rasteriser most
+    /// of its work.
+    float renderScale = 1.0f;
     /// Swap synchronised to the display refresh (windowed runs).
     bool vSync = true;
 
@@ -32,6 +36,10 @@ struct QualitySettings {
     /// Makes a level current (App::setQualityLevel also updates the window).
     static void setLevel(int level) { current_ = forLevel(level); }
     static void resetStatics() { current_ = forLevel(3); }
+    /// The level a first start uses on this machine: kSoftwareLevel on a renderer that
+    /// rasterises on the CPU (the building runs at 30 frames per second or better there), else 3.
+    static int recommendedLevel();
+    static constexpr int kSoftwareLevel = 0;
 
 private:
     static QualitySettings current_;

@@ -10,6 +10,8 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshBatches.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/QualitySettings.h"
@@ -71,6 +73,20 @@ bool boxVisible(const Plane planes[5], Vec3 c, Vec3 e) {
     return true;
 }
 
+// A local box carried into world space (an axis-aligned box around the turned box).
+Bounds carryBounds(const Bounds& b, const Mat4& w) {
+    Vec3 e;
+    for (int r = 0; r < 3; ++r)
+        e[r] = std::fabs(w.at(r, 0)) * b.extents.x + std::fabs(w.at(r, 1)) * b.extents.y + std::fabs(w.at(r, 2)) * b.extents.z;
+    return {w.multiplyPoint3x4(b.center), e};
+}
+
+// Materials whose shader names a colour that hides them when clear (a highlight at rest).
+bool drawsNothing(const Material& m) {
+    const int id = m.shader() ? m.shader()->hiddenWhenClear() : -1;
+    return id >= 0 && m.getColor(id).a <= 0.0f;
+}
+
 std::shared_ptr<Texture> makeSoftDisc(int size) {
     Image img(size, size, Rgba(1, 1, 1, 0));
     for (int y = 0; y < size; ++y)
@@ -98,11 +114,13 @@ struct GpuMesh {
     uint64_t epoch = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    /// The coarse form follows the full triangles in the same index buffer (count 0: none).
+    GLsizei lodCount = 0;
     int64_t lastUsed = 0;
 };
 
 struct DrawItem {
-    MeshRenderer* renderer;
+    bool receiveShadows;
     Material* material;
     Shader* shader;
     GlProgram* program;
@@ -110,13 +128,110 @@ struct DrawItem {
     Mat4 model;
     int queue;
     float distance;
+    bool coarse;
 };
+
+// Below this height on screen [px] a mesh shows its coarse form.
+constexpr float kLodPixels = 80.0f;
+
+// The height on screen of something of `size` [m] at the nearest point of `wb` from the camera
+// is below kLodPixels; `pixelsPerMetre` is the scale at 1 m (0: never coarse).
+bool smallOnScreen(const Bounds& wb, Vec3 cameraPos, float size, float pixelsPerMetre) {
+    if (pixelsPerMetre <= 0.0f) return false;
+    const Vec3 lo = wb.min(), hi = wb.max();
+    const Vec3 nearest{std::clamp(cameraPos.x, lo.x, hi.x), std::clamp(cameraPos.y, lo.y, hi.y), std::clamp(cameraPos.z, lo.z, hi.z)};
+    const float d = (nearest - cameraPos).magnitude();
+    return size * 2.0f * pixelsPerMetre < kLodPixels * d;
+}
 
 struct StreamRange {
     Material* material;
     GlProgram* program;
     uint32_t firstIndex, indexCount;
 };
+
+// Everything a frame's picture depends on, mixed into one number: equal numbers on two frames
+// mean the same picture. Target cameras, particles and time-animated shaders always differ.
+class Signature {
+public:
+    void mix(uint64_t v) { h_ = (h_ ^ v) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull; }
+    void mix(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        mix(uint64_t(u));
+    }
+    void mix(const void* p) { mix(uint64_t(reinterpret_cast<uintptr_t>(p))); }
+    void mix(const Vec3& v) { mix(v.x), mix(v.y), mix(v.z); }
+    void mix(const Rgba& c) { mix(c.r), mix(c.g), mix(c.b), mix(c.a); }
+    void mix(const Mat4& m) {
+        for (float f : m.m) mix(f);
+    }
+    void bytes(const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            mix(w);
+        }
+        for (; i < n; ++i) mix(uint64_t(b[i]));
+    }
+    void material(const Material* m) {
+        mix(m);
+        if (!m) return;
+        mix(m->version());
+        if (m->shader())
+            if (GlProgram* p = m->shader()->program(); p && p->uTime >= 0) mix(float(Time::time));
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+uint64_t frameSignature(Scene& scene, const UiBatch& overlay) {
+    Signature s;
+    s.mix(uint64_t(Screen::width)), s.mix(uint64_t(Screen::height));
+    s.mix(uint64_t(QualitySettings::current().level));
+    s.mix(RenderSettings::ambientLight);
+    s.material(RenderSettings::skybox.get());
+    s.mix(RenderSettings::sun.get());
+    s.bytes(overlay.vertices().data(), overlay.vertices().size() * sizeof(UiBatch::Vertex));
+    s.bytes(overlay.indices().data(), overlay.indices().size() * sizeof(uint32_t));
+    for (const auto& c : overlay.commands()) {
+        for (const auto& t : c.textures) s.mix(t.get());
+        s.mix(uint64_t(c.blend)), s.mix(uint64_t(c.indexCount));
+    }
+    if (RenderWorld* w = scene.findExtension<RenderWorld>()) {
+        for (Camera* c : w->cameras()) {
+            if (c->targetTexture) s.mix(uint64_t(Time::frameCount)); // its picture may show anywhere
+            s.mix(c), s.mix(c->object()->localToWorld());
+            s.mix(c->fieldOfView), s.mix(c->orthographicSize), s.mix(uint64_t(c->orthographic) | uint64_t(c->lensFlare) << 1);
+            s.mix(c->rect.x), s.mix(c->rect.y), s.mix(c->rect.width), s.mix(c->rect.height);
+            s.mix(c->nearClipPlane), s.mix(c->farClipPlane), s.mix(c->depth), s.mix(uint64_t(c->clearFlags));
+            s.mix(c->backgroundColor), s.mix(uint64_t(c->cullingMask)), s.material(c->skybox.get());
+        }
+        for (Light* l : w->lights()) s.mix(l), s.mix(l->object()->rotation().x), s.mix(l->object()->rotation().y),
+            s.mix(l->object()->rotation().z), s.mix(l->object()->rotation().w), s.mix(l->color), s.mix(l->intensity),
+            s.mix(uint64_t(l->shadows)), s.mix(l->shadowStrength);
+        for (MeshRenderer* r : w->meshRenderers()) {
+            s.mix(r), s.mix(r->object()->localToWorld()), s.mix(uint64_t(r->object()->layer()));
+            s.mix(uint64_t(r->castShadows) | uint64_t(r->receiveShadows) << 1);
+            auto* f = r->getComponent<MeshFilter>();
+            const Mesh* mesh = f ? f->mesh.get() : nullptr;
+            s.mix(mesh), s.mix(mesh ? mesh->version() : 0);
+            for (const auto& m : r->materials) s.material(m.get());
+        }
+        for (LineRenderer* l : w->lineRenderers()) {
+            s.mix(l), s.material(l->material.get()), s.mix(l->startWidth), s.mix(l->endWidth), s.mix(l->startColor),
+                s.mix(l->endColor), s.mix(uint64_t(l->loop));
+            for (int i = 0; i < l->positionCount(); ++i) s.mix(l->worldPosition(i));
+        }
+        for (ParticleEmitter* e : w->particleEmitters())
+            if (!e->particles().empty()) s.mix(uint64_t(Time::frameCount));
+    }
+    return s.value();
+}
 
 } // namespace
 
@@ -133,6 +248,8 @@ struct Renderer::Pass {
     float shadowStrength = 0.0f, shadowTexel = 0.0f;
     bool softShadows = false;
     int outWidth = 0, outHeight = 0;
+    /// Screen height of 1 m at 1 m from the camera [px]; 0 for orthographic views.
+    float pixelsPerMetre = 0.0f;
     uint64_t stamp = 0;
 };
 
@@ -146,6 +263,7 @@ struct Renderer::Gpu {
     GLuint shadowFbo = 0, shadowTex = 0, dummyShadowTex = 0;
     int shadowSize = 0;
     std::shared_ptr<Shader> uiShader, shadowShader;
+    GLuint uiSamplersOf = 0;
     std::shared_ptr<Material> lineMaterial, particleMaterial;
     std::shared_ptr<Texture> softDisc, black;
     uint64_t passCounter = 0;
@@ -172,6 +290,7 @@ struct Renderer::Gpu {
 
     void init() {
         epoch = GlContext::epoch();
+        uiSamplersOf = 0;
         meshes.clear();
         screen.reset();
         shadowFbo = shadowTex = 0;
@@ -214,6 +333,8 @@ struct Renderer::Gpu {
         glVertexAttribPointer(kSlotClip, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, clip)));
         glEnableVertexAttribArray(kSlotFill);
         glVertexAttribPointer(kSlotFill, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, fill)));
+        glEnableVertexAttribArray(kSlotTexture);
+        glVertexAttribPointer(kSlotTexture, 1, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(UiBatch::Vertex, slot)));
         glBindVertexArray(0);
 
         // Attributes a mesh or stream lacks read these constants.
@@ -314,10 +435,15 @@ struct Renderer::Gpu {
         put(kSlotColor, 4, mesh->colors().data(), cBytes);
         put(kSlotUv, 2, mesh->uvs().data(), uvBytes);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->triangles().size() * sizeof(uint32_t)),
-                     mesh->triangles().data(), GL_STATIC_DRAW);
+        const size_t full = mesh->triangles().size(), lod = mesh->lodTriangles().size();
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr((full + lod) * sizeof(uint32_t)), nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(full * sizeof(uint32_t)), mesh->triangles().data());
+        if (lod)
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(full * sizeof(uint32_t)), GLsizeiptr(lod * sizeof(uint32_t)),
+                            mesh->lodTriangles().data());
         glBindVertexArray(0);
-        g.indexCount = GLsizei(mesh->triangles().size());
+        g.indexCount = GLsizei(full);
+        g.lodCount = GLsizei(lod);
         return &g;
     }
 
@@ -507,6 +633,7 @@ void Renderer::render(Scene& scene) {
     stats_ = {};
     for (size_t i = 0; i < drawers_.size(); ++i) drawers_[i].second(overlay_);
     ++frames_;
+    skipped_ = false;
     if (!gl_ || !GlContext::current()) {
         overlay_.clear();
         return;
@@ -514,6 +641,17 @@ void Renderer::render(Scene& scene) {
     Gpu& g = *gpu_;
     if (!g.ready()) g.init();
     g.resetState();
+    if (skipUnchangedFrames) {
+        const uint64_t sig = frameSignature(scene, overlay_);
+        if (sig == lastSignature_ && lastScene_ == &scene && g.epoch == lastEpoch_) {
+            skipped_ = true;
+            overlay_.clear();
+            return;
+        }
+        lastSignature_ = sig;
+        lastScene_ = &scene;
+        lastEpoch_ = g.epoch;
+    }
 
     std::vector<Camera*> cams;
     if (auto* world = scene.findExtension<RenderWorld>()) cams = world->cameras();
@@ -527,30 +665,34 @@ void Renderer::render(Scene& scene) {
 
     const int w = Screen::width, h = Screen::height;
     if (w > 0 && h > 0) {
-        const int samples = std::min(QualitySettings::current().msaaSamples, GlContext::maxSamples());
+        const QualitySettings& q = QualitySettings::current();
+        const int samples = std::min(q.msaaSamples, GlContext::maxSamples());
+        const float scale = std::clamp(q.renderScale, 0.25f, 1.0f);
+        const int sw = std::max(1, int(std::lround(float(w) * scale))), sh = std::max(1, int(std::lround(float(h) * scale)));
+        const bool offscreen = samples > 1 || sw != w || sh != h;
         GLuint fbo = 0;
-        if (samples > 1) {
-            if (!g.screen) g.screen = std::make_unique<RenderTarget>(w, h, ColorFormat::RGBA8, DepthFormat::Depth24, samples);
-            g.screen->resize(w, h);
+        if (offscreen) {
+            if (!g.screen) g.screen = std::make_unique<RenderTarget>(sw, sh, ColorFormat::RGBA8, DepthFormat::Depth24, samples);
+            g.screen->resize(sw, sh);
             g.screen->setSamples(samples);
             fbo = g.screen->gpuDrawFramebuffer();
         } else {
             g.screen.reset();
         }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, w, h);
+        glViewport(0, 0, sw, sh);
         glDisable(GL_SCISSOR_TEST);
         g.setState(BlendMode::Off, true, DepthTest::LessEqual, CullMode::Back);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (auto* c : cams)
-            if (!c->targetTexture) drawCamera(*c, fbo, w, h, nullptr);
+            if (!c->targetTexture) drawCamera(*c, fbo, sw, sh, nullptr);
         if (fbo) {
             g.screen->markDrawn();
             g.screen->gpuColorTexture(); // resolves the samples
             glBindFramebuffer(GL_READ_FRAMEBUFFER, g.screen->gpuResolvedFramebuffer());
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         stats_.uiQuads = int(overlay_.quadCount());
@@ -620,6 +762,8 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     pass.farClip = cam.farClipPlane;
     pass.outWidth = outW;
     pass.outHeight = outH;
+    if (!cam.orthographic)
+        pass.pixelsPerMetre = pr.height / (2.0f * std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * MathUtil::kDeg2Rad));
     // Camera-relative: positions are taken relative to the camera before they reach the GPU,
     // which keeps 32-bit precision where the player looks even far from the origin.
     const Mat4 viewRot = Mat4::rotate(rot).transpose();
@@ -631,6 +775,8 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
         pass.lightDir = -sun->direction();
         pass.lightColor = Vec3{sun->color.r, sun->color.g, sun->color.b} * sun->intensity;
     }
+    // Batches first: the shadow pass draws them too.
+    if (RenderWorld* w = scene->findExtension<RenderWorld>()) MeshBatches::of(scene)->update(*w);
     drawShadows(*scene, pass, cam);
 
     if (target) {
@@ -674,30 +820,45 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     g.transparent.clear();
     RenderWorld* world = scene->findExtension<RenderWorld>();
     if (world) {
-        for (MeshRenderer* r : world->meshRenderers()) {
-            SceneObject* o = r->object();
-            if (!(cam.cullingMask & (1u << o->layer())) || r->materials.empty()) continue;
-            std::shared_ptr<Mesh> mesh = r->mesh();
-            if (!mesh || mesh->triangles().empty()) continue;
-            const Bounds wb = r->worldBounds();
+        MeshBatches* batches = MeshBatches::of(scene);
+        auto gather = [&](const std::shared_ptr<Mesh>& mesh, const std::vector<std::shared_ptr<Material>>& materials,
+                          const Mat4& world, const Bounds& wb, bool receiveShadows, float detailSize) {
             const Vec3 rel = wb.center - pass.cameraPos;
-            if (!boxVisible(planes, rel, wb.extents)) continue;
-            Mat4 model = o->localToWorld();
+            if (!boxVisible(planes, rel, wb.extents)) return false;
+            Mat4 model = world;
             model.m[12] -= pass.cameraPos.x;
             model.m[13] -= pass.cameraPos.y;
             model.m[14] -= pass.cameraPos.z;
             GpuMesh* gm = nullptr;
-            for (auto& mat : r->materials) {
-                if (!mat || !mat->shader()) continue;
+            const bool coarse = !mesh->lodTriangles().empty() && smallOnScreen(wb, pass.cameraPos, detailSize, pass.pixelsPerMetre);
+            for (auto& mat : materials) {
+                if (!mat || !mat->shader() || drawsNothing(*mat)) continue;
                 GlProgram* prog = mat->shader()->program();
                 if (!prog) continue;
                 if (!gm) gm = g.meshBuffers(mesh);
                 const int queue = mat->renderQueue();
                 float dist = pass.orthographic ? Vec3::dot(rel, pass.forward) : rel.magnitude();
-                DrawItem item{r, mat.get(), mat->shader().get(), prog, gm, model, queue, dist};
+                DrawItem item{receiveShadows, mat.get(), mat->shader().get(), prog, gm, model, queue, dist, coarse};
                 (queue >= RenderQueue::kFirstSorted ? g.transparent : g.opaque).push_back(item);
             }
-            r->lastRendered_ = Time::frameCount;
+            return true;
+        };
+        for (MeshRenderer* r : world->meshRenderers()) {
+            SceneObject* o = r->object();
+            if (!(cam.cullingMask & (1u << o->layer())) || r->materials.empty() || batches->batched(*r)) continue;
+            std::shared_ptr<Mesh> mesh = r->mesh();
+            if (!mesh || mesh->triangles().empty()) continue;
+            const Bounds wb = r->worldBounds();
+            if (gather(mesh, r->materials, o->localToWorld(), wb, r->receiveShadows, wb.extents.magnitude()))
+                r->lastRendered_ = Time::frameCount;
+        }
+        for (MeshBatches::Batch* b : batches->drawn()) {
+            if (!(cam.cullingMask & (1u << b->layer))) continue;
+            const Mat4 w = b->spaceToWorld();
+            const float grow = std::max({Vec3{w.at(0, 0), w.at(1, 0), w.at(2, 0)}.magnitude(), Vec3{w.at(0, 1), w.at(1, 1), w.at(2, 1)}.magnitude(),
+                                         Vec3{w.at(0, 2), w.at(1, 2), w.at(2, 2)}.magnitude()});
+            if (gather(b->mesh, {b->material}, w, carryBounds(b->mesh->bounds(), w), b->receiveShadows, b->detailSize * grow))
+                for (MeshRenderer* r : batches->membersOf(*b)) r->lastRendered_ = Time::frameCount;
         }
     }
     std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -716,11 +877,14 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             g.applyShaderState(*it.shader);
             g.setPassUniforms(it.program, pass);
             g.setMaterial(it.program, *it.material);
-            g.setObject(it.program, it.model, it.renderer->receiveShadows && pass.shadows);
+            g.setObject(it.program, it.model, it.receiveShadows && pass.shadows);
             glBindVertexArray(it.mesh->vao);
-            glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            const bool coarse = it.coarse && it.mesh->lodCount > 0;
+            const GLsizei count = coarse ? it.mesh->lodCount : it.mesh->indexCount;
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(coarse ? uintptr_t(it.mesh->indexCount) * sizeof(uint32_t) : 0));
             ++stats_.drawCalls;
-            stats_.triangles += it.mesh->indexCount / 3;
+            stats_.triangles += count / 3;
         }
     };
     if (pass.shadows) {
@@ -942,26 +1106,43 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     if (prog->uViewProj >= 0) glUniformMatrix4fv(prog->uViewProj, 1, GL_FALSE, lightViewProj.data());
     prog->passStamp = 0;
     int casters = 0;
-    for (MeshRenderer* r : world->meshRenderers()) {
-        if (!r->castShadows || r->materials.empty() || !(cam.cullingMask & (1u << r->object()->layer()))) continue;
-        const auto& mat = r->materials.front();
-        if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) continue;
-        auto mesh = r->mesh();
-        if (!mesh || mesh->triangles().empty()) continue;
-        const Bounds wb = r->worldBounds();
+    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb, float size) {
+        if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) return;
+        if (!mesh || mesh->triangles().empty()) return;
+        // Only what the shadow box covers: its square across the light, and in front of the
+        // light no further than the box reaches.
         const Vec3 rel = wb.center - pass.cameraPos - centre;
         const float reach = radius * 1.415f + wb.extents.magnitude();
-        if (std::fabs(Vec3::dot(rel, ax)) > reach || std::fabs(Vec3::dot(rel, ay)) > reach) continue;
-        Mat4 model = r->object()->localToWorld();
+        if (std::fabs(Vec3::dot(rel, ax)) > reach || std::fabs(Vec3::dot(rel, ay)) > reach ||
+            Vec3::dot(rel, az) > radius + wb.extents.magnitude() || Vec3::dot(rel, az) < -depthBehind - wb.extents.magnitude())
+            return;
+        Mat4 model = world;
         model.m[12] -= pass.cameraPos.x;
         model.m[13] -= pass.cameraPos.y;
         model.m[14] -= pass.cameraPos.z;
         GpuMesh* gm = g.meshBuffers(mesh);
         if (prog->uModel >= 0) glUniformMatrix4fv(prog->uModel, 1, GL_FALSE, model.data());
         glBindVertexArray(gm->vao);
-        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        // What the camera sees coarse casts a coarse shadow.
+        const bool coarse = gm->lodCount > 0 && smallOnScreen(wb, pass.cameraPos, size, pass.pixelsPerMetre);
+        glDrawElements(GL_TRIANGLES, coarse ? gm->lodCount : gm->indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(coarse ? uintptr_t(gm->indexCount) * sizeof(uint32_t) : 0));
         ++casters;
         ++stats_.drawCalls;
+    };
+    MeshBatches* batches = MeshBatches::of(&scene);
+    for (MeshRenderer* r : world->meshRenderers()) {
+        if (!r->castShadows || r->materials.empty() || !(cam.cullingMask & (1u << r->object()->layer())) || batches->batched(*r))
+            continue;
+        const Bounds wb = r->worldBounds();
+        cast(r->mesh(), r->materials.front().get(), r->object()->localToWorld(), wb, wb.extents.magnitude());
+    }
+    for (MeshBatches::Batch* b : batches->drawn()) {
+        if (!b->castShadows || !(cam.cullingMask & (1u << b->layer))) continue;
+        const Mat4 w = b->spaceToWorld();
+        const float grow = std::max({Vec3{w.at(0, 0), w.at(1, 0), w.at(2, 0)}.magnitude(), Vec3{w.at(0, 1), w.at(1, 1), w.at(2, 1)}.magnitude(),
+                                     Vec3{w.at(0, 2), w.at(1, 2), w.at(2, 2)}.magnitude()});
+        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w), b->detailSize * grow);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -997,17 +1178,29 @@ void Renderer::drawUi(UiBatch& batch, int outW, int outH) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.vertices().size() * sizeof(UiBatch::Vertex)), batch.vertices().data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indices().size() * sizeof(uint32_t)), batch.indices().data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
+    if (g.uiSamplersOf != p->id) {
+        // The extra texture units of the interface shader, set once per program.
+        for (int i = 1; i < int(UiBatch::kMaxTextures); ++i) {
+            const GLint loc = glGetUniformLocation(p->id, ("u_uiTex" + std::to_string(i)).c_str());
+            if (loc >= 0) glUniform1i(loc, i);
+        }
+        g.uiSamplersOf = p->id;
+    }
     g.boundMaterial = nullptr;
     for (const auto& cmd : batch.commands()) {
         g.setState(cmd.blend, false, DepthTest::Always, CullMode::Off);
-        Texture* t = cmd.texture ? cmd.texture.get() : Texture::white().get();
-        GLuint h = t->gpuHandle();
-        if (!h) h = Texture::white()->gpuHandle();
-        glBindTexture(GL_TEXTURE_2D, h);
+        for (size_t i = 0; i < std::max<size_t>(1, cmd.textures.size()) && i < UiBatch::kMaxTextures; ++i) {
+            Texture* t = i < cmd.textures.size() && cmd.textures[i] ? cmd.textures[i].get() : Texture::white().get();
+            GLuint h = t->gpuHandle();
+            if (!h) h = Texture::white()->gpuHandle();
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindTexture(GL_TEXTURE_2D, h);
+        }
+        glActiveTexture(GL_TEXTURE0);
         glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(uintptr_t(cmd.firstIndex) * sizeof(uint32_t)));
         ++stats_.drawCalls;
+        ++stats_.uiDrawCalls;
     }
     glBindVertexArray(0);
 }

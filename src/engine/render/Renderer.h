@@ -21,6 +21,8 @@ struct RenderStats {
     int64_t triangles = 0;
     int shadowCasters = 0;
     int uiQuads = 0;
+    /// Of drawCalls, those of the interface.
+    int uiDrawCalls = 0;
     int glErrors = 0;
 };
 
@@ -63,6 +65,15 @@ public:
     /// Waits until the GPU has done everything submitted so far (timing, read-backs).
     void finish();
 
+    /// On: render() draws nothing when the frame would show exactly what the last one showed
+    /// (then frameSkipped() is true and the screen still holds that picture: do not swap).
+    /// Off by default; the game's interactive loop turns it on.
+    bool skipUnchangedFrames = false;
+    /// The last render() found nothing changed and drew nothing.
+    bool frameSkipped() const { return skipped_; }
+    /// The next render() draws whatever it finds.
+    void invalidate() { lastScene_ = nullptr; }
+
     const RenderStats& stats() const { return stats_; }
     int64_t framesRendered() const { return frames_; }
 
@@ -80,6 +91,10 @@ private:
     int nextDrawerId_ = 1;
     RenderStats stats_;
     int64_t frames_ = 0;
+    bool skipped_ = false;
+    uint64_t lastSignature_ = 0;
+    uint64_t lastEpoch_ = 0;
+    const Scene* lastScene_ = nullptr;
 };
 
 } // namespace zelvar

@@ -222,6 +222,9 @@ bool Shader::parse(const std::string& source, std::string* error) {
         } else if (key == "shadows") {
             castsShadows_ = arg(1) != "off";
             shadowsGiven_ = true;
+        } else if (key == "hiddenwhenclear") {
+            if (arg(1).empty()) return fail("hiddenwhenclear needs a colour property");
+            hiddenWhenClear_ = propertyToId(arg(1));
         } else if (key == "property") {
             ShaderProperty p;
             p.name = arg(1);

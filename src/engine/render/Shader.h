@@ -43,6 +43,7 @@ struct ShaderProperty {
 ///   //! blend off|alpha|additive|premultiplied    //! zwrite on|off
 ///   //! ztest lequal|less|always                  //! cull back|front|off
 ///   //! shadows on|off                            (opaque materials cast shadows by default)
+///   //! hiddenwhenclear _Color                    (alpha 0 in that colour: nothing is drawn)
 ///   //! property _Color color 1 1 1 1 | _Intensity float 0 | _MainTex texture white | _Dir vector 0 0 1 0
 /// The file starts with "#version 330 core"; one file holds both stages between
 /// "#ifdef VERTEX" and "#ifdef FRAGMENT", and `#include "include/x.glsl"` pulls in shared code.
@@ -79,6 +80,8 @@ public:
     DepthTest zTest() const { return zTest_; }
     CullMode cull() const { return cull_; }
     bool castsShadows() const { return castsShadows_; }
+    /// Property id of the colour whose alpha 0 makes the material draw nothing; -1 for none.
+    int hiddenWhenClear() const { return hiddenWhenClear_; }
     const std::vector<ShaderProperty>& properties() const { return properties_; }
     const ShaderProperty* property(int id) const;
 
@@ -100,6 +103,7 @@ private:
     DepthTest zTest_ = DepthTest::LessEqual;
     CullMode cull_ = CullMode::Back;
     bool castsShadows_ = true;
+    int hiddenWhenClear_ = -1;
     bool shadowsGiven_ = false;
     std::vector<ShaderProperty> properties_;
     std::unique_ptr<GlProgram> program_;

@@ -33,12 +33,25 @@ void UiBatch::push(const Vec2 c[4], const Rect& uv, Rgba color, const std::share
     Rect uvUsed = uv;
     // Plain quads sample the atlas's white spot so that panels and their text share a batch.
     const std::shared_ptr<Texture>& tex = texture ? texture : Font::whiteTexel(uvUsed);
-    if (commands_.empty() || commands_.back().texture != tex || commands_.back().blend != blend_) {
+    // Icons each with their own texture still share a draw, up to kMaxTextures of them.
+    size_t slot = 0;
+    bool fits = !commands_.empty() && commands_.back().blend == blend_;
+    if (fits) {
+        auto& ts = commands_.back().textures;
+        slot = size_t(std::find(ts.begin(), ts.end(), tex) - ts.begin());
+        if (slot == ts.size()) {
+            if (ts.size() < kMaxTextures) ts.push_back(tex);
+            else fits = false;
+        }
+    }
+    if (!fits) {
         Command cmd;
         cmd.texture = tex;
+        cmd.textures = {tex};
         cmd.blend = blend_;
         cmd.firstIndex = uint32_t(indices_.size());
         commands_.push_back(std::move(cmd));
+        slot = 0;
     }
     const uint32_t base = uint32_t(vertices_.size());
     const uint8_t r = Image::toByte(color.r), g = Image::toByte(color.g), b = Image::toByte(color.b),
@@ -50,7 +63,7 @@ void UiBatch::push(const Vec2 c[4], const Rect& uv, Rgba color, const std::share
     for (int k = 0; k < 4; ++k) {
         vertices_.push_back(Vertex{c[k].x, c[k].y, uvs[k][0], uvs[k][1], r, g, b, a, local[k][0], local[k][1],
                                    {clip.xMin(), clip.yMin(), clip.xMax(), clip.yMax()},
-                                   {fm, fa, float(fill.origin), fill.clockwise ? 1.0f : 0.0f}});
+                                   {fm, fa, float(fill.origin), fill.clockwise ? 1.0f : 0.0f}, float(slot)});
     }
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     commands_.back().indexCount += 6;

@@ -28,8 +28,8 @@ struct QuadFill {
 };
 
 /// The 2D layer under the interface: textured, tinted quads in screen pixels (origin at the
-/// bottom left, y up), drawn in the order given and batched while the texture and blend stay
-/// the same. Each quad may carry a clipping rectangle (also in screen pixels) and a fill.
+/// bottom left, y up), drawn in the order given and batched while the blend stays the same and
+/// the run needs no more than kMaxTextures textures. Each quad may carry a clipping rectangle (also in screen pixels) and a fill.
 /// Filled on the CPU; the renderer draws and clears it each frame.
 class UiBatch {
 public:
@@ -41,10 +41,15 @@ public:
         float localX, localY;         ///< 0..1 across the quad, for fills
         float clip[4];                ///< xMin, yMin, xMax, yMax [px]
         float fill[4];                ///< method, amount, origin, clockwise
+        float slot;                   ///< which of its command's textures
     };
-    /// A run of quads sharing texture and blend.
+    /// Textures one command may draw from.
+    static constexpr size_t kMaxTextures = 8;
+    /// A run of quads sharing the blend and up to kMaxTextures textures.
     struct Command {
+        /// The first of `textures`.
         std::shared_ptr<Texture> texture;
+        std::vector<std::shared_ptr<Texture>> textures;
         BlendMode blend = BlendMode::Alpha;
         uint32_t firstIndex = 0;
         uint32_t indexCount = 0;

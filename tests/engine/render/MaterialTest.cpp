@@ -51,6 +51,9 @@ TEST_F(MaterialTest, ValuesSetByNameReadBackAndBumpTheVersion) {
     uint64_t v = m.version();
     m.setFloat("_Intensity", 0.75f);
     EXPECT_NE(m.version(), v);
+    v = m.version();
+    m.setFloat("_Intensity", 0.75f);
+    EXPECT_EQ(m.version(), v) << "the same value again is no change";
     m.setVector("_ReentryDirection", {0, -1, 0, 0});
     m.setColor("_Color", Rgba(0.1f, 0.2f, 0.3f, 0.4f));
     auto tex = std::make_shared<Texture>(2, 2);

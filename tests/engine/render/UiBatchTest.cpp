@@ -8,7 +8,7 @@ using namespace zelvar;
 
 namespace {
 
-TEST(UiBatchTest, QuadsBatchUntilTheTextureOrBlendChanges) {
+TEST(UiBatchTest, QuadsBatchUntilTheBlendChangesOrTheTexturesRunOut) {
     Font::resetStatics();
     UiBatch b;
     auto t1 = std::make_shared<Texture>(1, 1), t2 = std::make_shared<Texture>(1, 1);
@@ -19,13 +19,28 @@ TEST(UiBatchTest, QuadsBatchUntilTheTextureOrBlendChanges) {
     b.drawQuad({30, 0, 10, 10}, {0, 0, 1, 1}, Rgba::white(), t2);
     b.setBlend(BlendMode::Alpha);
     b.drawRect({40, 0, 10, 10}, Rgba::red());
-    ASSERT_EQ(b.commands().size(), 4u);
-    EXPECT_EQ(b.commands()[0].indexCount, 12u);
-    EXPECT_EQ(b.commands()[1].firstIndex, 12u);
-    EXPECT_EQ(b.commands()[2].blend, BlendMode::Additive);
-    EXPECT_EQ(b.commands()[3].texture, Font::atlasPage(0)); // plain quads share the glyph atlas
+    ASSERT_EQ(b.commands().size(), 3u);
+    // Two textures in one run, each quad naming its own.
+    EXPECT_EQ(b.commands()[0].indexCount, 18u);
+    EXPECT_EQ(b.commands()[0].textures, (std::vector<std::shared_ptr<Texture>>{t1, t2}));
+    EXPECT_FLOAT_EQ(b.vertices()[4].slot, 0);
+    EXPECT_FLOAT_EQ(b.vertices()[8].slot, 1);
+    EXPECT_EQ(b.commands()[1].firstIndex, 18u);
+    EXPECT_EQ(b.commands()[1].blend, BlendMode::Additive);
+    EXPECT_EQ(b.commands()[2].texture, Font::atlasPage(0)); // plain quads share the glyph atlas
     EXPECT_EQ(b.quadCount(), 5u);
     EXPECT_EQ(b.indices().size(), 30u);
+    // One texture more than a run holds starts the next run.
+    b.clear();
+    std::vector<std::shared_ptr<Texture>> many;
+    for (size_t i = 0; i <= UiBatch::kMaxTextures; ++i) {
+        many.push_back(std::make_shared<Texture>(1, 1));
+        b.drawQuad({float(i) * 10, 0, 10, 10}, {0, 0, 1, 1}, Rgba::white(), many.back());
+    }
+    ASSERT_EQ(b.commands().size(), 2u);
+    EXPECT_EQ(b.commands()[0].textures.size(), UiBatch::kMaxTextures);
+    EXPECT_EQ(b.commands()[1].texture, many.back());
+    EXPECT_FLOAT_EQ(b.vertices().back().slot, 0);
     b.clear();
     EXPECT_TRUE(b.empty());
     EXPECT_TRUE(b.commands().empty());

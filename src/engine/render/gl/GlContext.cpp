@@ -2,6 +2,9 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace zelvar {
 
 void GlContext::created() {
@@ -15,6 +18,12 @@ void GlContext::created() {
     GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     maxSamples_ = samples;
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name(r ? r : "");
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    software_ = false;
+    for (const char* k : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software", "lavapipe"})
+        if (name.find(k) != std::string::npos) software_ = true;
     while (glGetError() != GL_NO_ERROR) {
     }
 }

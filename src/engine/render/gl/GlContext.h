@@ -22,6 +22,8 @@ public:
     static bool current() { return live_; }
     static bool alive(uint64_t handleEpoch) { return live_ && handleEpoch == epoch_; }
     static bool gles() { return gles_; }
+    /// The context rasterises on the CPU (llvmpipe, softpipe, SwiftShader and the like).
+    static bool software() { return live_ && software_; }
     /// GL_MAX_SAMPLES of the current context.
     static int maxSamples() { return maxSamples_; }
 
@@ -38,6 +40,7 @@ private:
     static inline bool live_ = false;
     static inline bool gles_ = false;
     static inline int maxSamples_ = 0;
+    static inline bool software_ = false;
 };
 
 } // namespace zelvar

@@ -12,7 +12,7 @@ class Shader;
 class Material;
 
 /// Vertex attribute slots every shader declares with layout(location = N).
-enum VertexSlot : GLuint { kSlotPosition = 0, kSlotNormal = 1, kSlotColor = 2, kSlotUv = 3, kSlotLocal = 4, kSlotClip = 5, kSlotFill = 6 };
+enum VertexSlot : GLuint { kSlotPosition = 0, kSlotNormal = 1, kSlotColor = 2, kSlotUv = 3, kSlotLocal = 4, kSlotClip = 5, kSlotFill = 6, kSlotTexture = 7 };
 
 class GlProgram {
 public:
