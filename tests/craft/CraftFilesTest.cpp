@@ -20,7 +20,7 @@ Parts tank() {
     p.name = "Tank Mk2";
     p.id = 2;
     p.id_connected = {1, 3, -7};
-    p.pos = {0.1f, -1.5e-7f, 3.4028235e38f};
+    p.pos = {0.1f, -1.5e-7f, 99999.99f}; // the largest offset a reader takes is 1e5 m
     p.rot = {-0.0f, 359.99997f, 1e-45f};
     p.pctm = {PCustomize{1.25f, 2.5f, 3}};
     Piping pipe;

@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "engine/platform/Files.h"
+
+#include <png.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_IMPLEMENTATION
+// Only the encoder of stb: decoding goes through libpng (see decode).
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_NO_STDIO
 #define STBI_WRITE_NO_STDIO
-#include "stb_image.h"
 #include "stb_image_write.h"
 #pragma GCC diagnostic pop
 
@@ -90,35 +90,63 @@ bool Image::savePng(const std::string& path) const {
         Log::error("PNG '", path, "': nothing to write (empty picture)");
         return false;
     }
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!f) {
-        Log::error("PNG '", path, "': cannot write");
+    if (auto written = Files::writeBytesAtomic(path, bytes); !written) {
+        Log::error("PNG '", path, "': ", written.error);
         return false;
     }
     return true;
 }
 
-std::optional<Image> Image::decode(const uint8_t* bytes, size_t size) {
-    if (!bytes || size == 0 || size > size_t(INT32_MAX)) return std::nullopt;
-    int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
-    if (!data) return std::nullopt;
+namespace {
+
+std::optional<Image> refuse(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+}
+
+/// Frees libpng's reading state on every way out.
+struct PngReader {
+    png_image image{};
+    PngReader() {
+        image.version = PNG_IMAGE_VERSION;
+    }
+    ~PngReader() { png_image_free(&image); }
+};
+
+} // namespace
+
+std::optional<Image> Image::decode(const uint8_t* bytes, size_t size, const DecodeLimits& limits, std::string* error) {
+    if (!bytes || size == 0) return refuse(error, "no data");
+    if (size > limits.maxBytes) return refuse(error, "larger than " + std::to_string(limits.maxBytes) + " bytes");
+    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return refuse(error, "not a PNG file");
+    PngReader reader;
+    // libpng's simplified reader: no longjmp through our frames, errors come back as 0.
+    if (!png_image_begin_read_from_memory(&reader.image, bytes, size))
+        return refuse(error, std::string("damaged PNG: ") + reader.image.message);
+    const png_uint_32 w = reader.image.width, h = reader.image.height;
+    if (w == 0 || h == 0 || w > png_uint_32(limits.maxWidth) || h > png_uint_32(limits.maxHeight))
+        return refuse(error, "a " + std::to_string(w) + " x " + std::to_string(h) + " picture is beyond the " +
+                                 std::to_string(limits.maxWidth) + " x " + std::to_string(limits.maxHeight) +
+                                 " limit");
+    reader.image.format = PNG_FORMAT_RGBA;
     Image img;
-    img.width_ = w;
-    img.height_ = h;
+    img.width_ = int(w);
+    img.height_ = int(h);
     img.pixels_.resize(size_t(w) * size_t(h) * 4);
-    const size_t row = size_t(w) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(&img.pixels_[size_t(h - 1 - y) * row], data + size_t(y) * row, row);
-    stbi_image_free(data);
+    // A negative stride asks for the bottom row first, which is our row order.
+    const png_int_32 stride = -png_int_32(w * 4);
+    if (!png_image_finish_read(&reader.image, nullptr, img.pixels_.data(), stride, nullptr))
+        return refuse(error, std::string("damaged PNG: ") + reader.image.message);
     return img;
 }
 
-std::optional<Image> Image::loadPng(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return decode(bytes);
+std::optional<Image> Image::loadPng(const std::string& path, const DecodeLimits& limits, std::string* error) {
+    std::string why;
+    auto bytes = Files::readBytes(path, &why);
+    if (!bytes) return refuse(error, why);
+    auto img = decode(*bytes, limits, &why);
+    if (!img) return refuse(error, "\"" + path + "\": " + why);
+    return img;
 }
 
 } // namespace zelvar
