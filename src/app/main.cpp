@@ -3,15 +3,28 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/App.h"
+#include "flightui/TelemetryRecorder.h"
 #include "scenes/Scenes.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
+    // The game's own flag, taken out before the engine reads the rest.
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--telemetry") continue;
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            std::fprintf(stderr, "zelvar: --telemetry needs a file name\n%s", zelvar::AppOptions::usage());
+            return 2;
+        }
+        ZelvarG::TelemetryRecorder::outputOverride = std::filesystem::absolute(args[i + 1]);
+        args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+        break;
+    }
     auto options = zelvar::AppOptions::parse(args, error);
     if (!options) {
         if (error == "help") {

@@ -142,8 +142,7 @@ template <class Root> bool readRoot(std::string_view text, Root& out, std::strin
     return CraftFiles::parse(text, json, error) && CraftFiles::fromJson(json, out, error);
 }
 
-template <class Root> bool saveRoot(const fs::path& path, const Root& root, std::string& error) {
-    const std::string text = CraftFiles::write(root);
+bool saveText(const fs::path& path, const std::string& text, std::string& error) {
     if (text.empty()) {
         error = "Could not write \"" + path.string() + "\": the record could not be turned into text";
         return false;
@@ -172,10 +171,27 @@ bool CraftFiles::read(std::string_view text, SavedRocket& out, std::string& erro
 bool CraftFiles::read(std::string_view text, World& out, std::string& error) { return readRoot(text, out, error); }
 
 bool CraftFiles::saveFile(const fs::path& path, const SavedRocket& rocket, std::string& error) {
-    return saveRoot(path, rocket, error);
+    return saveText(path, write(rocket), error);
 }
 bool CraftFiles::saveFile(const fs::path& path, const World& world, std::string& error) {
-    return saveRoot(path, world, error);
+    return saveText(path, write(world), error);
+}
+
+std::string CraftFiles::write(const World& world, const std::vector<Json>& keptCrafts) {
+    Json json = JsonRecord::toJson(world);
+    if (json.is_null()) return {};
+    try {
+        resetReservedWorld(json);
+        for (const Json& c : keptCrafts) json["SpaceCrafts"].push_back(c);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return JsonRecord::dump(json);
+}
+
+bool CraftFiles::saveFile(const fs::path& path, const World& world, const std::vector<Json>& keptCrafts,
+                          std::string& error) {
+    return saveText(path, write(world, keptCrafts), error);
 }
 
 bool CraftFiles::loadFile(const fs::path& path, SavedRocket& out, std::string& error) {

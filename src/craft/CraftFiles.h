@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ZelvarG {
 
@@ -39,6 +40,11 @@ public:
     /// Replaces the whole file atomically.
     static bool saveFile(const std::filesystem::path& path, const SavedRocket& rocket, std::string& error);
     static bool saveFile(const std::filesystem::path& path, const World& world, std::string& error);
+    /// The world with `keptCrafts` (entries a reader could not take, as they were read) after
+    /// its own crafts, so that saving never drops what it did not understand.
+    static std::string write(const World& world, const std::vector<Json>& keptCrafts);
+    static bool saveFile(const std::filesystem::path& path, const World& world, const std::vector<Json>& keptCrafts,
+                         std::string& error);
 
     /// Messages name the file.
     static bool loadFile(const std::filesystem::path& path, SavedRocket& out, std::string& error);

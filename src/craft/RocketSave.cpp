@@ -144,6 +144,26 @@ void RocketSave::OnApplicationPause(bool) { SaveFile(true); }
 
 void RocketSave::OnApplicationQuit() { SaveFile(true); }
 
+Parts RocketSave::PartRecord(const SceneObject& part, const VABMode& v, Vec3 pos, Vec3 rot) {
+    Parts p;
+    p.name = part.name;
+    p.id = v.id;
+    p.id_connected = v.id_connected;
+    p.pos = pos;
+    p.rot = rot;
+    if (v.TankColor) p.pctm.push_back({v.Width, v.Height, v.TankPaint});
+    if (const auto* k = part.getComponent<pipeManager>()) {
+        Piping piping;
+        piping.originPipeEnd_id = k->originPipeEnd_id;
+        piping.endPipeOrigin_id = k->endPipeOrigin_id;
+        piping.originPipeEnd_pipemanager_id = k->originPipeEnd_pipemanager_id;
+        piping.endPipeOrigin_pipemanager_id = k->endPipeOrigin_pipemanager_id;
+        p.piping.push_back(std::move(piping));
+        if (k->typeOfTank) p.fluid.push_back(k->fluidContent);
+    }
+    return p;
+}
+
 bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, SavedRocket& out, float& height,
                              std::string& error) {
     const Scene& s = *root.scene();
@@ -155,19 +175,9 @@ bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, S
         if (o->parent() != &root) continue;
         const VABMode* v = o->getComponent<VABMode>();
         if (!v) continue;
-        Parts p;
-        p.name = o->name;
-        p.id = v->id;
-        p.id_connected = v->id_connected;
-        p.pos = root.inverseTransformPoint(o->position());
-        p.rot = (rootTurn * o->rotation()).eulerAngles();
-        if (v->TankColor) p.pctm.push_back({v->Width, v->Height, v->TankPaint});
+        Parts p = PartRecord(*o, *v, root.inverseTransformPoint(o->position()), (rootTurn * o->rotation()).eulerAngles());
         if (const auto* k = o->getComponent<pipeManager>()) {
-            Piping piping;
-            piping.originPipeEnd_id = k->originPipeEnd_id;
-            piping.endPipeOrigin_id = k->endPipeOrigin_id;
-            piping.originPipeEnd_pipemanager_id = k->originPipeEnd_pipemanager_id;
-            piping.endPipeOrigin_pipemanager_id = k->endPipeOrigin_pipemanager_id;
+            Piping& piping = p.piping[0];
             for (int c : v->id_connected) {
                 SceneObject* n = Utility::Utility::idFind(c, s);
                 if (!n) {
@@ -186,8 +196,6 @@ bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, S
                     std::fabs(d.x) + std::fabs(d.z) < 0.1f)
                     piping.id_connected.push_back(c);
             }
-            p.piping.push_back(std::move(piping));
-            if (k->typeOfTank) p.fluid.push_back(k->fluidContent);
         }
         height = std::max(height, o->position().y + v->Height);
         out.Parts.push_back(std::move(p));
@@ -251,24 +259,33 @@ bool RocketSave::SaveFile(bool Current) {
     return true;
 }
 
-SceneObject* RocketSave::InstantiatePart(const std::string& name, int id, const std::vector<int>& id_connected,
-                                         Vec3 pos, Vec3 rot) {
-    SceneObject* root = construction();
-    if (!root || !PartsPrefab || PartsPrefab->size() == 0) return nullptr;
-    const int index = PartsPrefab->indexOf(name);
-    const SceneObject* templ = PartsPrefab->part(std::size_t(index));
+SceneObject* RocketSave::CopyFromCatalogue(Scene& scene, const PartsList& catalogue, const std::string& name,
+                                          SceneObject* parent, int id, const std::vector<int>& id_connected, Vec3 pos,
+                                          Vec3 rot) {
+    const int index = catalogue.indexOf(name);
+    const SceneObject* templ = catalogue.part(std::size_t(index));
     if (!templ) return nullptr;
-    SceneObject* part = scene()->instantiate(*templ, root);
+    SceneObject* part = scene.instantiate(*templ, parent);
     part->setLocalPosition(pos);
     part->setLocalEulerAngles(rot);
     part->name = name;
     part->setLayer(13);
-    VABMode* v = part->getComponent<VABMode>();
+    if (VABMode* v = part->getComponent<VABMode>()) {
+        v->id = id;
+        v->id_connected = id_connected;
+        v->type = index;
+    }
+    return part;
+}
+
+SceneObject* RocketSave::InstantiatePart(const std::string& name, int id, const std::vector<int>& id_connected,
+                                         Vec3 pos, Vec3 rot) {
+    SceneObject* root = construction();
+    if (!root || !PartsPrefab) return nullptr;
+    SceneObject* part = CopyFromCatalogue(*scene(), *PartsPrefab, name, root, id, id_connected, pos, rot);
+    VABMode* v = part ? part->getComponent<VABMode>() : nullptr;
     if (!v) return part;
     if (Highlight) v->IndividualHighlight = std::make_shared<Material>(*Highlight);
-    v->id = id;
-    v->id_connected = id_connected;
-    v->type = index;
     if (SceneObject* first = part->child(0)) {
         if (auto* collider = first->getComponent<MeshCollider>()) {
             auto* filter = first->getComponent<MeshFilter>();
@@ -280,6 +297,47 @@ SceneObject* RocketSave::InstantiatePart(const std::string& name, int id, const 
         }
     }
     return part;
+}
+
+bool RocketSave::RestorePart(SceneObject& part, const Parts& entry, const PartsList& catalogue, std::string& error) {
+    bool ok = true;
+    auto fail = [&](std::string why) {
+        if (ok) error = std::move(why);
+        ok = false;
+    };
+    VABMode* v = part.getComponent<VABMode>();
+    if (v && (v->TankColor || v->adaptModel)) {
+        if (entry.pctm.empty()) {
+            fail("a paintable part without paint and size");
+        } else {
+            const PCustomize& c = entry.pctm[0];
+            if (v->TankColor) {
+                if (auto paint = catalogue.paint(c.PaintStyle)) v->SetColor(c.PaintStyle, std::move(paint));
+                else fail("no paint style " + std::to_string(c.PaintStyle));
+            }
+            if (v->adaptModel) {
+                // A zero or negative size would poison every later resize, which divides by it.
+                if (c.Width > 0.0f && c.Height > 0.0f && std::isfinite(c.Width) && std::isfinite(c.Height))
+                    v->AdaptObject(c.Width, c.Height);
+                else
+                    fail("its size is not positive");
+            }
+        }
+    }
+    if (!entry.piping.empty()) {
+        if (auto* k = part.getComponent<pipeManager>()) {
+            const Piping& pp = entry.piping[0];
+            k->originPipeEnd_id = pp.originPipeEnd_id;
+            k->originPipeEnd_pipemanager_id = pp.originPipeEnd_pipemanager_id;
+            k->endPipeOrigin_id = pp.endPipeOrigin_id;
+            k->endPipeOrigin_pipemanager_id = pp.endPipeOrigin_pipemanager_id;
+            if (!entry.fluid.empty()) {
+                k->fluidContent = entry.fluid[0];
+                k->updateMass();
+            }
+        }
+    }
+    return ok;
 }
 
 bool RocketSave::LoadFile(std::string Name, bool Current) {
@@ -311,35 +369,7 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
         SceneObject* part = InstantiatePart(entry.name, entry.id, entry.id_connected, entry.pos, entry.rot);
         if (!part) return fail(where + ": there is no construction or no catalogue to make it from");
         made.emplace_back(part);
-        VABMode* v = part->getComponent<VABMode>();
-        if (v && (v->TankColor || v->adaptModel)) {
-            if (entry.pctm.empty()) return fail(where + ": a paintable part without paint and size");
-            const PCustomize& c = entry.pctm[0];
-            if (v->TankColor) {
-                auto paint = PartsPrefab->paint(c.PaintStyle);
-                if (!paint) return fail(where + ": no paint style " + std::to_string(c.PaintStyle));
-                v->SetColor(c.PaintStyle, std::move(paint));
-            }
-            if (v->adaptModel) {
-                // A zero or negative size would poison every later resize, which divides by it.
-                if (!(c.Width > 0.0f && c.Height > 0.0f && std::isfinite(c.Width) && std::isfinite(c.Height)))
-                    return fail(where + ": its size is not positive");
-                v->AdaptObject(c.Width, c.Height);
-            }
-        }
-        if (!entry.piping.empty()) {
-            if (auto* k = part->getComponent<pipeManager>()) {
-                const Piping& pp = entry.piping[0];
-                k->originPipeEnd_id = pp.originPipeEnd_id;
-                k->originPipeEnd_pipemanager_id = pp.originPipeEnd_pipemanager_id;
-                k->endPipeOrigin_id = pp.endPipeOrigin_id;
-                k->endPipeOrigin_pipemanager_id = pp.endPipeOrigin_pipemanager_id;
-                if (!entry.fluid.empty()) {
-                    k->fluidContent = entry.fluid[0];
-                    k->updateMass();
-                }
-            }
-        }
+        if (!RestorePart(*part, entry, *PartsPrefab, error)) return fail(where + ": " + error);
         sum = sum + entry.pos;
     }
     if (!Current) {

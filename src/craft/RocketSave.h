@@ -12,6 +12,7 @@
 
 namespace zelvar {
 class Material;
+class Scene;
 class SceneObject;
 namespace ui {
 class InputField;
@@ -21,6 +22,7 @@ class InputField;
 namespace ZelvarG {
 
 class PartsList;
+class VABMode;
 
 /// Turns the parts under "Construction" into a build file and back: the persistent build (the
 /// construction in progress, kept across scenes, pauses and restarts) and named designs with a
@@ -71,6 +73,22 @@ public:
     /// `pos` [m] and `rot` [deg] are relative to the root.
     zelvar::SceneObject* InstantiatePart(const std::string& name, int id, const std::vector<int>& id_connected,
                                          zelvar::Vec3 pos, zelvar::Vec3 rot);
+    /// The record of one part: identity, links, `pos` [m] and `rot` [deg] as given, paint and size
+    /// when paintable, and for a container its pipe ends (flow neighbours left empty) and, for a
+    /// tank, its current contents.
+    static Parts PartRecord(const zelvar::SceneObject& part, const VABMode& v, zelvar::Vec3 pos, zelvar::Vec3 rot);
+    /// A copy of the last catalogue template named `name` (entry 0 when none is) under `parent`,
+    /// keeping `name`, on the part layer, its part component's ids set and `type` its catalogue
+    /// index. nullptr without a usable catalogue. `pos` [m] and `rot` [deg] are relative to `parent`.
+    static zelvar::SceneObject* CopyFromCatalogue(zelvar::Scene& scene, const PartsList& catalogue,
+                                                  const std::string& name, zelvar::SceneObject* parent, int id,
+                                                  const std::vector<int>& id_connected, zelvar::Vec3 pos,
+                                                  zelvar::Vec3 rot);
+    /// Gives a part made from the catalogue what its record stores: paint, size, pipe ends and
+    /// contents. False with `error` (the first fault) when the record does not fit the part
+    /// (paint missing or unknown, a size that is not positive); what fits is restored all the same.
+    static bool RestorePart(zelvar::SceneObject& part, const Parts& entry, const PartsList& catalogue,
+                            std::string& error);
     /// Deletes the design (a name without extension) and its thumbnail; failures are ignored.
     void DeleteCraftFile(const std::string& name);
     /// Renames a design, its file's `name` and its thumbnail. Nothing moves when `newname` is

@@ -1,6 +1,7 @@
 #pragma once
 #include "craft/SavedRocket.h"
 #include "craft/SpaceCrafts.h"
+#include "engine/math/DVec3.h"
 
 #include <optional>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     /// The other parts of the section of part `id` within spacecraft `spcid`, in enumeration order.
     static std::vector<zelvar::SceneObject*> FindConnectedTransforms(int id, int spcid);
     static std::vector<zelvar::SceneObject*> FindConnectedTransforms(int id, int spcid, const zelvar::Scene& scene);
+    /// World position of a body's centre: in double through the universe when the body has one,
+    /// else its float transform [m].
+    static zelvar::DVec3 PlanetPosition(const zelvar::SceneObject& planet);
 };
 
 } // namespace ZelvarG::Utility

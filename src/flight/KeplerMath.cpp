@@ -231,4 +231,9 @@ Vec3 KeplerMath::RotateRadians(Vec3 v, float radians) {
 
 Vec3 KeplerMath::Cross(Vec3 v, Vec3 u) { return toF(cross(toD(v), toD(u))); }
 
+float KeplerMath::WrapAnomaly(float E) {
+    if (!std::isfinite(E)) return E;
+    return float(std::remainder(double(E), 2.0 * 3.14159265358979323846));
+}
+
 } // namespace ZelvarG

@@ -41,6 +41,9 @@ public:
     static float VelocityMagnitudeFromOrbitalElements(const OrbitalElements& OE, float u, float Radius);
     /// Turns v about the y axis by radians and drops its y component.
     static zelvar::Vec3 RotateRadians(zelvar::Vec3 v, float radians);
+    /// An eccentric anomaly brought into [−π, π], so that long warps do not wear away its
+    /// precision [rad].
+    static float WrapAnomaly(float E);
     /// v × u
     static zelvar::Vec3 Cross(zelvar::Vec3 v, zelvar::Vec3 u);
 };

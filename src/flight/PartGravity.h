@@ -2,6 +2,7 @@
 #include "craft/OrbitalElements.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/DVec3.h"
 #include "engine/math/Vec3.h"
 
 #include <memory>
@@ -90,6 +91,14 @@ private:
     void gravityStep();
     void crashDetection();
     void massAndCentre();
+    /// fixVelocity as it is carried from frame to frame, in double: re-rounding an orbital speed
+    /// to float every frame adds a bias of tens of metres of altitude per orbit. Re-read from
+    /// fixVelocity whenever someone else has written that.
+    zelvar::DVec3 fixD_;
+    /// The float fixVelocity had when fixD_ was last written.
+    zelvar::Vec3 fixSeen_;
+    void readFix();
+    void writeFix(zelvar::DVec3 v);
     /// An invalid mass (zero or not finite) is reported once per craft, not every frame.
     bool massWarned_ = false;
 };

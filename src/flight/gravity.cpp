@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "flight/KeplerMath.h"
 #include "flight/RocketManagement.h"
+#include "flight/Universe.h"
 #include "flightui/KeplerZelvarRenderer.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ void gravity::Gravity() {
     const float d = Vec3::distance(orbitedPosition, object()->position());
     const float u = focus->M * KeplerMath::G;
 
-    const float E = KeplerMath::EccentricAnomalyAfterTime2(OE, dt * W, d, u);
+    const float E = KeplerMath::WrapAnomaly(KeplerMath::EccentricAnomalyAfterTime2(OE, dt * W, d, u));
     OEAfterTime.EccentricAnomaly = E;
 
     const float a = OE.SemiMajorAxis;
@@ -41,9 +42,25 @@ void gravity::Gravity() {
     const Vec3 o = KeplerMath::OrbitToWorldPosition(Vec3(c - a * std::cos(E), 0.0f, b * std::sin(E)), OE);
     OE.EccentricAnomaly = E;
 
+    // In the flight scene both bodies hang under the universe, whose positions are kept in
+    // double; elsewhere (tests, demos) the float transforms are all there is.
+    Universe* universe = object()->parent() ? object()->parent()->getComponent<Universe>() : nullptr;
+    if (universe && orbited->parent() != object()->parent()) universe = nullptr;
     if (W < 11.0f) {
         // A frame of zero length (paused) has no velocity to tell; keep the last one.
-        if (dt > 0.0f) totalVelocity = (o + orbitedPosition - object()->position()) / dt;
+        if (dt > 0.0f) {
+            if (universe)
+                totalVelocity = ((zelvar::DVec3(o) + focus->positionD - positionD) / double(dt)).toVec3();
+            else
+                totalVelocity = (o + orbitedPosition - object()->position()) / dt;
+        }
+    } else if (universe) {
+        const zelvar::DVec3 before = positionD;
+        positionD = focus->positionD + zelvar::DVec3(o);
+        // The anchor (the focused craft's planet) stays where it is in the world and the rest of
+        // the universe moves instead: the craft was placed relative to it in this step.
+        if (universe->anchor.get() == object()) universe->position -= positionD - before;
+        universe->sync();
     } else {
         object()->setPosition(o + orbitedPosition);
     }

@@ -45,9 +45,19 @@ void FluidSystem::exchange(const Container& c1, const Container& c2) {
         const float p2 = Chemistry::Chemistry::Pressure(c2.part->actualVolume, q2, f2.temperature);
         const float w = c2.part->Width < c1.part->Width ? c2.part->Width : c1.part->Width;
         const float A = kPi * w * w;
-        const float n = transferScale * (zelvar::Time::deltaTime * ((p1 - p2) * A));
+        float n = transferScale * (zelvar::Time::deltaTime * ((p1 - p2) * A));
         if (std::isnan(n)) return;
-        // The explicit step may overshoot the balance; the clamps keep both sides at or above 0.
+        // An explicit step longer than the exchange's time constant (small or very unequal
+        // containers, slow frames) would carry the flow past the equal-pressure point and flip it
+        // back next frame; it stops at that point instead. Equal pressure after moving m:
+        // T1 (q1 - m) / V1 = T2 (q2 + m) / V2.
+        const float V1 = c1.part->actualVolume, V2 = c2.part->actualVolume;
+        const float den = f1.temperature * V2 + f2.temperature * V1;
+        if (V1 > 0.0f && V2 > 0.0f && den > 0.0f) {
+            const float balance = (f1.temperature * q1 * V2 - f2.temperature * q2 * V1) / den;
+            if ((n > 0.0f && n > balance) || (n < 0.0f && n < balance)) n = balance;
+        }
+        // The clamps keep both sides at or above 0.
         if (n > 0.0f) {
             const float m = n > q1 ? q1 : n;
             q1 -= m;

@@ -19,6 +19,10 @@ public:
 
     /// Global scale of every transfer rate.
     float transferScale = 1.0f;
+    /// The flight scene's scale: tanks of the sizes the building's size bars give even out in
+    /// a few tenths of a second to a second without overshooting at 30 to 60 frames a second,
+    /// and a pump still feeds the largest engine with a pressure drop of about 1 %.
+    static constexpr float kFlightTransferScale = 0.001f;
 
     /// One frame's transfer from pm1 toward pm2 (negative flow runs back), then pm2's mass.
     void fluidTransfer(pipeManager& pm1, pipeManager& pm2);

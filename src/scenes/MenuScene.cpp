@@ -12,6 +12,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
+#include "world/SpaceCraftLoading.h"
 #include "engine/ui/DefaultControls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -153,14 +154,24 @@ void buildMenuScene(Scene& scene) {
     ui::Text* subtitle = label(canvas, "Subtitle", "Build rockets. Reach orbit.", 28, kSubtitle, TextAnchor::MiddleLeft);
     rt(subtitle)->place({0, 1}, {98, -200}, {600, 40});
 
-    ui::Button* start = menuButton(canvas, "StartButton", "Start", -300, DefaultControls::kAccent);
-    ui::Button* settings = menuButton(canvas, "SettingsButton", "Settings", -388, kQuiet);
-    ui::Button* quit = menuButton(canvas, "QuitButton", "Quit", -476, kQuiet);
+    // Back to the crafts in flight, without launching a new one, when the world holds any.
+    const bool inFlight = SpaceCraftLoading::WorldHasCrafts(SpaceCraftLoading::worldName);
+    const float below = inFlight ? -88.0f : 0.0f;
+    ui::Button* start = menuButton(canvas, "StartButton", "Start", -300 + below, DefaultControls::kAccent);
+    ui::Button* settings = menuButton(canvas, "SettingsButton", "Settings", -388 + below, kQuiet);
+    ui::Button* quit = menuButton(canvas, "QuitButton", "Quit", -476 + below, kQuiet);
     Scene* sp = &scene;
     start->onClick.addListener([sp] {
         if (CallScene* c = controllerIn(sp)) c->LoadScene("RocketAssembly");
     });
     settings->onClick.addListener([sp] { openSettings(*sp); });
+    if (inFlight) {
+        ui::Button* resume = menuButton(canvas, "ContinueFlightButton", "Continue flight", -300, DefaultControls::kAccent);
+        resume->onClick.addListener([sp] {
+            CallScene::LoadVABRocket = false;
+            if (CallScene* c = controllerIn(sp)) c->LoadScene("Launch");
+        });
+    }
     quit->onClick.addListener([] { App::quit(); });
 
     ui::Text* version = label(canvas, "Version", "v0.1", 18, Rgba(1, 1, 1, 0.5f), TextAnchor::LowerRight);

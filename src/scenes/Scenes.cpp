@@ -13,6 +13,7 @@ void buildRocketAssemblyScene(zelvar::Scene& scene);
 void buildMenuScene(zelvar::Scene& scene);
 void buildSettingsScene(zelvar::Scene& scene);
 void buildMessageWindowsScene(zelvar::Scene& scene);
+void buildLaunchScene(zelvar::Scene& scene);
 
 void registerScenes() {
     zelvar::SceneManager::registerScene("AssemblyCoreTest", buildAssemblyCoreTestScene);
@@ -24,6 +25,7 @@ void registerScenes() {
     zelvar::SceneManager::registerScene("Menu", buildMenuScene);
     zelvar::SceneManager::registerScene("Settings", buildSettingsScene);
     zelvar::SceneManager::registerScene("MessageWindows", buildMessageWindowsScene);
+    zelvar::SceneManager::registerScene("Launch", buildLaunchScene);
 }
 
 } // namespace ZelvarG

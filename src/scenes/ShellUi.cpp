@@ -154,6 +154,18 @@ SceneObject* pauseMenu(SceneObject* parent, CallScene* controller, const std::st
         menu->object()->setActive(false);
         rt(panel)->sizeDelta = {420, 320};
     }
+    // In flight the way back to the building, where the next rocket is built.
+    if (sceneName == "Launch") {
+        ui::Button* building = button(panel->object(), "AssemblyBuilding", "Assembly building", kSecondary);
+        rt(building)->place({0.5f, 1.0f}, {0, -304}, {300, 64});
+        rt(menu)->place({0.5f, 1.0f}, {0, -386}, {300, 64});
+        rt(panel)->sizeDelta = {420, 480};
+        building->onClick.addListener([c] {
+            if (!c) return;
+            c->Pause();
+            c->LoadScene("RocketAssembly");
+        });
+    }
     root->setActive(false);
     return root;
 }

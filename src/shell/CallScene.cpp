@@ -16,6 +16,7 @@
 #include "shell/MenuData.h"
 #include "shell/TemplateWindow.h"
 #include "shell/TranslationManager.h"
+#include "world/SpaceCraftLoading.h"
 
 #include <algorithm>
 
@@ -104,6 +105,8 @@ void CallScene::update() {
 
 void CallScene::Pause() {
     playClick(object()->scene());
+    // The pause menu may be the last the player sees before the application is closed.
+    if (!GamePaused) saveWorld();
     if (SceneObject* m = Menu.get()) m->setActive(!GamePaused);
     GamePaused = !GamePaused;
 }
@@ -121,6 +124,16 @@ void CallScene::saveConstruction() {
     Log::warning("\"FileSystem\" carries no RocketSave; the construction in progress is not saved");
 }
 
+void CallScene::saveWorld() {
+    if (sceneName != "Launch") return;
+    SceneObject* o = object()->scene()->find("SpaceCraftLoadingSystem");
+    if (auto* loader = o ? o->getComponent<SpaceCraftLoading>() : nullptr) {
+        loader->SaveWorld();
+        return;
+    }
+    Log::warning("no \"SpaceCraftLoadingSystem\" in '", sceneName, "'; the world is not saved");
+}
+
 void CallScene::LoadScene(const std::string& name) {
     if (!zelvar::SceneManager::hasScene(name)) {
         Log::warning("scene '", name, "' is missing; staying in '", sceneName, "'");
@@ -131,6 +144,7 @@ void CallScene::LoadScene(const std::string& name) {
         return;
     }
     if (VABMode) saveConstruction();
+    saveWorld();
     if (SceneObject* f = FadeOut.get()) f->setActive(true);
     loadScene = true;
     ToLoadScene = name;
@@ -170,6 +184,7 @@ void CallScene::SimpleLoad(const std::string& SceneName) {
         Log::warning("scene '", SceneName, "' is missing; staying in '", sceneName, "'");
         return;
     }
+    saveWorld();
     zelvar::SceneManager::loadScene(SceneName);
 }
 

@@ -64,7 +64,8 @@ public:
     /// Changes to the scene `name` behind the fade and the loading screen. A scene that does not
     /// exist is refused with a log line and the current scene carries on.
     void LoadScene(const std::string& name);
-    /// Loads the scene at once: no fade, no loading screen, no saving.
+    /// Loads the scene at once: no fade, no loading screen, no saving of the construction (the
+    /// world of the flight scene is written).
     void SimpleLoad(const std::string& SceneName);
     /// The launch control of the assembly building.
     void VAB();
@@ -97,6 +98,8 @@ private:
     zelvar::Task loadingTask(std::string name);
     void abandonLoad();
     void saveConstruction();
+    /// In "Launch": writes the world file, before the scene goes and when the pause menu opens.
+    void saveWorld();
     zelvar::Ref<zelvar::SceneObject> hiddenCamera_;
 };
 

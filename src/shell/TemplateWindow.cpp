@@ -66,7 +66,10 @@ void TemplateWindow::ButtonClick() {
 }
 
 void TemplateWindow::ButtonClick2() {
-    if (windowFunction == 4) simpleLoad(object()->scene(), "Launch");
+    if (windowFunction != 4) return;
+    // The persistent build is still on disk: the same vehicle is launched again.
+    CallScene::LoadVABRocket = true;
+    simpleLoad(object()->scene(), "Launch");
 }
 
 void TemplateWindow::Deactivate() {

@@ -1,12 +1,16 @@
 #pragma once
 #include "craft/SavedRocket.h"
 #include "craft/SpaceCrafts.h"
+#include "engine/platform/JsonRecord.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vec3.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zelvar {
 class Material;
@@ -16,6 +20,7 @@ class SceneObject;
 
 namespace ZelvarG {
 
+class HiddenSpacecraftsManager;
 class PartsList;
 
 /// Creates spacecraft in the flight scene, on "SpaceCraftLoadingSystem": the launched design
@@ -59,10 +64,39 @@ public:
     /// aside and the world starts empty).
     bool LoadWorld(const std::string& name);
 
+    /// What the scene does when it opens: reads the world, then launches the persistent build
+    /// when a launch was asked for (or flight is the run's first scene), else re-creates the
+    /// world's focused craft (ResumeFocused).
+    void OpenWorld();
+    /// Re-creates the craft the world names as focused (else its first record) and focuses it;
+    /// nullptr when the world has none.
+    zelvar::SceneObject* ResumeFocused();
+    /// The distant-spacecraft manager on SpacecraftManager, or nullptr.
+    HiddenSpacecraftsManager* manager() const;
+
+    /// The world file of world `name`; nothing when `name` is not a safe file name.
+    static std::optional<std::filesystem::path> worldFile(const std::string& name, std::string* error = nullptr);
+    /// The build-data file of the craft named `craftName`; nothing when it is not a safe file name.
+    static std::optional<std::filesystem::path> buildDataFile(const std::string& craftName,
+                                                              std::string* error = nullptr);
+    /// The world file of world `name` lists at least one craft that can be read.
+    static bool WorldHasCrafts(const std::string& name);
+
     void awake() override;
     void start() override;
+    void onDestroy() override;
 
     static void resetStatics() { worldName = "DefaultWorld"; }
+
+private:
+    bool nameTaken(const std::string& name) const;
+    int appEvents_ = 0;
+    bool firstScene_ = false;
+    /// The world file could not be read and could not be moved aside: it must not be replaced.
+    bool damagedWorld_ = false;
+    std::string lastFocused_;
+    /// World entries that could not be read, written back as they were.
+    std::vector<zelvar::JsonRecord::Json> unreadCrafts_;
 };
 
 } // namespace ZelvarG

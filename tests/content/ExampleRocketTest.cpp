@@ -9,6 +9,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/TestFolder.h"
 #include "engine/render/MeshRenderer.h"
+#include "partbehaviours/RocketEngine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,9 @@ std::string shippedExample() {
     s << in.rdbuf();
     return s.str();
 }
+
+// The throttle at its stop, as the flight controller hands it to the engines.
+constexpr float kFullThrottle = 1.0f / 10.0f;
 
 } // namespace
 
@@ -58,17 +62,17 @@ TEST_F(CatalogueTest, TheExampleRocketCanReachOrbit) {
     std::string error;
     ASSERT_TRUE(ExampleRocket::assemble(*catalogue, *construction, error)) << error;
 
-    // Engine figures straight from the catalogue file, whether or not the engine behaviour is built.
-    const Json doc = Json::parse(shippedText());
+    // Engine figures under the flight rule: a liquid engine's power is the throttle command,
+    // at most 0.1, a solid booster's 1; the force is power x Thrust and each joined container
+    // gives power x FlowRate moles a second.
     auto engineFigures = [&](const std::string& name, float& thrust, float& exhaustSpeed) {
-        for (const Json& p : doc["parts"])
-            if (p["name"] == name)
-                for (const Json& c : p["components"])
-                    if (c["type"] == "RocketEngine") {
-                        thrust = c["Thrust"].get<float>();
-                        const float perMole = ZelvarG::pipeManager::MolarMass(c["FuelType"].get<std::string>());
-                        exhaustSpeed = thrust / (c["FlowRate"].get<float>() * perMole);
-                    }
+        const ZelvarG::RocketEngine* e = nullptr;
+        for (SceneObject* p : construction->children())
+            if (p->name == name) e = p->getComponent<ZelvarG::RocketEngine>();
+        ASSERT_NE(e, nullptr) << name;
+        const float power = e->SRB ? 1.0f : kFullThrottle;
+        thrust = power * e->Thrust;
+        exhaustSpeed = thrust / (power * e->FlowRate * ZelvarG::pipeManager::MolarMass(e->FuelType));
     };
     float separatorY = 0;
     for (SceneObject* p : construction->children())
@@ -102,8 +106,8 @@ TEST_F(CatalogueTest, TheExampleRocketCanReachOrbit) {
     EXPECT_NEAR(dv1, 2052, 5);
     EXPECT_NEAR(dv2, 2597, 5);
     EXPECT_GT(dv1 + dv2, 4000);
-    EXPECT_GT(lowerThrust / (allFull * g), 1.5) << "lift-off thrust to weight";
-    EXPECT_GT(upperThrust / (upperFull * g), 1.25) << "upper stage thrust to weight";
+    EXPECT_NEAR(lowerThrust / (allFull * g), 1.56, 0.02) << "lift-off thrust to weight";
+    EXPECT_NEAR(upperThrust / (upperFull * g), 1.29, 0.02) << "upper stage thrust to weight";
 
     // zelvar-tool describe weighs the file as the game weighs the parts.
     const auto path = ZelvarG::GameFolders::contentFolder / "example" / "Example.build";

@@ -22,6 +22,9 @@ constexpr float kA = 1.0e4f;  // orbit radius [m]
 constexpr float kM = 1.0e22f; // central mass [kg]
 const Vec3 kEarthAt{300.0f, -50.0f, 20.0f};
 
+/// An angle difference brought into [−π, π]: the anomaly is kept wrapped.
+float angleGap(float a, float b) { return float(std::remainder(double(a) - double(b), 2.0 * 3.14159265358979)); }
+
 void expectNear(Vec3 a, Vec3 b, float tol) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
@@ -91,7 +94,8 @@ TEST_F(GravityTest, EachFrameAdvancesTheOrbitAndMovesTheBodyOnlyUnderFastWarp) {
         frames(1);
 
         const float E1 = E0 - stepOf(c.W);
-        EXPECT_NEAR(moon->OE.EccentricAnomaly, E1, 2e-5f * (1.0f + std::fabs(E1)));
+        EXPECT_NEAR(angleGap(moon->OE.EccentricAnomaly, E1), 0.0f, 2e-5f * (1.0f + std::fabs(E1)));
+        EXPECT_LE(std::fabs(moon->OE.EccentricAnomaly), 3.14159265f);
         EXPECT_EQ(moon->OEAfterTime.EccentricAnomaly, moon->OE.EccentricAnomaly);
         const Vec3 target = kEarthAt + offsetAt(moon->OE.EccentricAnomaly);
         if (c.moves) {
@@ -118,7 +122,7 @@ TEST_F(GravityTest, FastWarpKeepsTheBodyOnItsCircleFrameAfterFrame) {
     RocketManagement::SimulationTime = 100;
     const float E0 = moon->OE.EccentricAnomaly;
     frames(25);
-    EXPECT_NEAR(moon->OE.EccentricAnomaly, E0 - 25 * stepOf(100), 1e-3f);
+    EXPECT_NEAR(angleGap(moon->OE.EccentricAnomaly, E0 - 25 * stepOf(100)), 0.0f, 1e-3f);
     expectNear(moonObject->position(), kEarthAt + offsetAt(moon->OE.EccentricAnomaly), 0.1f);
     // The moon follows Earth when Earth is moved.
     earthObject->setPosition(kEarthAt + Vec3(1000, 0, 0));

@@ -55,8 +55,10 @@ TEST_F(FluidSystemTest, OneFrameOfTransfer) {
     };
     // Flow n = scale × dt × (R·T·(q1/V1 − q2/V2)) × π·w², R = 8.314, T = 300.
     const Case cases[] = {
-        {"equal volumes: the flow (about 3918 mol) is capped at what the source holds",
-         {{1, "C", 100}, {2, "C", 50}}, {{1, 2, Attached}}, 0.01f, {0, 150}},
+        {"equal volumes: the flow (about 3918 mol) stops at the equal-pressure point",
+         {{1, "C", 100}, {2, "C", 50}}, {{1, 2, Attached}}, 0.01f, {75, 75}},
+        {"unequal volumes: it stops where the pressures are equal",
+         {{1, "C", 100, 1}, {2, "C", 0, 3}}, {{1, 2, Attached}}, 0.01f, {25, 75}},
         {"flow runs back when the destination presses harder (0.70522 mol)",
          {{1, "C", 10, 1, 0.01f}, {2, "C", 100, 1, 0.01f}}, {{1, 2, Attached}}, 0.01f, {10.70522f, 99.29478f}},
         {"different volumes: pressure, not moles, decides (0.31343 mol); destination narrower",
@@ -76,21 +78,21 @@ TEST_F(FluidSystemTest, OneFrameOfTransfer) {
         {"an engine's own links carry nothing",
          {{1, "C", 100, 1, 1, true}, {2, "C", 0}}, {{1, 2, Outlet}, {1, 2, Attached}}, 0.01f, {100, 0}},
         {"the outlet side visits the pipe; pressure decides the direction",
-         {{1, "C", 100}, {2, "C", 0}}, {{2, 1, Outlet}}, 0.01f, {0, 100}},
+         {{1, "C", 100}, {2, "C", 0}}, {{2, 1, Outlet}}, 0.01f, {50, 50}},
         {"an inlet's record alone carries nothing",
          {{1, "C", 100}, {2, "C", 0}}, {{2, 1, Inlet}}, 0.01f, {100, 0}},
         {"an attachment listed on both sides runs twice, once each way",
-         {{1, "C", 100}, {2, "C", 50}}, {{1, 2, Attached}, {2, 1, Attached}}, 0.01f, {150, 0}},
+         {{1, "C", 100}, {2, "C", 50}}, {{1, 2, Attached}, {2, 1, Attached}}, 0.01f, {99.22257f, 50.77743f}, 1e-4f},
         {"links run in order: pipes first, then attachments",
-         {{1, "C", 100}, {2, "C", 0}, {3, "C", 0}}, {{1, 3, Attached}, {1, 2, Outlet}}, 0.01f, {0, 100, 0}},
+         {{1, "C", 100}, {2, "C", 0}, {3, "C", 0}}, {{1, 3, Attached}, {1, 2, Outlet}}, 0.01f, {25, 50, 25}},
         {"a repeated id names the last part with it",
-         {{1, "C", 100}, {2, "C", 0}, {2, "C", 0}}, {{1, 2, Attached}}, 0.01f, {0, 0, 100}},
+         {{1, "C", 100}, {2, "C", 0}, {2, "C", 0}}, {{1, 2, Attached}}, 0.01f, {50, 0, 50}},
         {"id 0 and unknown ids match nothing",
          {{1, "C", 100}, {2, "C", 0}}, {{1, 0, Outlet}, {1, 99, Attached}}, 0.01f, {100, 0}},
         {"sparse ids are found all the same",
-         {{1000000, "C", 100}, {-7, "C", 50}, {5, "C", 0}}, {{1000000, -7, Attached}, {-7, 5, Outlet}}, 0.01f, {0, 0, 150}},
+         {{1000000, "C", 100}, {-7, "C", 50}, {5, "C", 0}}, {{1000000, -7, Attached}, {-7, 5, Outlet}}, 0.01f, {75, 37.5f, 37.5f}},
         {"a repeated sparse id names the last part with it",
-         {{1000000, "C", 100}, {-7, "C", 0}, {-7, "C", 0}}, {{1000000, -7, Attached}}, 0.01f, {0, 0, 100}},
+         {{1000000, "C", 100}, {-7, "C", 0}, {-7, "C", 0}}, {{1000000, -7, Attached}}, 0.01f, {50, 0, 50}},
         {"a paused frame moves nothing", {{1, "C", 100}, {2, "C", 50}}, {{1, 2, Attached}}, 0.0f, {100, 50}},
         {"pressures that are not finite move nothing",
          {{1, "C", kInf}, {2, "C", kInf}}, {{1, 2, Attached}}, 0.01f, {kInf, kInf}},
@@ -166,10 +168,10 @@ TEST_F(FluidSystemTest, EveryCraftTradesWithinItselfOnly) {
     a1->connected_id = {2};
     a2->connected_id = {2};
     frames(1);
-    EXPECT_FLOAT_EQ(a1->fluidContent.moles[0], 0);
-    EXPECT_FLOAT_EQ(b1->fluidContent.moles[0], 100);
-    EXPECT_FLOAT_EQ(a2->fluidContent.moles[0], 0);
-    EXPECT_FLOAT_EQ(b2->fluidContent.moles[0], 100);
+    EXPECT_FLOAT_EQ(a1->fluidContent.moles[0], 50);
+    EXPECT_FLOAT_EQ(b1->fluidContent.moles[0], 50);
+    EXPECT_FLOAT_EQ(a2->fluidContent.moles[0], 50);
+    EXPECT_FLOAT_EQ(b2->fluidContent.moles[0], 50);
 }
 
 TEST_F(FluidSystemTest, AmongManyPartsARepeatedIdNamesTheLastOne) {
@@ -192,7 +194,7 @@ TEST_F(FluidSystemTest, AmongManyPartsARepeatedIdNamesTheLastOne) {
     frames(1);
     for (std::size_t i = 0; i < sinks.size(); ++i) {
         const bool last = i >= sinks.size() - 5;
-        EXPECT_FLOAT_EQ(sinks[i]->fluidContent.moles[0], last ? 100.0f : 0.0f) << "sink " << i;
+        EXPECT_FLOAT_EQ(sinks[i]->fluidContent.moles[0], last ? 50.0f : 0.0f) << "sink " << i;
     }
 }
 
@@ -282,3 +284,61 @@ TEST_F(FluidSystemTest, TransferScaleIsATemplateValue) {
 }
 
 } // namespace
+
+TEST_F(FluidSystemTest, StackedTanksEvenOutWithoutFlippingAtThirtyToSixtyFrames) {
+    struct Size {
+        float width, height;
+    };
+    struct Case {
+        const char* what;
+        Size a, b;
+    };
+    // Sizes from a typed-in sliver to the size bars' ends; the building accepts any positive size.
+    const Case cases[] = {
+        {"typed-in slivers", {0.05f, 0.05f}, {0.05f, 0.05f}},
+        {"the size bars' smallest", {0.5f, 0.5f}, {0.5f, 0.5f}},
+        {"the default tank", {0.625f, 1}, {0.625f, 1}},
+        {"large", {5, 5}, {5, 5}},
+        {"a sliver under a large tank", {0.05f, 0.05f}, {5, 5}},
+        {"small and large", {0.5f, 0.5f}, {5, 5}},
+    };
+    constexpr float kPi = 3.1415927f;
+    for (bool bothSides : {false, true})
+    for (float fps : {30.0f, 60.0f})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(int(fps)) + " fps" +
+                         (bothSides ? ", stacked (both list each other)" : ", piped (one side lists it)"));
+            CoreTest::TearDown();
+            SetUp();
+            system->transferScale = FluidSystem::kFlightTransferScale;
+            zelvar::Time::forcedFrameTime = 1.0f / fps;
+            auto tank = [&](int id, Size s, float fill) {
+                PartSetup setup;
+                setup.id = id;
+                setup.width = s.width;
+                setup.volume = 2 * kPi * s.width * s.width * s.height;
+                setup.moles = {fill * setup.volume};
+                return makePart(setup, craft);
+            };
+            pipeManager* full = tank(1, c.a, 100);
+            pipeManager* empty = tank(2, c.b, 0);
+            full->connected_id = {2};
+            if (bothSides) empty->connected_id = {1};
+            const float V1 = part(full).actualVolume, V2 = part(empty).actualVolume;
+            const float total = full->fluidContent.moles[0];
+            float last = total;
+            for (int f = 0; f < int(fps) * 10; ++f) {
+                frames(1);
+                const float q1 = full->fluidContent.moles[0];
+                const float q2 = empty->fluidContent.moles[0];
+                // The source only ever drains and never drops below its balanced share: no
+                // propellant flipping between the tanks, so no centre-of-mass jitter.
+                ASSERT_LE(q1, last * (1 + 1e-6f)) << "frame " << f;
+                ASSERT_GE(q1 / V1 - q2 / V2, -1e-3f * total / V1) << "frame " << f;
+                ASSERT_NEAR(q1 + q2, total, 1e-4f * total);
+                last = q1;
+            }
+            const float balanced = total * V1 / (V1 + V2);
+            EXPECT_NEAR(full->fluidContent.moles[0], balanced, 0.01f * total) << "even after 10 s";
+        }
+}

@@ -194,7 +194,7 @@ TEST_F(CallSceneTest, LeavingTheBuildingTriesToSaveAndLeavingElsewhereDoesNot) {
         enter(c.from);
         LogCapture log;
         controller()->LoadScene("Menu");
-        EXPECT_EQ(log.count("not saved"), c.saveAttempts);
+        EXPECT_EQ(log.count("construction in progress is not saved"), c.saveAttempts);
         run(1.2);
         EXPECT_EQ(activeName(), "Menu");
     }
@@ -248,6 +248,18 @@ TEST_F(CallSceneTest, ThePauseMenuLeadsBackToTheMainMenu) {
     run(1.2);
     EXPECT_EQ(activeName(), "Menu");
     EXPECT_FALSE(controller()->Menu->find("Panel/MainMenu")->activeSelf()) << "no way to the menu from the menu";
+}
+
+TEST_F(CallSceneTest, ThePauseMenuInFlightLeadsBackToTheBuilding) {
+    enter("RocketAssembly");
+    EXPECT_FALSE(controller()->Menu->find("Panel/AssemblyBuilding")) << "only flight has a way back to the building";
+    enter("Launch");
+    CallScene* cs = controller();
+    cs->Pause();
+    cs->Menu->find("Panel/AssemblyBuilding")->getComponent<ui::Button>()->press();
+    EXPECT_FALSE(CallScene::GamePaused);
+    run(1.2);
+    EXPECT_EQ(activeName(), "RocketAssembly");
 }
 
 TEST_F(CallSceneTest, ALoadThatFailsUnderwayBringsTheSceneBack) {

@@ -119,9 +119,12 @@ TEST_F(CallSceneTest, TheMissionFailedWindowOpensTwoSecondsLaterAndItsButtonsLau
         Scene* before = SceneManager::activeScene();
         ui::Button* b = buttonAt(w, c.button);
         ASSERT_NE(b, nullptr);
+        CallScene::LoadVABRocket = false;
         duringNextFrame([b] { b->press(); });
         EXPECT_NE(SceneManager::activeScene(), before);
         EXPECT_EQ(activeName(), c.leadsTo);
+        // Launching again asks the flight scene for the vehicle; going back does not.
+        EXPECT_EQ(CallScene::LoadVABRocket, std::string(c.leadsTo) == "Launch");
     }
 }
 

@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, size_t(KeyCode::Count)> kNames = {
     "Alpha6", "Alpha7", "Alpha8", "Alpha9", "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
     "Space", "Escape", "Return", "Backspace", "Tab", "Delete", "LeftShift", "RightShift",
     "LeftControl", "RightControl", "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7",
-    "F8", "F9", "F10", "F11", "F12", "KeypadPlus", "KeypadMinus", "KeypadEnter"};
+    "F8", "F9", "F10", "F11", "F12", "KeypadPlus", "KeypadMinus", "KeypadEnter", "Period", "Comma"};
 
 bool equalNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

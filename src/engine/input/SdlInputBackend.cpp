@@ -35,6 +35,8 @@ KeyCode keyFromSdl(SDL_Keycode k) {
     case SDLK_KP_PLUS: return KeyCode::KeypadPlus;
     case SDLK_KP_MINUS: return KeyCode::KeypadMinus;
     case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
+    case SDLK_PERIOD: return KeyCode::Period;
+    case SDLK_COMMA: return KeyCode::Comma;
     default: return KeyCode::None;
     }
 }

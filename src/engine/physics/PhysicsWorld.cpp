@@ -259,6 +259,10 @@ struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& w) : self(w) {
         std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
         world.setGravity(btVector3(0, 0, 0)); // gravity is applied per body, for those that use it
+        // A body resting on another gathers a step's worth of gravity between two contacts; at
+        // 30 to 60 frames per second that is 0.2 to 0.35 m/s, past the library's 0.2 m/s, and a
+        // resting body would bounce on every step and creep sideways. Slow contacts do not bounce.
+        world.getSolverInfo().m_restitutionVelocityThreshold = 1.0f;
         // Several contact points per pair from the first step of a contact, so a flat face
         // landing on a surface does not tip over a single point.
         config.setConvexConvexMultipointIterations(4, 3);

@@ -1,0 +1,59 @@
+#include "partbehaviours/Gimbal.h"
+
+#include "assembly/VABMode.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "flight/RocketManagement.h"
+#include "partbehaviours/HandleInput.h"
+#include "partbehaviours/RocketEngine.h"
+#include "shell/CallScene.h"
+
+namespace ZelvarG {
+
+using namespace zelvar;
+
+Gimbal::~Gimbal() = default;
+
+void Gimbal::start() {
+    vab = getComponent<VABMode>();
+    if (!node) {
+        const RocketEngine* engine = getComponent<RocketEngine>();
+        node = engine && engine->Gimbal ? engine->Gimbal : object()->ref();
+    }
+    if (!CallScene::VABMode)
+        if (SceneObject* o = scene()->find("TorqueController")) Handle = o->getComponent<HandleInput>();
+}
+
+void Gimbal::EngineVectoring() {
+    SceneObject* n = node.get();
+    const HandleInput* h = Handle.get();
+    if (!n || !h) return;
+    const float a = h->Torque.x * kRange;
+    const float b = h->Torque.y * kRange;
+    const Vec3 target{a, 0.0f, b};
+    // Angles read back lie in [0, 360); compare the short way round.
+    const Vec3 now = n->localEulerAngles();
+    const Vec3 diff{MathUtil::deltaAngle(now.x, a), MathUtil::deltaAngle(now.y, 0.0f), MathUtil::deltaAngle(now.z, b)};
+    if (h->Torque.magnitude() > 0.7f && diff.magnitude() > 10.0f)
+        if (auto* s = getComponent<AudioSource>(); s && !s->isPlaying()) s->play();
+    n->setLocalEulerAngles(target);
+    if (SceneObject* st = StaticParts.get()) st->setLocalEulerAngles(-target);
+}
+
+void Gimbal::update() {
+    // On an engine the one activation request starts the engine; vectoring follows the engine
+    // rather than competing with it for the request.
+    if (const RocketEngine* engine = getComponent<RocketEngine>()) {
+        opened = engine->EngineOn;
+    } else if (VABMode* v = vab.get(); v && v->ActivationClick) {
+        opened = !opened;
+        v->Activated = opened;
+        v->ActivationClick = false;
+    }
+    if (CallScene::VABMode || !opened) return;
+    SceneObject* craft = object()->parent();
+    if (craft && RocketManagement::RocketFocused.get() == craft) EngineVectoring();
+}
+
+} // namespace ZelvarG

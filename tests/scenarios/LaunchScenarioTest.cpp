@@ -1,0 +1,109 @@
+// From a first start to the pad: the example rocket launched from the building stands upright
+// on the launch base in the flight scene and stays there.
+#include "BuildingScenario.h"
+
+#include "flight/PartGravity.h"
+#include "flight/RocketManagement.h"
+#include "flight/Universe.h"
+#include "flight/gravity.h"
+
+namespace {
+
+using ZelvarG::PartGravity;
+using ZelvarG::RocketManagement;
+using zelvar::SceneObject;
+using zelvar::Vec3;
+
+class LaunchFromTheBuilding : public BuildingPlayer {
+protected:
+    void TearDown() override {
+        RocketManagement::resetStatics();
+        BuildingPlayer::TearDown();
+    }
+    /// Runs frames until the flight scene is the active one and has settled in.
+    bool waitForFlight(int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            frames(1);
+            zelvar::Scene* s = zelvar::SceneManager::activeScene();
+            if (s && s != scene && s->find("Spacecrafts")) {
+                scene = s;
+                frames(30);
+                return true;
+            }
+        }
+        return false;
+    }
+    /// The focused craft's offset from the launch base, in the base's frame [m].
+    Vec3 onTheBase(SceneObject* craft) const {
+        SceneObject* base = scene->find("Zelvar_DefaultConstructionBase");
+        return base->inverseTransformPoint(craft->position());
+    }
+};
+
+TEST_P(LaunchFromTheBuilding, TheExampleRocketStandsUprightOnTheBaseForHalfAMinute) {
+    if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
+    openBuilding();
+    const size_t built = parts().size();
+    ASSERT_GT(built, 3u) << "a first start brings the example rocket";
+    closeWindows();
+    tap("LaunchButton");
+    ASSERT_TRUE(waitForFlight()) << "the Launch button leads into the flight scene";
+
+    SceneObject* craft = RocketManagement::RocketFocused.get();
+    ASSERT_TRUE(craft) << "the launched design is the focused craft";
+    EXPECT_EQ(craft->parent(), scene->find("Spacecrafts"));
+    EXPECT_EQ(craft->childCount(), built) << "one section, every part";
+    auto* g = craft->getComponent<PartGravity>();
+    ASSERT_TRUE(g && g->NearestPlanet);
+    EXPECT_EQ(g->NearestPlanet->name, "Earth");
+    // Upright: its up axis points away from Earth's centre.
+    const Vec3 away = (craft->position() - g->NearestPlanet->position()).normalized();
+    EXPECT_GT(Vec3::dot(craft->up(), away), 0.9999f);
+    // On the base: its lowest part on the floor, within the height of the craft.
+    const Vec3 start = onTheBase(craft);
+    EXPECT_NEAR(start.x, 0.0f, 0.5f);
+    EXPECT_NEAR(start.z, 0.0f, 0.5f);
+    EXPECT_GT(start.y, 0.0f);
+    EXPECT_LT(start.y, g->spacecraftHeight);
+    snapshot("launch-on-the-pad");
+
+    hold(30.0f);
+    ASSERT_TRUE(RocketManagement::RocketFocused.get() == craft) << "still there, not crashed";
+    const Vec3 later = onTheBase(craft);
+    EXPECT_LT((later - start).magnitude(), 0.01f) << "drifted on the pad";
+    EXPECT_GT(Vec3::dot(craft->up(), (craft->position() - g->NearestPlanet->position()).normalized()), 0.9999f);
+    snapshot("launch-after-30-s");
+}
+
+TEST_P(LaunchFromTheBuilding, DroppedFrom2KilometresTheRocketCrashesAndTheMissionFailsLoweredGentlyItStands) {
+    openBuilding();
+    closeWindows();
+    tap("LaunchButton");
+    ASSERT_TRUE(waitForFlight());
+    SceneObject* craft = RocketManagement::RocketFocused.get();
+    ASSERT_TRUE(craft);
+    auto* universe = ZelvarG::Universe::find(*scene);
+    ASSERT_TRUE(universe);
+    // Lowered gently: lifted 5 cm off the pad and let go.
+    universe->move({0, -0.05, 0});
+    hold(5.0f);
+    ASSERT_EQ(RocketManagement::RocketFocused.get(), craft) << "a 5 cm drop is no crash";
+    // Lifted 2 km above the pad, at rest, and let go.
+    universe->move({0, -2000.0, 0});
+    bool crashed = false;
+    for (int i = 0; i < 1500 && !crashed; ++i) {
+        frames(1);
+        crashed = !RocketManagement::RocketFocused || RocketManagement::RocketFocused->destroyPending();
+    }
+    ASSERT_TRUE(crashed) << "it fell for 20 s onto the pad";
+    hold(2.5f); // the window opens after a short pause
+    bool failedWindow = false;
+    for (auto* w : scene->findObjectsOfType<ZelvarG::TemplateWindow>()) failedWindow |= w->windowFunction == 4;
+    EXPECT_TRUE(failedWindow) << "the mission-failed window opens";
+    snapshot("launch-mission-failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, LaunchFromTheBuilding, ::testing::Values(PointerKind::Finger, PointerKind::Mouse),
+                         pointerName);
+
+} // namespace
