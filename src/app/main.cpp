@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace {
+const char* const kGameFlags = "       [--telemetry FILE]  the flight's telemetry CSV goes to FILE\n";
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
@@ -18,7 +22,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--telemetry") continue;
         if (i + 1 >= args.size() || args[i + 1].empty()) {
-            std::fprintf(stderr, "zelvar: --telemetry needs a file name\n%s", zelvar::AppOptions::usage());
+            std::fprintf(stderr, "zelvar: --telemetry needs a file name\n%s%s", zelvar::AppOptions::usage(), kGameFlags);
             return 2;
         }
         ZelvarG::TelemetryRecorder::outputOverride = std::filesystem::absolute(args[i + 1]);
@@ -29,9 +33,10 @@ int main(int argc, char** argv) {
     if (!options) {
         if (error == "help") {
             std::fputs(zelvar::AppOptions::usage(), stdout);
+            std::fputs(kGameFlags, stdout);
             return 0;
         }
-        std::fprintf(stderr, "zelvar: %s\n%s", error.c_str(), zelvar::AppOptions::usage());
+        std::fprintf(stderr, "zelvar: %s\n%s%s", error.c_str(), zelvar::AppOptions::usage(), kGameFlags);
         return 2;
     }
     // The catalogue is loaded once, before any scene: a damaged one stops the game here, naming

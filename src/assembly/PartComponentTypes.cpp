@@ -13,6 +13,7 @@
 #include "partbehaviours/RocketEngine.h"
 #include "partbehaviours/RocketGiro.h"
 #include "partbehaviours/StageSeparator.h"
+#include "partbehaviours/Staging.h"
 #include "partbehaviours/FuelTank.h"
 #include "partbehaviours/pipeManager.h"
 #include "engine/render/Mesh.h"
@@ -90,6 +91,7 @@ void PartComponentTypes::registerBuiltTypes() {
     handle.references["HandleTransform"] = nodeField(&HandleInput::HandleTransform);
     add(std::move(handle));
     add(fieldsType<RocketGiro>("RocketGiro"));
+    add(fieldsType<Staging>("Staging"));
     Type tap = fieldsType<ActivatePart>("ActivatePart");
     tap.references["TransferredSpaceCraft"] = nodeField(&ActivatePart::TransferredSpaceCraft);
     add(std::move(tap));

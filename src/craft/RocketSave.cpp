@@ -331,6 +331,9 @@ bool RocketSave::RestorePart(SceneObject& part, const Parts& entry, const PartsL
             k->originPipeEnd_pipemanager_id = pp.originPipeEnd_pipemanager_id;
             k->endPipeOrigin_id = pp.endPipeOrigin_id;
             k->endPipeOrigin_pipemanager_id = pp.endPipeOrigin_pipemanager_id;
+            // The flow neighbours the writer worked out; engines and the propellant transfer
+            // follow them in flight (the building works them out again when it saves).
+            k->connected_id = pp.id_connected;
             if (!entry.fluid.empty()) {
                 k->fluidContent = entry.fluid[0];
                 k->updateMass();

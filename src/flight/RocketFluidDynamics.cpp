@@ -8,6 +8,7 @@
 #include "engine/math/MathUtil.h"
 #include "engine/math/Vec4.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -64,17 +65,37 @@ void PartGravity::RocketFluidDynamics() {
     float S = 0.0f;
     SceneObject* craft = object();
     if (vhat != Vec3()) {
-        for (SceneObject* part : craft->children()) {
-            VABMode* v = part->getComponent<VABMode>();
-            if (!v) continue;
+        // One ray per part, cast together against one state of the world.
+        thread_local std::vector<SceneObject*> parts;
+        thread_local std::vector<VABMode*> vabs;
+        thread_local std::vector<Vec3> origins, directions;
+        thread_local std::vector<zelvar::RaycastHit> hits;
+        thread_local std::vector<char> found;
+        parts.clear();
+        vabs.clear();
+        origins.clear();
+        for (SceneObject* part : craft->children())
+            if (VABMode* v = part->getComponent<VABMode>()) {
+                parts.push_back(part);
+                vabs.push_back(v);
+                origins.push_back(part->position() + vhat * 10.0f);
+            }
+        directions.assign(parts.size(), -vhat);
+        if (auto* world = scene()->findExtension<zelvar::PhysicsWorld>())
+            world->raycastBatch(origins, directions, 10.0f, mask, hits, found);
+        else
+            found.assign(parts.size(), 0);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            SceneObject* part = parts[i];
+            VABMode* v = vabs[i];
             Vec3 n;
             bool exposed = false;
-            zelvar::RaycastHit hit;
-            if (zelvar::Physics::raycast(*scene(), part->position() + vhat * 10.0f, -vhat, hit, 10.0f, mask) && hit.object &&
-                hit.object->parent() == part) {
+            const zelvar::RaycastHit& hit = hits.empty() ? zelvar::RaycastHit{} : hits[i];
+            if (found[i] && hit.object && hit.object->parent() == part) {
                 exposed = true;
                 n = hit.normal;
-            } else if (const Parachute* chute = part->getComponent<Parachute>(); chute && chute->canopyOut()) {
+            } else if (const Parachute* chute = Parachute::openCanopies > 0 ? part->getComponent<Parachute>() : nullptr;
+                       chute && chute->canopyOut()) {
                 // An open canopy rides on its lines above the craft's wake and meets the flow head on.
                 exposed = true;
                 n = vhat;

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "flight/RocketManagement.h"
 #include "flightui/LoadRocket.h"
+#include "partbehaviours/RocketGiro.h"
 #include "shell/CallScene.h"
 
 namespace ZelvarG {
@@ -28,7 +29,7 @@ void FlightKeys::update() {
     const bool q = Input::getKey(KeyCode::Q), e = Input::getKey(KeyCode::E);
     if (Input::getKeyDown(KeyCode::Q) || Input::getKeyDown(KeyCode::E) || Input::getKeyUp(KeyCode::Q) ||
         Input::getKeyUp(KeyCode::E))
-        LoadRocket::yawCommand = (e ? 1 : 0) - (q ? 1 : 0);
+        RocketGiro::yaw = (e ? 1 : 0) - (q ? 1 : 0);
 }
 
 } // namespace ZelvarG

@@ -13,7 +13,6 @@
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Joystick.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -23,6 +22,10 @@
 #include "flightui/CameraShake.h"
 #include "flightui/FlightTelemetry.h"
 #include "flightui/RocketSoundEffectManager.h"
+#include "partbehaviours/HandleInput.h"
+#include "partbehaviours/RocketEngine.h"
+#include "partbehaviours/RocketGiro.h"
+#include "partbehaviours/StageRule.h"
 #include "partbehaviours/pipeManager.h"
 #include "shell/TranslationManager.h"
 #include "world/SpaceCraftLoading.h"
@@ -53,8 +56,12 @@ CameraShake* mainCameraShake() {
 }
 
 // Power the craft's engines delivered in the last physics step, 0.1 per engine at most.
-// TODO(engines): sum RocketEngine::totalPower once the engine behaviour lands.
-float enginePowerSum(const SceneObject&) { return 0.0f; }
+float enginePowerSum(const SceneObject& craft) {
+    float s = 0.0f;
+    for (const SceneObject* part : craft.children())
+        if (const auto* e = part->getComponent<RocketEngine>()) s += e->totalPower;
+    return s;
+}
 
 float distanceFromMainCamera(Vec3 pos) {
     zelvar::Camera* cam = zelvar::Camera::main();
@@ -62,27 +69,6 @@ float distanceFromMainCamera(Vec3 pos) {
 }
 
 } // namespace
-
-std::vector<SceneObject*> LoadRocket::NextStageParts(const SceneObject& craft, std::string& name) {
-    name.clear();
-    float h = 1000.0f;
-    for (SceneObject* part : craft.children()) {
-        const VABMode* v = part->getComponent<VABMode>();
-        if (!v || !v->stageable || !v->neverActivated) continue;
-        const float y = part->localPosition().y;
-        if (y < h) {
-            h = y;
-            name = part->name;
-        }
-    }
-    std::vector<SceneObject*> out;
-    for (SceneObject* part : craft.children()) {
-        const VABMode* v = part->getComponent<VABMode>();
-        if (!v || !v->stageable) continue;
-        if (std::fabs(part->localPosition().y - h) < 0.3f && part->name == name) out.push_back(part);
-    }
-    return out;
-}
 
 float LoadRocket::ShakeStep(float shakeAmount, float s) {
     return (zelvar::MathUtil::clamp(s, 0.0f, 1.0f) + shakeAmount * 99.0f) / 100.0f;
@@ -96,9 +82,11 @@ void LoadRocket::start() {
 void LoadRocket::FindNextStage() {
     SceneObject* craft = RocketManagement::RocketFocused.get();
     if (!craft) return;
+    stagedCraft_ = craft;
     stageParts.clear();
-    std::string name;
-    for (SceneObject* p : NextStageParts(*craft, name)) stageParts.emplace_back(p);
+    const StageRule::Stage next = StageRule::NextStage(*craft);
+    const std::string& name = next.name;
+    for (SceneObject* p : next.parts) stageParts.emplace_back(p);
 
     int index = 0;
     const SceneObject* loaderObject = scene()->find("SpaceCraftLoadingSystem");
@@ -151,18 +139,9 @@ void LoadRocket::PointRocket(bool direction) {
     PointingRocketDirection = direction;
 }
 
-Vec2 LoadRocket::stickTorque() const {
-    // The on-screen stick and the keyboard or gamepad axes, averaged when both are in use.
-    const Vec2 k(Input::getAxisRaw("Horizontal"), Input::getAxisRaw("Vertical"));
-    const Vec2 h = RocketJoystick ? RocketJoystick->value() : Vec2();
-    const bool kOn = k.sqrMagnitude() > 9.9999994e-11f, hOn = h.sqrMagnitude() > 9.9999994e-11f;
-    if (kOn && hOn) return k + (h - k) * 0.5f;
-    return kOn ? k : h;
-}
-
 void LoadRocket::attitudeInput(SceneObject* craft, PartGravity* g) {
-    const Vec2 torque = stickTorque();
-    const float yaw = float(yawCommand);
+    const Vec2 torque = RocketJoystick ? RocketJoystick->Torque : Vec2();
+    const float yaw = float(RocketGiro::yaw);
     if (torque.magnitude() != 0.0f || YawGyro != 0.0f || yaw != 0.0f) {
         PointingRocket = false;
         JoystickGyro = torque;
@@ -276,6 +255,9 @@ void LoadRocket::underwaterOverlay() {
 void LoadRocket::update() {
     SceneObject* craft = RocketManagement::RocketFocused.get();
     PartGravity* g = craft ? craft->getComponent<PartGravity>() : nullptr;
+
+    // A craft loaded after the first frame, or another craft taken over, has its own stages.
+    if (craft && !(stagedCraft_ == craft)) FindNextStage();
 
     underwaterOverlay();
     attitudeInput(craft, g);

@@ -12,7 +12,6 @@ namespace zelvar {
 class SceneObject;
 class Texture;
 namespace ui {
-class Joystick;
 class Slider;
 class Text;
 class Toggle;
@@ -21,6 +20,7 @@ class Toggle;
 
 namespace ZelvarG {
 
+class HandleInput;
 class PartGravity;
 
 /// The flight screen's controller on "Spacecrafts": throttle to engine power, staging, rocket
@@ -58,8 +58,8 @@ public:
     zelvar::Ref<zelvar::SceneObject> StageUI;
     /// The parts the next staging activates.
     std::vector<zelvar::Ref<zelvar::SceneObject>> stageParts;
-    /// The attitude joystick; its deflection is the stick torque.
-    zelvar::Ref<zelvar::ui::Joystick> RocketJoystick;
+    /// The attitude joystick; its Torque is the stick deflection.
+    zelvar::Ref<HandleInput> RocketJoystick;
     /// Attitude command for the command parts: the stick's x and y.
     zelvar::Vec2 JoystickGyro;
     /// Yaw command for the command parts.
@@ -72,8 +72,6 @@ public:
     /// The flight camera; active only in the rocket view.
     zelvar::Ref<zelvar::SceneObject> NormalCamera;
 
-    /// The yaw command of the on-screen yaw controls and the Q/E keys (-1, 0, 1).
-    static inline int yawCommand = 0;
     /// Stagings so far in this flight.
     int stagesFired = 0;
 
@@ -90,10 +88,6 @@ public:
     void SpawnSplash(zelvar::Vec3 pos, zelvar::Vec3 rot, float mass);
     void SpawnSonicBoom(zelvar::Vec3 pos, zelvar::Vec3 rot, float mass);
 
-    /// The parts the next staging activates, from a craft's parts: the lowest stageable part
-    /// (local height below 1000) never activated, and every stageable part of its name within
-    /// 0.3 of its height. `name` gets that part's object name ("" when none).
-    static std::vector<zelvar::SceneObject*> NextStageParts(const zelvar::SceneObject& craft, std::string& name);
     /// The shake level after one frame: an exponential approach toward s clamped to 0..1.
     static float ShakeStep(float shakeAmount, float s);
     /// Engine power from the throttle position and the master switch.
@@ -106,7 +100,6 @@ public:
     static void resetStatics() {
         ViewMode = ViewModes::Rocket;
         ThrottlePower = 0.0f;
-        yawCommand = 0;
     }
 
 private:
@@ -118,7 +111,8 @@ private:
     void keyboard();
     void telemetry();
     void applyViewMode();
-    zelvar::Vec2 stickTorque() const;
+    /// The focused craft the stage list was made for.
+    zelvar::Ref<zelvar::SceneObject> stagedCraft_;
 };
 
 } // namespace ZelvarG

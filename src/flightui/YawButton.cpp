@@ -1,22 +1,22 @@
 #include "flightui/YawButton.h"
 
-#include "flightui/LoadRocket.h"
+#include "partbehaviours/RocketGiro.h"
 
 namespace ZelvarG {
 
 void YawButton::onPointerDown(zelvar::PointerEvent&) {
     held_ = true;
-    LoadRocket::yawCommand = direction;
+    RocketGiro::yaw = direction;
 }
 
 void YawButton::onPointerUp(zelvar::PointerEvent&) {
     held_ = false;
-    if (LoadRocket::yawCommand == direction) LoadRocket::yawCommand = 0;
+    if (RocketGiro::yaw == direction) RocketGiro::yaw = 0;
 }
 
 void YawButton::onDisable() {
     // A button hidden while held must not leave the craft rolling.
-    if (held_ && LoadRocket::yawCommand == direction) LoadRocket::yawCommand = 0;
+    if (held_ && RocketGiro::yaw == direction) RocketGiro::yaw = 0;
     held_ = false;
 }
 

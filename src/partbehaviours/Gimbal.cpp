@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "flight/RocketManagement.h"
+#include "flightui/LoadRocket.h"
 #include "partbehaviours/HandleInput.h"
 #include "partbehaviours/RocketEngine.h"
 #include "shell/CallScene.h"
@@ -21,21 +22,31 @@ void Gimbal::start() {
         const RocketEngine* engine = getComponent<RocketEngine>();
         node = engine && engine->Gimbal ? engine->Gimbal : object()->ref();
     }
-    if (!CallScene::VABMode)
+    if (!CallScene::VABMode) {
         if (SceneObject* o = scene()->find("TorqueController")) Handle = o->getComponent<HandleInput>();
+        if (SceneObject* o = scene()->find("Spacecrafts")) controller_ = o->getComponent<LoadRocket>();
+    }
 }
 
 void Gimbal::EngineVectoring() {
     SceneObject* n = node.get();
-    const HandleInput* h = Handle.get();
-    if (!n || !h) return;
-    const float a = h->Torque.x * kRange;
-    const float b = h->Torque.y * kRange;
+    if (!n) return;
+    // Without an on-screen "TorqueController" the stick the flight controller reads steers it.
+    Vec2 torque;
+    if (const HandleInput* h = Handle.get()) {
+        torque = h->Torque;
+    } else if (const LoadRocket* c = controller_.get()) {
+        torque = c->JoystickGyro;
+    } else {
+        return;
+    }
+    const float a = torque.x * kRange;
+    const float b = torque.y * kRange;
     const Vec3 target{a, 0.0f, b};
     // Angles read back lie in [0, 360); compare the short way round.
     const Vec3 now = n->localEulerAngles();
     const Vec3 diff{MathUtil::deltaAngle(now.x, a), MathUtil::deltaAngle(now.y, 0.0f), MathUtil::deltaAngle(now.z, b)};
-    if (h->Torque.magnitude() > 0.7f && diff.magnitude() > 10.0f)
+    if (torque.magnitude() > 0.7f && diff.magnitude() > 10.0f)
         if (auto* s = getComponent<AudioSource>(); s && !s->isPlaying()) s->play();
     n->setLocalEulerAngles(target);
     if (SceneObject* st = StaticParts.get()) st->setLocalEulerAngles(-target);

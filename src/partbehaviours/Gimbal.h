@@ -9,6 +9,7 @@ class SceneObject;
 namespace ZelvarG {
 
 class HandleInput;
+class LoadRocket;
 class VABMode;
 
 /// Swivels an engine's gimbal node (the node this component sits on, and so the engine's thrust
@@ -35,6 +36,9 @@ public:
 
     void start() override;
     void update() override;
+
+private:
+    zelvar::Ref<LoadRocket> controller_;
 };
 
 } // namespace ZelvarG

@@ -26,6 +26,7 @@ void Parachute::DeployParachute() {
     if (SceneObject* h = phatch.get()) h->setActive(false);
     if (SceneObject* c = ParachuteCloth.get()) c->setActive(true);
     if (auto* s = getComponent<AudioSource>()) s->play();
+    if (!ParachuteDeployed && ParachuteCloth) ++openCanopies;
     ParachuteDeployed = true;
     float cd = afterDeploymentDragCoefficient;
     if (!TemplateValues::nonNegative(cd, object()->name, "Parachute.afterDeploymentDragCoefficient"))
@@ -53,8 +54,13 @@ void Parachute::DestroyParachute() {
         if (auto* e = fx->getComponent<ParticleEmitter>()) e->emit(30);
     }
     if (cloth) scene()->destroy(cloth);
+    if (canopyOut() && openCanopies > 0) --openCanopies;
     ParachuteCloth.reset();
     if (VABMode* v = vab.get()) v->DragCoefficient = beforeDeploymentDragCoefficient;
+}
+
+void Parachute::onDestroy() {
+    if (canopyOut() && openCanopies > 0) --openCanopies;
 }
 
 void Parachute::update() {

@@ -34,6 +34,11 @@ public:
     void DestroyParachute();
     /// Deployed and the canopy still there: the open canopy meets the flow.
     bool canopyOut() const;
+    /// Canopies out in the whole game; the air looks for parachutes only while there are some.
+    static inline int openCanopies = 0;
+    static void resetStatics() { openCanopies = 0; }
+
+    void onDestroy() override;
 
     void start() override;
     void update() override;

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -121,7 +122,25 @@ void StageSeparator::Separate() {
     if (!debris) return;
     for (SceneObject* p : below) p->setParent(debris, true);
     object()->setParent(debris, true);
-    if (auto* g = debris->getComponent<PartGravity>()) g->AdjustPosition();
+    if (auto* g = debris->getComponent<PartGravity>()) {
+        g->AdjustPosition();
+        // The new body would otherwise meet its first physics step frozen and weighing a
+        // kilogram, right against the stage it left: the rocket would run into it.
+        if (RigidBody* rb = debris->getComponent<RigidBody>()) {
+            float mass = 0.0f;
+            Vec3 moment;
+            for (SceneObject* p : debris->children())
+                if (const auto* pv = p->getComponent<VABMode>()) {
+                    mass += pv->actualMass;
+                    moment += p->localPosition() * pv->actualMass;
+                }
+            if (mass > 0.0f && std::isfinite(mass)) {
+                rb->setMass(mass);
+                rb->setCenterOfMass(moment / mass);
+            }
+        }
+        g->VelocityAdjust();
+    }
     if (auto* g = S->getComponent<PartGravity>()) g->AdjustPosition();
 }
 

@@ -1,8 +1,8 @@
 // The flight screen and the flight cameras.
 //
 // Layout on the 1280 x 720 reference canvas (wider phones only spread the corners apart):
-// top left pause, warp and report; top centre speed, altitude and the apsis boxes; top right the
-// map button and the fuel gauge; bottom left the throttle, the engine switch, roll and the
+// top left pause and warp; top centre speed, altitude and the apsis boxes; top right the report
+// and map buttons and the fuel gauge; bottom left the throttle, the engine switch, roll and the
 // pointing holds; bottom right the staging button over the attitude stick.
 #include "scenes/FlightHud.h"
 
@@ -22,6 +22,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/DefaultControls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
@@ -33,6 +34,7 @@
 #include "flightui/CameraShake.h"
 #include "flightui/FlightKeys.h"
 #include "flightui/FlightReport.h"
+#include "flightui/FlightReportButton.h"
 #include "flightui/KeplerZelvarRenderer.h"
 #include "flightui/LoadRocket.h"
 #include "flightui/MapViewScaler.h"
@@ -40,6 +42,7 @@
 #include "flightui/TelemetryRecorder.h"
 #include "flightui/YawButton.h"
 #include "flightui/ZelvarPlayerCamera.h"
+#include "partbehaviours/HandleInput.h"
 #include "scenes/ShellUi.h"
 #include "scenes/UiBuild.h"
 #include "shell/CallScene.h"
@@ -164,8 +167,10 @@ SceneObject* meshObject(Scene& scene, SceneObject* parent, const std::string& na
 
 SceneObject* effectTemplate(const std::string& name, Rgba start, Rgba end, float speed, float size, float life, int burst,
                             SoundEffect sound, bool withSound) {
-    Scene& lib = PrefabLibrary::scene();
-    SceneObject* t = PrefabLibrary::createTemplate(name);
+    // Made once per run: every flight scene shares the library's templates.
+    const std::string templateName = "Flight" + name;
+    if (SceneObject* made = PrefabLibrary::find(templateName)) return made;
+    SceneObject* t = PrefabLibrary::createTemplate(templateName);
     auto* p = t->addComponent<ParticleEmitter>();
     p->loop = false;
     p->duration = 0.3f;
@@ -178,7 +183,6 @@ SceneObject* effectTemplate(const std::string& name, Rgba start, Rgba end, float
     p->endSizeScale = 3.0f;
     p->coneAngle = 80.0f;
     p->simulationSpace = SimulationSpace::World;
-    (void)lib;
     // Plays the sound at creation and removes the effect 6 s later.
     auto* rs = t->addComponent<RandomSound>();
     if (withSound) {
@@ -264,7 +268,7 @@ void buildFlightCameras(Scene& scene) {
     SceneObject* arm = scene.createObject("CameraArm", pivot);
     SceneObject* camObj = scene.createObject("Main Camera", arm);
     camObj->tag = "MainCamera";
-    camObj->setLocalPosition({0, 0, -45.0f});
+    camObj->setLocalPosition({0, 0, -28.0f});
     Camera* cam = camObj->addComponent<Camera>();
     cam->nearClipPlane = 0.3f;
     cam->farClipPlane = 1.0e9f;
@@ -309,7 +313,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     SceneObject* hud = DefaultControls::element(canvas, "FlightControls")->object();
     rt(hud)->stretch();
 
-    // --- top left: pause, warp, report ---
+    // --- top left: pause, warp; top right: report ---
     ui::Button* pause = button(hud, "PauseButton", "II", kTopLeft, {kMargin, -kMargin}, {60, 60}, kDim, 24.0f, false);
     pause->onClick.addListener([&scene] {
         if (SceneObject* c = scene.find("SceneController"))
@@ -326,8 +330,16 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     if (rm) rm->smD = drop;
     warpDown->onClick.addListener([rmRef] { callOn(rmRef, [](RocketManagement& r) { r.ChangeSimulationTime(-1); }); });
     warpUp->onClick.addListener([rmRef] { callOn(rmRef, [](RocketManagement& r) { r.ChangeSimulationTime(1); }); });
-    ui::Button* report = button(hud, "ReportButton", "Report", kTopLeft, {346, -kMargin}, {100, 60}, kDim, 20.0f);
+    ui::Button* report = button(hud, "ReportButton", "Report", kTopRight, {-kMargin - 132, -kMargin}, {110, 60}, kDim, 20.0f);
     report->onClick.addListener([&scene] { FlightReport::Open(scene); });
+
+    // Over the pause menu and the mission-failed window (whose canvas sorts 100 above this one).
+    SceneObject* front = DefaultControls::canvas(scene, "FlightReportLink");
+    front->getComponent<ui::Canvas>()->sortingOrder = 200;
+    ui::Button* link = button(front, "FlightReportLinkButton", "Flight report", kTop, {0, -92}, {240, 54}, DefaultControls::kAccent, 21.0f);
+    link->onClick.addListener([&scene] { FlightReport::Open(scene); });
+    link->object()->setActive(false);
+    front->addComponent<FlightReportButton>()->button = link->object();
 
     // --- top centre: telemetry ---
     ui::Image* tele = at(DefaultControls::panel(hud, "Telemetry", kDim), kTop, {0, -kMargin}, {440, 124});
@@ -393,7 +405,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     slider->fillRect = rt(thrFill);
     slider->handleRect = rt(handle);
     slider->targetGraphic = handle;
-    at(label(hud, "ThrottleLabel", "Throttle", 15, kLabel, TextAnchor::MiddleCenter, true), kBottomLeft, {kMargin, 428}, {86, 20});
+    at(label(hud, "ThrottleLabel", "Throttle", 15, kLabel, TextAnchor::MiddleCenter, true), kBottomLeft, {kMargin, 436}, {86, 20});
 
     ui::Toggle* engines = at(DefaultControls::toggle(hud, "EngineSwitch", "Engines"), kBottomLeft, {kMargin + 4, 24}, {170, 56});
     if (auto* l = engines->object()->find("Label")) l->tag = kTranslatable;
@@ -417,10 +429,13 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     retro->onClick.addListener([lrRef] { callOn(lrRef, [](LoadRocket& l) { l.PointRocket(false); }); });
 
     // --- bottom right: staging over the stick ---
-    ui::Joystick* stick = at(DefaultControls::joystick(hud, "AttitudeStick"), kBottomRight, {-kMargin - 8, 24}, {220, 220});
-    stick->radius = 70.0f;
-    rt(stick->knob.get())->sizeDelta = {86, 86};
-    ui::Image* stage = at(DefaultControls::panel(hud, "StageButton", kStageColor), kBottomRight, {-kMargin - 8, 262}, {220, 104});
+    // The knob's offset is the command parts' input, 128 units for full deflection.
+    ui::Joystick* stick = at(DefaultControls::joystick(hud, "TorqueController"), kBottomRight, {-kMargin, 16}, {256, 256});
+    stick->radius = 128.0f;
+    rt(stick->knob.get())->sizeDelta = {92, 92};
+    auto* handleInput = stick->object()->addComponent<HandleInput>();
+    handleInput->HandleTransform = stick->knob->object();
+    ui::Image* stage = at(DefaultControls::panel(hud, "StageButton", kStageColor), kBottomRight, {-kMargin - 18, 284}, {220, 104});
     auto* stageButton = stage->object()->addComponent<ui::Button>();
     stageButton->targetGraphic = stage;
     // Children: 0 the caption, 1 the next stage's picture, 2 its count.
@@ -499,7 +514,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     lr->SonicBoom = effectTemplate("SonicBoom", {1, 1, 1, 0.5f}, {1, 1, 1, 0}, 4, 5, 0.8f, 30, SoundEffect::SonicBoom, false);
     lr->RotationGuides = guides;
     lr->StageUI = stage->object();
-    lr->RocketJoystick = stick;
+    lr->RocketJoystick = handleInput;
     lr->MapPlanets = findObjectIncludingInactive(scene, "MapPlanets");
     if (SceneObject* pivot = scene.find("CameraPivot")) lr->NormalCamera = pivot;
 }

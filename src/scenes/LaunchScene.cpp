@@ -23,6 +23,7 @@
 #include "flight/RocketManagement.h"
 #include "flight/SolarSystem.h"
 #include "flight/SurfaceTile.h"
+#include "planet/PlanetSurfaceFactory.h"
 #include "flight/Universe.h"
 #include "flight/gravity.h"
 #include "flightui/KeplerZelvarRenderer.h"
@@ -129,6 +130,8 @@ void buildLaunchScene(Scene& scene) {
     universe->setAnchor(earth);
     universe->sync();
     buildLaunchBase(scene, *universe, *earth);
+    for (size_t i = 0; i < bodies.size() && i < system.bodies.size(); ++i)
+        if (!system.bodies[i].emissive) buildPlanetSurface(scene, *bodies[i]);
 
     SceneObject* tile = scene.createObject("SurfaceTile", universeObj);
     tile->addComponent<SurfaceTile>();

@@ -168,12 +168,17 @@ void SpaceCraftLoading::OpenWorld() {
 SceneObject* SpaceCraftLoading::ResumeFocused() {
     HiddenSpacecraftsManager* m = manager();
     if (!m || m->AllSpacecrafts.empty()) return nullptr;
-    int index = 0;
+    int focused = 0;
     for (std::size_t i = 0; i < m->AllSpacecrafts.size(); ++i)
-        if (m->AllSpacecrafts[i].buildName == lastFocused_) index = int(i);
-    SceneObject* craft = m->ActivateSpacecraft(index);
-    if (craft) RocketManagement::RocketFocused = craft;
-    return craft;
+        if (m->AllSpacecrafts[i].buildName == lastFocused_) focused = int(i);
+    // When that craft cannot be re-created, the next one that can is flown instead.
+    const int n = int(m->AllSpacecrafts.size());
+    for (int k = 0; k < n; ++k)
+        if (SceneObject* craft = m->ActivateSpacecraft((focused + k) % n)) {
+            RocketManagement::RocketFocused = craft;
+            return craft;
+        }
+    return nullptr;
 }
 
 bool SpaceCraftLoading::LoadVABRocket() {
@@ -208,10 +213,15 @@ bool SpaceCraftLoading::LoadVABRocket() {
         c = c * (1.0f / float(std::max(1, members[std::size_t(j)])));
         const Vec3 where = base ? base->transformPoint(c) : c;
         SceneObject* craft = InstantiateSpaceCraft(build.name, where, {}, {});
-        if (earth) {
-            const Vec3 upHint = base ? base->localPosition() : Vec3::up();
-            craft->lookAt(earth->position(), upHint);
-            craft->setLocalEulerAngles(craft->localEulerAngles() - Vec3{90.0f, 0.0f, 0.0f});
+        if (base) {
+            // Standing on the base as in the building: the base's up points away from the
+            // planet. (A look at the planet's centre with the base's radial place as the up hint
+            // would leave the heading undefined: the two are the same direction.)
+            craft->setRotation(base->rotation());
+        } else if (earth) {
+            const Vec3 away = (where - earth->position()).normalized();
+            const Vec3 across = std::fabs(away.z) < 0.9f ? Vec3::forward() : Vec3::right();
+            craft->setRotation(Quat::lookRotation(Vec3::cross(Vec3::cross(away, across), away), away));
         }
         crafts.push_back(craft);
     }

@@ -68,8 +68,8 @@ public:
     /// when a launch was asked for (or flight is the run's first scene), else re-creates the
     /// world's focused craft (ResumeFocused).
     void OpenWorld();
-    /// Re-creates the craft the world names as focused (else its first record) and focuses it;
-    /// nullptr when the world has none.
+    /// Re-creates the craft the world names as focused (else its first record; when that one
+    /// cannot be re-created, the next that can) and focuses it; nullptr when none can be.
     zelvar::SceneObject* ResumeFocused();
     /// The distant-spacecraft manager on SpacecraftManager, or nullptr.
     HiddenSpacecraftsManager* manager() const;

@@ -13,6 +13,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Texture.h"
+#include "partbehaviours/CommandPart.h"
+#include "partbehaviours/Gimbal.h"
+#include "partbehaviours/Parachute.h"
+#include "partbehaviours/Retract.h"
+#include "partbehaviours/RocketEngine.h"
+#include "partbehaviours/StageSeparator.h"
 
 #include <cstdio>
 #include <set>
@@ -340,4 +346,46 @@ TEST(CatalogueStart, TheGameRefusesToStartOnADamagedCatalogue) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << out;
     EXPECT_NE(out.find("part 3 \"" + part3 + "\""), std::string::npos) << out;
     EXPECT_NE(out.find("vab.Height"), std::string::npos) << out;
+}
+
+TEST_F(CatalogueTest, EveryBehaviourTheCatalogueNamesIsBuiltAndComesToLife) {
+    PartComponentTypes::registerBuiltTypes();
+    const Json doc = Json::parse(shippedText());
+    for (const Json& p : doc["parts"]) {
+        const std::string name = p["name"].get<std::string>();
+        SCOPED_TRACE(name);
+        SceneObject* part = make(name);
+        EXPECT_EQ(part->getComponent<PendingComponents>(), nullptr) << "nothing stays data-only";
+        for (const Json& c : p.value("components", Json::array())) {
+            const std::string type = c["type"].get<std::string>();
+            EXPECT_NE(PartComponentTypes::find(type), nullptr) << type;
+        }
+    }
+    // The references of the copies point into the copies.
+    SceneObject* lifter = make("Lifter Engine");
+    auto* engine = lifter->getComponent<ZelvarG::RocketEngine>();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->flame.get(), lifter->find("Gimbal/Flame"));
+    EXPECT_EQ(engine->Gimbal.get(), lifter->find("Gimbal"));
+    EXPECT_EQ(engine->exhaust.get(), lifter->find("Gimbal/Flame/Exhaust")->getComponent<ParticleEmitter>());
+    EXPECT_FLOAT_EQ(engine->Thrust, 1300000);
+    EXPECT_EQ(engine->particleintensity, 10);
+    auto* gimbal = lifter->getComponent<ZelvarG::Gimbal>();
+    ASSERT_NE(gimbal, nullptr);
+    EXPECT_EQ(gimbal->StaticParts.get(), lifter->find("Gimbal/Frame"));
+    SceneObject* separator = make("Stage Separator");
+    auto* sep = separator->getComponent<ZelvarG::StageSeparator>();
+    ASSERT_NE(sep, nullptr);
+    EXPECT_EQ(sep->DecouplerFairing.get(), separator->find("Fairing"));
+    EXPECT_TRUE(sep->DecouplerFairingBaseMesh);
+    SceneObject* chute = make("Parachute");
+    auto* p = chute->getComponent<ZelvarG::Parachute>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->ParachuteCloth.get(), chute->find("Canopy"));
+    EXPECT_FLOAT_EQ(p->afterDeploymentDragCoefficient, 40);
+    SceneObject* leg = make("Landing Leg");
+    auto* r = leg->getComponent<ZelvarG::Retract>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->RetractObject1.get(), leg->find("Leg"));
+    EXPECT_NE(make("Command Pod")->getComponent<ZelvarG::CommandPart>(), nullptr);
 }

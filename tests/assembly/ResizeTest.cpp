@@ -196,7 +196,7 @@ TEST_F(ResizeTest, TanksHoldAHundredMolesPerUnitOfVolume) {
     struct Other {
         const char* name;
         std::vector<float> moles;
-    } others[] = {{"Nose Cone", {}}, {"Fuel Pump", {}}, {"Solid Booster Casing", {125}}};
+    } others[] = {{"Nose Cone", {}}, {"Fuel Pump", {0}}, {"Solid Booster Casing", {125}}};
     for (const auto& o : others) {
         SCOPED_TRACE(o.name);
         SceneObject* p = part(o.name, {-3.0f * float(id), 1, 0}, id);

@@ -25,15 +25,15 @@ protected:
 };
 
 TEST_F(GroundTest, ACraftDroppedFrom2KilometresIsDestroyedOnImpact) {
-    SceneObject* craft = craftAbove(2000);
-    auto* g = craft->getComponent<PartGravity>();
+    zelvar::Ref<SceneObject> craft = craftAbove(2000)->ref();
     float fastest = 0;
     int frame = 0;
-    for (; frame < 2000 && !craft->destroyPending(); ++frame) {
+    // Destroyed at the end of the frame that found the crash: the reference then tests false.
+    for (; frame < 2000 && craft; ++frame) {
+        if (auto* g = craft->getComponent<PartGravity>()) fastest = std::max(fastest, g->totalVelocity.magnitude());
         frames(1);
-        if (!craft->destroyPending()) fastest = std::max(fastest, g->totalVelocity.magnitude());
     }
-    EXPECT_TRUE(craft->destroyPending());
+    EXPECT_FALSE(craft);
     // It fell the whole way (20 s and more) and hit at well over 100 m/s: the air holds a 2 m,
     // one-tonne box to about 140 m/s, short of the √(2 g h) = 198 m/s of a fall without it.
     EXPECT_GT(frame, 900);

@@ -27,6 +27,7 @@
 #include "flightui/KeplerZelvarRenderer.h"
 #include "flightui/LoadRocket.h"
 #include "flightui/TelemetryRecorder.h"
+#include "partbehaviours/RocketGiro.h"
 #include "partbehaviours/pipeManager.h"
 #include "scenes/FlightHud.h"
 #include "shell/ShellFixture.h"
@@ -63,6 +64,7 @@ protected:
         ZelvarG::LoadRocket::resetStatics();
         ZelvarG::RocketManagement::resetStatics();
         ZelvarG::TelemetryRecorder::resetStatics();
+        ZelvarG::RocketGiro::resetStatics();
 
         earth = scene->createObject("Earth");
         earth->tag = "Planet";

@@ -8,6 +8,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "flightui/RocketSoundEffectManager.h"
+#include "partbehaviours/RocketEngine.h"
+#include "partbehaviours/RocketGiro.h"
 
 #include <gtest/gtest.h>
 
@@ -189,14 +191,14 @@ TEST_F(LoadRocketTest, MovingTheStickOrRollingEndsPointingAndOnlyThen) {
     EXPECT_TRUE(lr->PointingRocket);
     EXPECT_FALSE(lr->PointingRocketDirection);
     Input::setVirtualAxis("Horizontal", 0.5f);
-    frames(1);
+    frames(2); // the stick's merge runs after the controller in a frame
     EXPECT_FALSE(lr->PointingRocket);
     EXPECT_FLOAT_EQ(lr->JoystickGyro.x, 0.5f);
     EXPECT_TRUE(lr->RotationGuides->child(0)->activeSelf()); // |0.5| > 0.2
     EXPECT_FALSE(lr->RotationGuides->child(1)->activeSelf());
     Input::setVirtualAxis("Horizontal", 0.0f);
     lr->PointRocket(true);
-    LoadRocket::yawCommand = 1;
+    ZelvarG::RocketGiro::yaw = 1;
     frames(1);
     EXPECT_FALSE(lr->PointingRocket);
     EXPECT_FLOAT_EQ(lr->YawGyro, 1.0f);
@@ -223,6 +225,27 @@ TEST_F(LoadRocketTest, ShakeApproachesEnginesAndDragAndAnExplosionKicksItToTen) 
     const float before = rocketViewShake->shakeAmount;
     frames(1);
     EXPECT_FLOAT_EQ(rocketViewShake->shakeAmount, before);
+}
+
+TEST_F(LoadRocketTest, EnginesAddTheirPowerToTheShakeUpToOne) {
+    struct Case {
+        int engines;
+        float power, target;
+    } cases[] = {{1, 0.1f, 0.1f}, {3, 0.05f, 0.15f}, {12, 0.1f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engines);
+        SceneObject* craft = makeCraft(std::vector<PartSpec>(size_t(c.engines), PartSpec{"Engine", 0, true}));
+        for (SceneObject* part : craft->children()) {
+            auto* e = part->addComponent<ZelvarG::RocketEngine>();
+            e->setEnabled(false); // holds the power it is given
+            e->totalPower = c.power;
+        }
+        shake()->shakeAmount = 0;
+        frames(1);
+        EXPECT_NEAR(shake()->shakeAmount, c.target / 100.0f, 1e-6f);
+        scene->destroy(craft);
+        frames(1);
+    }
 }
 
 TEST_F(LoadRocketTest, AtMostElevenExplosionsExistAtOnce) {

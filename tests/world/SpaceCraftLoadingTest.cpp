@@ -326,6 +326,14 @@ TEST_F(WorldTest, OpeningTheSceneLaunchesOnlyWhenAskedAndOtherwiseResumesTheFocu
     EXPECT_EQ(ZelvarG::RocketManagement::RocketFocused.get(), liveCrafts()[0]);
     EXPECT_EQ(manager->isActive, (std::vector<bool>{false, true}));
 
+    // The focused craft's parts are gone: the other one is flown instead.
+    reopenScene();
+    std::filesystem::remove(buildData("Sat(2)"));
+    loader->OpenWorld();
+    ASSERT_EQ(liveCrafts().size(), 1u);
+    EXPECT_EQ(liveCrafts()[0]->name, "Old(1)(1)");
+    EXPECT_EQ(ZelvarG::RocketManagement::RocketFocused.get(), liveCrafts()[0]);
+
     // A launch: the world's crafts stay parked, the new vehicle joins them.
     reopenScene();
     ZelvarG::CallScene::LoadVABRocket = true;

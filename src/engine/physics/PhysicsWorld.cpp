@@ -15,6 +15,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -167,6 +169,55 @@ struct AnyOverlap : btBroadphaseAabbCallback {
     }
 };
 
+// Ray against a hull by its face planes (pushed out by the margin, which the hull was shrunk
+// by): one pass over the faces instead of an iterative convex cast. True when it decided:
+// out.fraction is then the hit, or -1 for a miss. False (undecided) when the hull has no
+// faces or the ray starts inside it; the convex cast answers those.
+bool rayHullPlanes(const PhysicsLeaf& leaf, const btTransform& leafWorld, const btVector3& from, const btVector3& to,
+                   btScalar maxFraction, RayHitInternal& out) {
+    const auto* hull = dynamic_cast<const btConvexHullShape*>(leaf.shape.get());
+    const btConvexPolyhedron* poly = hull ? hull->getConvexPolyhedron() : nullptr;
+    if (!poly || poly->m_faces.size() < 4 || hull->getLocalScaling() != btVector3(1, 1, 1)) return false;
+    const btVector3 o = leafWorld.invXform(from);
+    const btVector3 d = leafWorld.invXform(to) - o;
+    const btScalar margin = hull->getMargin();
+    btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+    btVector3 n(0, 0, 0);
+    bool inside = true;
+    for (int i = 0; i < poly->m_faces.size(); ++i) {
+        const btScalar* pl = poly->m_faces[i].m_plane;
+        const btVector3 pn(pl[0], pl[1], pl[2]);
+        const btScalar dist = pn.dot(o) + pl[3] - margin; // > 0: the origin is outside this face
+        const btScalar denom = pn.dot(d);
+        if (dist > 0) inside = false;
+        if (denom == 0) {
+            if (dist > 0) {
+                out.fraction = -1;
+                return true;
+            }
+            continue;
+        }
+        const btScalar t = -dist / denom;
+        if (denom < 0) {
+            if (t > enter) {
+                enter = t;
+                n = pn;
+            }
+        } else {
+            exit = std::min(exit, t);
+        }
+    }
+    if (inside) return false;
+    if (enter > exit || enter < 0 || enter > maxFraction) {
+        out.fraction = -1;
+        return true;
+    }
+    out.fraction = enter;
+    out.normal = leafWorld.getBasis() * n;
+    out.triangle = -1;
+    return true;
+}
+
 // Ray against one leaf in world space; from and to are the whole ray, hits count up to maxFraction.
 bool rayLeaf(PhysicsColliderRecord& r, btCollisionObject* object, const btTransform& leafWorld,
              const btVector3& from, const btVector3& to, btScalar maxFraction, RayHitInternal& out) {
@@ -211,6 +262,8 @@ bool rayLeaf(PhysicsColliderRecord& r, btCollisionObject* object, const btTransf
         return true;
     }
     case PhysicsLeaf::Type::Hull:
+        if (rayHullPlanes(leaf, leafWorld, from, to, maxFraction, out)) return out.fraction >= 0;
+        [[fallthrough]];
     case PhysicsLeaf::Type::TriangleMesh: {
         SingleLeafRay cb;
         cb.m_closestHitFraction = maxFraction;
@@ -1013,11 +1066,11 @@ struct PhysicsWorld::Impl {
     };
 
     bool castRay(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, bool all, BroadphaseRay& ray,
-                 Vec3& unitDir, float& length) {
+                 Vec3& unitDir, float& length, bool synced = false) {
         unitDir = direction.normalized();
         if (unitDir == Vec3::zero() || !(maxDistance > 0)) return false;
         length = std::min(maxDistance, kMaxRayDistance);
-        sync();
+        if (!synced) sync();
         ray.from = toBt(origin);
         ray.to = toBt(origin + unitDir * length);
         ray.mask = mask;
@@ -1080,6 +1133,24 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     if (!impl_->castRay(origin, direction, maxDistance, layerMask, false, ray, dir, length) || !ray.found) return false;
     hit = impl_->toHit(ray.best, origin, dir, length);
     return true;
+}
+
+void PhysicsWorld::raycastBatch(const std::vector<Vec3>& origins, const std::vector<Vec3>& directions, float maxDistance,
+                                uint32_t layerMask, std::vector<RaycastHit>& hits, std::vector<char>& found) {
+    const std::size_t n = std::min(origins.size(), directions.size());
+    hits.assign(n, RaycastHit{});
+    found.assign(n, 0);
+    // A sync walks every collider; once for the batch instead of once per ray.
+    impl_->sync();
+    for (std::size_t i = 0; i < n; ++i) {
+        Impl::BroadphaseRay ray;
+        Vec3 dir;
+        float length = 0;
+        if (!impl_->castRay(origins[i], directions[i], maxDistance, layerMask, false, ray, dir, length, true) || !ray.found)
+            continue;
+        hits[i] = impl_->toHit(ray.best, origins[i], dir, length);
+        found[i] = 1;
+    }
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask) {

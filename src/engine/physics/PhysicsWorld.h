@@ -42,6 +42,10 @@ public:
     /// The direction need not be unit length; a zero direction hits nothing. Rays starting inside
     /// a solid shape do not hit it.
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit);
+    /// The closest hit of each ray (origins[i], directions[i]) against one state of the world,
+    /// brought up to date once for all of them; found[i] tells whether ray i hit.
+    void raycastBatch(const std::vector<Vec3>& origins, const std::vector<Vec3>& directions, float maxDistance,
+                      uint32_t layerMask, std::vector<RaycastHit>& hits, std::vector<char>& found);
     /// Every collider the ray meets (its first hit on each), nearest first.
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask);
 

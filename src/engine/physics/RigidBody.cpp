@@ -92,7 +92,9 @@ void RigidBody::resetCenterOfMass() {
 
 Vec3 RigidBody::worldCenterOfMass() const {
     const SceneObject* o = object();
-    if (!record_) return o->transformPoint(comSet_ ? com_ : Vec3::zero());
+    // A centre set by code needs nothing from the simulation, so no sync (which walks every
+    // collider of the world): forces at points and the air ask for it many times a step.
+    if (!record_ || comSet_) return o->transformPoint(comSet_ ? com_ : Vec3::zero());
     world()->sync();
     return o->position() + o->rotation() * record_->frameCom;
 }

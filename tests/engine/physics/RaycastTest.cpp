@@ -209,4 +209,43 @@ TEST_F(Raycast, ActiveSceneConvenienceAndScenesWithoutPhysics) {
     EXPECT_EQ(Physics::raycastAll({0, 0, -5}, {0, 0, 1}).size(), 1u);
 }
 
+
+TEST_F(Raycast, ConvexHullFacesFromEverySideAndABatchAnswersAsSingleRays) {
+    SceneObject* hull = meshObject("Hull", cubeMesh(), {0, 0, 0});
+    hull->getComponent<MeshCollider>()->convex = true;
+    hull->setRotation(Quat::euler(0, 30, 0));
+    struct Case {
+        Vec3 origin, dir;
+        bool hits;
+    };
+    const Vec3 fx = hull->right(), fz = hull->forward();
+    const Case cases[] = {
+        {fz * -5, fz, true},           {fz * 5, -fz, true},   {fx * 5, -fx, true},
+        {Vec3{0, 5, 0}, {0, -1, 0}, true}, {fx * 5 + fz * 0.3f, -fx, true},
+        {fx * 5 + Vec3{0, 2, 0}, -fx, false}, // passes above
+        {fz * -5, -fz, false},                 // points away
+    };
+    std::vector<Vec3> origins, dirs;
+    for (const Case& c : cases) {
+        origins.push_back(c.origin);
+        dirs.push_back(c.dir);
+    }
+    std::vector<RaycastHit> hits;
+    std::vector<char> found;
+    world().raycastBatch(origins, dirs, 100, ~0u, hits, found);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        RaycastHit hit;
+        const bool single = world().raycast(cases[i].origin, cases[i].dir, 100, ~0u, hit);
+        EXPECT_EQ(single, cases[i].hits);
+        EXPECT_EQ(bool(found[i]), single) << "the batch agrees";
+        if (!single) continue;
+        // The cube's faces are 1 from its centre; the face normal faces the ray.
+        EXPECT_NEAR(hit.distance, 4.0f, 0.01f);
+        expectNear(hit.normal, -cases[i].dir, 0.01f);
+        EXPECT_NEAR(hits[i].distance, hit.distance, 1e-5f);
+        EXPECT_EQ(hits[i].object, hull);
+    }
+}
+
 } // namespace

@@ -23,6 +23,8 @@
 #include "flight/gravity.h"
 #include "flightui/LoadRocket.h"
 #include "partbehaviours/ActivatePart.h"
+#include "partbehaviours/FluidSystem.h"
+#include "partbehaviours/Parachute.h"
 #include "partbehaviours/RocketGiro.h"
 #include "partbehaviours/TemplateValues.h"
 #include "partbehaviours/pipeManager.h"
@@ -40,9 +42,11 @@ struct PartSpec {
     std::vector<int> links;
     zelvar::Vec3 pos;
     zelvar::Vec3 rot;
+    /// Outlet 0 of this part feeds inlet 0 of the part with this id (0: no pipe).
+    int pipeTo = 0;
 };
 
-class FlightTest : public CoreTest {
+class PartFlightTest : public ::testing::Test {
 protected:
     static constexpr float kRadius = 637100.0f;
     static constexpr float kAtmosphere = 70000.0f;
@@ -55,22 +59,36 @@ protected:
     static void TearDownTestSuite() {
         catalogue.reset();
         ZelvarG::PartCatalogue::resetStatics();
+        zelvar::PrefabLibrary::resetStatics();
     }
 
+    // As CoreTest, but the prefab library (which holds the catalogue's templates) is kept.
     void SetUp() override {
-        CoreTest::SetUp();
         ASSERT_TRUE(catalogue) << loadError;
+        zelvar::SceneManager::resetStatics();
+        zelvar::FrameLoop::resetStatics();
+        zelvar::Time::resetStatics();
+        zelvar::Time::forcedFrameTime = 0.02f;
+        zelvar::SceneManager::registerScene("Test", [](zelvar::Scene&) {});
+        zelvar::SceneManager::loadScene("Test");
+        scene = zelvar::SceneManager::activeScene();
         resetGame();
     }
     void TearDown() override {
-        CoreTest::TearDown();
+        zelvar::SceneManager::resetStatics();
+        zelvar::FrameLoop::resetStatics();
+        zelvar::Time::resetStatics();
         resetGame();
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) zelvar::FrameLoop::runFrame(0.0f);
     }
     static void resetGame() {
         ZelvarG::CallScene::resetStatics();
         ZelvarG::RocketManagement::resetStatics();
         ZelvarG::LoadRocket::resetStatics();
         ZelvarG::RocketGiro::resetStatics();
+        ZelvarG::Parachute::resetStatics();
         ZelvarG::TemplateValues::resetStatics();
         ZelvarG::pipeManager::resetStatics();
         ZelvarG::SpaceCraftLoading::resetStatics();
@@ -103,11 +121,16 @@ protected:
         crafts = scene->createObject("Spacecrafts");
         crafts->addComponent<ZelvarG::RocketManagement>();
         controller = crafts->addComponent<ZelvarG::LoadRocket>();
+        // The tests set the engine command and the attitude input themselves.
+        controller->setEnabled(false);
+        crafts->addComponent<ZelvarG::FluidSystem>()->transferScale = ZelvarG::FluidSystem::kFlightTransferScale;
         SceneObject* loaderObj = scene->createObject("SpaceCraftLoadingSystem");
         loaderObj->setActive(false);
         loader = loaderObj->addComponent<ZelvarG::SpaceCraftLoading>();
         loader->PartsPrefab = catalogue;
         loader->ReentryMaterial = std::make_shared<Material>("reentry");
+        // Only its craft-making operations: no world file is opened or written.
+        loader->setEnabled(false);
         loaderObj->setActive(true);
         scene->createObject("ActivatePart")->addComponent<ZelvarG::ActivatePart>();
     }
@@ -116,8 +139,9 @@ protected:
     zelvar::SceneObject* makeCraft(const std::vector<PartSpec>& specs, zelvar::Vec3 where = {}, zelvar::Vec3 velocity = {},
                                    bool focus = true) {
         using namespace zelvar;
+        // Assembled as in the building (behaviours idle), recorded, and gone before the launch.
+        ZelvarG::CallScene::VABMode = true;
         SceneObject* construction = scene->createObject("Construction");
-        construction->setActive(false);
         for (const PartSpec& s : specs) {
             const int k = catalogue->indexOf(s.name);
             EXPECT_EQ(catalogue->part(std::size_t(k))->name, s.name);
@@ -132,8 +156,28 @@ protected:
                 pm->fluidContent.moles.assign(1, v->actualVolume * 100.0f);
             }
         }
+        for (const PartSpec& s : specs) {
+            if (s.pipeTo == 0) continue;
+            auto find = [&](int id) -> ZelvarG::pipeManager* {
+                for (auto* c : construction->children())
+                    if (c->getComponent<ZelvarG::VABMode>()->id == id) return c->getComponent<ZelvarG::pipeManager>();
+                return nullptr;
+            };
+            ZelvarG::pipeManager* from = find(s.id);
+            ZelvarG::pipeManager* to = find(s.pipeTo);
+            EXPECT_TRUE(from && to && !from->originPipe.empty() && !to->endPipe.empty());
+            if (!from || !to) continue;
+            from->originPipeEnd_id.assign(from->originPipe.size(), 0);
+            from->originPipeEnd_pipemanager_id.assign(from->originPipe.size(), 0);
+            to->endPipeOrigin_id.assign(to->endPipe.size(), 0);
+            to->endPipeOrigin_pipemanager_id.assign(to->endPipe.size(), 0);
+            from->originPipeEnd_id[0] = s.pipeTo;
+            to->endPipeOrigin_id[0] = s.id;
+        }
         ZelvarG::SavedRocket build = ZelvarG::ExampleRocket::record(*construction, "Test");
         scene->destroy(construction);
+        scene->flushDestroyed();
+        ZelvarG::CallScene::VABMode = false;
         return launch(build, where, velocity, focus);
     }
 
@@ -174,6 +218,7 @@ protected:
         return zelvar::Vec3::distance(craft->getComponent<zelvar::RigidBody>()->worldCenterOfMass(), earth->position()) - kRadius;
     }
 
+    zelvar::Scene* scene = nullptr;
     static inline std::shared_ptr<ZelvarG::PartsList> catalogue;
     static inline std::string loadError;
     ZelvarG::Universe* universe = nullptr;
