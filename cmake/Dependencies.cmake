@@ -1,4 +1,8 @@
 # Every dependency is a Debian package (scripts/deps.sh installs them); nothing is downloaded.
+if(EMSCRIPTEN)
+  include(cmake/WebBuild.cmake)
+  return()
+endif()
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
@@ -23,6 +27,7 @@ add_library(zelvar_deps_private INTERFACE)
 target_include_directories(zelvar_deps_private INTERFACE ${BULLET_INCLUDE_DIRS} ${STB_INCLUDE_DIR})
 target_link_libraries(zelvar_deps_private INTERFACE
   SDL2::SDL2 ${BULLET_LIBRARIES} Freetype::Freetype PNG::PNG PkgConfig::EPOXY)
+target_compile_definitions(zelvar_deps_private INTERFACE ZELVAR_HAVE_LIBPNG=1)
 if(SDL2_MIXER_FOUND)
   target_link_libraries(zelvar_deps_private INTERFACE PkgConfig::SDL2_MIXER)
   target_compile_definitions(zelvar_deps_private INTERFACE ZELVAR_HAVE_SDL_MIXER=1)

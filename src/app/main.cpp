@@ -1,7 +1,9 @@
 // zelvar: the game.
 #include "assembly/PartCatalogue.h"
+#include "craft/GameFolders.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/App.h"
 #include "flightui/TelemetryRecorder.h"
 #include "scenes/Scenes.h"
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     ZelvarG::registerScenes();
+    // The first-run folder set-up belongs to the start of the application, once per run.
+    if (!options->dataDir.empty()) zelvar::DataFolder::set(options->dataDir);
+    ZelvarG::GameFolders::setUpOncePerRun();
     // Until the menu exists the game opens on the most complete scene it has.
     if (options->scene.empty())
         for (const char* name : {"Menu", "PartGallery", "RenderDemo", "Empty"})

@@ -55,8 +55,12 @@ void ChangePartSelection::buildButtons() {
             if (SceneObject* icon = button->child(0))
                 if (auto* img = icon->getComponent<zelvar::ui::Image>())
                     img->texture = k < PL->PartsSprites.size() ? PL->PartsSprites[k] : nullptr;
+            // The label is translated for display with the scene; the button keeps the part's name.
             if (SceneObject* label = button->child(1))
-                if (auto* t = label->getComponent<zelvar::ui::Text>()) t->text = button->name;
+                if (auto* t = label->getComponent<zelvar::ui::Text>()) {
+                    t->text = button->name;
+                    label->tag = "TranslatableText";
+                }
             // One row per button, from the top of the tab's column.
             if (auto* rt = button->getComponent<zelvar::ui::RectTransform>())
                 rt->setAnchoredPosition(rt->anchoredPosition() - zelvar::Vec2{0, kRow * float(row)});

@@ -295,8 +295,6 @@ private:
                 return nullptr;
             }
             float f[4] = {0, 0, 0, 1};
-            // The binding is captured by an explicit reference: clang 14 (the fuzz build) cannot
-            // capture structured bindings.
             auto numbers = [&, &value = value](std::size_t lo, std::size_t hi) {
                 if (!value.is_array() || value.size() < lo || value.size() > hi) return false;
                 for (std::size_t i = 0; i < value.size(); ++i) {

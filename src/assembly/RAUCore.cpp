@@ -1,6 +1,7 @@
 #include "assembly/RAUCore.h"
 
 #include "assembly/PartsList.h"
+#include "assembly/RadialSymmetry.h"
 #include "assembly/VABMode.h"
 #include "craft/Utility.h"
 #include "engine/audio/AudioSource.h"
@@ -22,10 +23,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "shell/CallScene.h"
+#include "shell/SettingsManager.h"
+#include "shell/TranslationManager.h"
 #include "shell/UITouched.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ZelvarG {
 
@@ -75,6 +79,7 @@ bool none(float c) { return c == 0.0f || std::isnan(c); }
 } // namespace
 
 void RAUCore::resetStatics() {
+    RadialSymmetry::resetStatics();
     SelectedObject.reset();
     objectSelected = false;
     oSInitPos = 0.0f;
@@ -110,6 +115,8 @@ void RAUCore::start() {
     NextInstantiate = -1;
     if (volumeIndicator) volumeIndicatorText = volumeIndicator->text;
     if (massIndicator) massIndicatorText = massIndicator->text;
+    volumeIndicatorBase_ = volumeIndicatorText;
+    massIndicatorBase_ = massIndicatorText;
 }
 
 void RAUCore::update() {
@@ -169,7 +176,14 @@ void RAUCore::Select(SceneObject* tr) {
     objectSelected = true;
     setCollisionLayer(tr, kIgnoredLayer);
     VABMode* vm = tr->getComponent<VABMode>();
-    if (SelectType == SelectTypes::Single && Tool == ToolTypes::Build && !selectedFixed) idDisconnectAll();
+    if (SelectType == SelectTypes::Single && Tool == ToolTypes::Build && !selectedFixed) {
+        // Picked up, a part of a radial set lifts the set: its copies come back round the
+        // place it is put down.
+        const int setSize = vm ? vm->symmetryCount : 1;
+        RadialSymmetry::RemoveOthers(*scene(), *tr);
+        if (vm) vm->symmetryCount = setSize;
+        idDisconnectAll();
+    }
     if (vm && !vm->id_connected.empty() && SelectType == SelectTypes::Group) {
         SelectedGroupObjects.clear();
         oSGInitPos.clear();
@@ -205,7 +219,18 @@ void RAUCore::StopShowItem() {
     if (ViewItem) ViewItem->setActive(false);
 }
 
+void RAUCore::followLanguage() {
+    if (textLanguage_ == SettingsManager::language) return;
+    textLanguage_ = SettingsManager::language;
+    // The labels are rewritten with their figures every frame, so the scene's translation pass
+    // never sees their authored prefixes: they are put into the player's language here.
+    massIndicatorText = TranslationManager::Translate(massIndicatorBase_);
+    volumeIndicatorText = TranslationManager::Translate(volumeIndicatorBase_);
+    shownItem_ = -1;
+}
+
 void RAUCore::Indicator() {
+    followLanguage();
     float m = 0.0f, v = 0.0f;
     Vec3 weighted;
     for (SceneObject* o : scene()->findAllWithTag(Utility::Utility::kPartTag)) {
@@ -477,48 +502,104 @@ void RAUCore::MoveObject() {
     if (std::fabs(p.x) + std::fabs(p.z) < 2.0f) projectedPosition = {0, p.y - basePosition.y, 0};
     else projectedPosition = RoundVector(p - basePosition);
 
-    const Vec3 t = targetPartRotation, n = hitNormal;
+    const Vec3 before = s->position();
+    placePart(*sv, SelectedObjectConnection, hitPoint, hitNormal, projectedPosition, targetPartRotation);
+    if (SelectType == SelectTypes::Group) {
+        // The group moves as one with the selected part, also when the floor lifted it.
+        for (auto& m : SelectedGroupObjects)
+            if (m) m->setPosition(m->position() + (s->position() - before));
+        liftGroupAboveFloor();
+    }
+    Log::debug("hitNormal ", std::atan2(hitNormal.x, hitNormal.z) * MathUtil::kRad2Deg);
+    Utility::Utility::updatePipe(sv->id, *scene());
+}
+
+void RAUCore::placePart(VABMode& part, SelectedObjectConnectionTypes kind, Vec3 at, Vec3 n, Vec3 projected, Vec3 t) {
+    SceneObject* s = part.object();
     Vec3 x, d;
-    if (SelectedObjectConnection == SelectedObjectConnectionTypes::NoConnection) {
-        x = projectedPosition;
+    if (kind == SelectedObjectConnectionTypes::NoConnection) {
+        x = projected;
         d = t;
     } else {
         float h;
         Vec3 dp;
-        if (std::fabs(n.y) > 0.3f || !sv->fixedConnectRotation) {
-            h = !none(t.z) ? sv->Depth : !none(t.y) ? sv->Height : sv->Width;
+        if (std::fabs(n.y) > 0.3f || !part.fixedConnectRotation) {
+            h = !none(t.z) ? part.Depth : !none(t.y) ? part.Height : part.Width;
             dp = {t.x, t.z, t.y};
         } else {
-            h = !none(t.z) ? sv->Height : !none(t.y) ? sv->Depth : sv->Width;
+            h = !none(t.z) ? part.Height : !none(t.y) ? part.Depth : part.Width;
             dp = {-t.x, -t.y, t.z};
         }
-        x = hitPoint + n * h;
-        if (SelectedObjectConnection == SelectedObjectConnectionTypes::Face) d = -(Quat::lookRotation(n, Vec3::up()) * dp);
+        x = at + n * h;
+        if (kind == SelectedObjectConnectionTypes::Face) d = -(Quat::lookRotation(n, Vec3::up()) * dp);
         else d = t;
-    }
-
-    if (SelectType == SelectTypes::Group) {
-        const Vec3 before = s->position();
-        for (auto& m : SelectedGroupObjects)
-            if (m) m->setPosition(x + (m->position() - before));
     }
     s->setPosition(x);
     s->lookAt(x + d);
     Vec3 e = s->localEulerAngles();
     s->setLocalEulerAngles({e.x + 90.0f, e.y, e.z});
     if (s->localEulerAngles().y < 1.0f) s->rotate({0, std::atan2(n.z, -n.x) * MathUtil::kRad2Deg, 0});
-    Log::debug("hitNormal ", std::atan2(n.x, n.z) * MathUtil::kRad2Deg);
-    Utility::Utility::updatePipe(sv->id, *scene());
+    // Whatever the axis and the attachment, a part never ends inside the floor.
+    if (const float below = floorPenetration(*s); below > 0.0f) s->setPosition(s->position() + Vec3{0, below, 0});
+    part.attachPoint = at;
+    part.attachNormal = n;
+    part.attachKind = int(kind);
+}
+
+float RAUCore::floorPenetration(const SceneObject& part) {
+    const auto* vm = part.getComponent<VABMode>();
+    if (!vm || !vm->hasCollisionMesh()) return 0.0f;
+    const SceneObject* col = vm->collisionChild();
+    const auto* mc = col->getComponent<zelvar::MeshCollider>();
+    if (!mc || !mc->sharedMesh) return 0.0f;
+    float lowest = std::numeric_limits<float>::infinity();
+    for (const Vec3& v : mc->sharedMesh->vertices()) lowest = std::min(lowest, col->transformPoint(v).y);
+    return std::isfinite(lowest) && lowest < kFloorLevel ? kFloorLevel - lowest : 0.0f;
+}
+
+void RAUCore::liftGroupAboveFloor() {
+    float lift = floorPenetration(*selected());
+    for (auto& m : SelectedGroupObjects)
+        if (m) lift = std::max(lift, floorPenetration(*m));
+    if (lift <= 0.0f) return;
+    selected()->setPosition(selected()->position() + Vec3{0, lift, 0});
+    for (auto& m : SelectedGroupObjects)
+        if (m) m->setPosition(m->position() + Vec3{0, lift, 0});
 }
 
 void RAUCore::SetPartAxis() {
+    const Vec3 before = targetPartRotation;
     Vec3& t = targetPartRotation;
     if (t == Vec3{0, 0, 1} || t == Vec3{0, 0, -1}) t = {-1, 0, 0};
     else if (t == Vec3{1, 0, 0} || t == Vec3{-1, 0, 0}) t = {0, 1, 0};
     else t = {0, 0, -1};
+    TurnSelectedPart(before);
 }
 
-void RAUCore::SetPartDirection() { targetPartRotation = -targetPartRotation; }
+void RAUCore::SetPartDirection() {
+    const Vec3 before = targetPartRotation;
+    targetPartRotation = -targetPartRotation;
+    TurnSelectedPart(before);
+}
+
+void RAUCore::TurnSelectedPart(Vec3 previousAxis) {
+    SceneObject* s = selected();
+    VABMode* sv = selectedPart();
+    if (!s || !sv || !selectedFixed || Tool != ToolTypes::Build) return;
+    Vec3 at = sv->attachPoint, n = sv->attachNormal;
+    auto kind = SelectedObjectConnectionTypes(sv->attachKind);
+    if (kind == SelectedObjectConnectionTypes::NoConnection || n == Vec3::zero()) {
+        // Loaded, or moved along an axis since: the axis it was placed with points into its
+        // support, so the support's normal and the contact point follow from its pose.
+        n = -(s->rotation() * previousAxis).normalized();
+        if (n == Vec3::zero()) return;
+        const float h = !none(previousAxis.z) ? sv->Depth : !none(previousAxis.y) ? sv->Height : sv->Width;
+        at = s->position() - n * h;
+        kind = SelectedObjectConnectionTypes::Face;
+    }
+    placePart(*sv, kind, at, n, s->position(), targetPartRotation);
+    Utility::Utility::updatePipe(sv->id, *scene());
+}
 
 Vec3 RAUCore::RoundVector(Vec3 vec) {
     auto r = [](float c) { return MathUtil::roundHalfEven(5.0f * c) / 5.0f; };
@@ -590,6 +671,8 @@ void RAUCore::MoveObjectInAxis() {
     else if (a == Vec3{0, 0, 1}) np.z = r.z + o - distanceToAxisCenter;
     else return;
     s->setPosition(RoundVector(np));
+    // Off its attachment now: a later turn works from its pose.
+    if (auto* vm = s->getComponent<VABMode>()) vm->attachKind = int(SelectedObjectConnectionTypes::NoConnection);
 }
 
 } // namespace ZelvarG

@@ -139,8 +139,17 @@ public:
 
     // --- placement and the move tool ---
     void MoveObject();
+    /// Cycles the armed axis; a part selected in place turns to it at once.
     void SetPartAxis();
+    /// Reverses the armed axis; a part selected in place turns to it at once.
     void SetPartDirection();
+    /// Puts the part selected in place back on what it stands on with the armed axis toward that
+    /// surface (`previousAxis`: the axis it was placed with). Links stay; its pipes follow.
+    void TurnSelectedPart(zelvar::Vec3 previousAxis);
+    /// How far the part reaches below the floor [m]; 0 when it does not.
+    static float floorPenetration(const zelvar::SceneObject& part);
+    /// Height of the building's floor [m].
+    static constexpr float kFloorLevel = 0.0f;
     /// `vec` snapped to the 0.2 grid.
     static zelvar::Vec3 RoundVector(zelvar::Vec3 vec);
     void MoveTool();
@@ -162,11 +171,15 @@ public:
     void DestroySelectedObject();
 
     // --- resizing, tank filling, paint and fairings ---
-    /// Fills the resize bar's fields and sliders (sliders in half units) [m].
+    /// Fills the resize bar from a part's half extents [m]: the fields and sliders show the real
+    /// diameter and height, twice the half extents, in metres.
     void SetAdaptableSettings(float width, float height);
-    /// Resizes the selected resizable part to the bar's size, paints it with the bar's paint and
+    /// Resizes the selected resizable part to the bar's diameter and height (halved into its half
+    /// extents), paints it with the bar's paint and
     /// refills it if it is a tank. A field that does not hold a positive number changes nothing.
     void ChangeAdaptablePart();
+    /// Both size fields hold a usable size.
+    bool AdaptableSettingsFilled() const;
     /// Row i's field shows its slider's size (row 0 width, 1 height).
     void SetTextAdaptable(int i);
     /// Row i's slider follows its field; text that is not a number changes nothing.
@@ -200,8 +213,21 @@ private:
     bool pointerRay(uint32_t mask, zelvar::RaycastHit& hit) const;
     /// Puts the centre-of-mass marker at a screen point [px].
     void placeMarker(zelvar::Vec3 screen);
+    /// Places and turns `part` for an attachment of `kind` at `at` with normal `n` (or at
+    /// `projected` without one), with axis `t` toward the surface, and lifts it out of the floor.
+    void placePart(VABMode& part, SelectedObjectConnectionTypes kind, zelvar::Vec3 at, zelvar::Vec3 n,
+                   zelvar::Vec3 projected, zelvar::Vec3 t);
+    void liftGroupAboveFloor();
     // build tool
     bool overInterface() const;
+    /// Puts the indicator prefixes and the information panel into the current language when it changed.
+    void followLanguage();
+    std::string textLanguage_;
+    std::string massIndicatorBase_, volumeIndicatorBase_;
+    /// The information panel's part and its translated name and mass line.
+    int shownItem_ = -1;
+    std::string shownName_;
+    std::string shownMass_;
     static bool pointerHeld();
 };
 

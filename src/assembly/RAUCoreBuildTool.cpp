@@ -1,6 +1,7 @@
 // The build tool of the assembly core: taking parts from the palette, picking up, tapping and
 // placing parts, the information panel, and deleting parts.
 #include "assembly/PartsList.h"
+#include "assembly/RadialSymmetry.h"
 #include "assembly/RAUCore.h"
 #include "assembly/TouchCamera.h"
 #include "assembly/VABMode.h"
@@ -18,7 +19,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "shell/TranslationManager.h"
 #include "shell/UITouched.h"
+
+#include <cmath>
 
 namespace ZelvarG {
 
@@ -116,11 +120,19 @@ void RAUCore::BuildTool() {
             if (overUi || UITouched::LastUIT) {
                 DestroySelectedObject();
             } else {
+                // On the side of another part, the part comes with its radial copies.
+                SceneObject* dropped = SelectedObject.get();
+                zelvar::Ref<SceneObject> target = sOConnectedTo;
+                const bool side = SelectedObjectConnection == SelectedObjectConnectionTypes::Face && target &&
+                                  partOf(target.get()) && std::fabs(hitNormal.y) <= 0.3f;
                 if (SelectedObjectConnection != SelectedObjectConnectionTypes::NoConnection) CreateSideConnection();
                 Deselect();
+                if (dropped && side) RadialSymmetry::PlaceSet(*scene(), *dropped, *target);
             }
         }
-    } else if (released && !overUi && touchTime < kTapOrInfo && moved < kStillDistance) {
+    } else if (released && !overUi && !UITouched::UITD && touchTime < kTapOrInfo && moved < kStillDistance) {
+        // A press that began on the interface is the interface's, also when the control it
+        // closed is gone by the release.
         selectedFixed = true;
         TryToSelect();
         if (!SelectedObject) selectedFixed = false;
@@ -133,11 +145,20 @@ void RAUCore::BuildTool() {
     if (AdaptableSettingsBar) {
         bool show = false;
         if (NextInstantiate > 0 && Parts)
-            if (VABMode* t = partOf(Parts->part(std::size_t(NextInstantiate - 1)))) show = t->adaptModel;
+            if (VABMode* t = partOf(Parts->part(std::size_t(NextInstantiate - 1)))) {
+                show = t->adaptModel;
+                // A bar never filled shows the chosen part's own size rather than nothing.
+                if (show && !SelectedObject && !AdaptableSettingsFilled()) SetAdaptableSettings(t->Width, t->Height);
+            }
         if (VABMode* s = partOf(SelectedObject.get())) show = show || s->adaptModel;
         AdaptableSettingsBar->setActive(show);
     }
 
+    // A part chosen on the palette while another sits selected in place: that one lets go, so
+    // the new one comes out under the pointer.
+    if (NextInstantiate > 0 && SelectedObject && selectedFixed && held && !overUi && UITouched::UITD &&
+        touchTime > kCreateDelay)
+        Deselect();
     if (held && !overUi && !SelectedObject && touchTime > kCreateDelay) InstantiatePart();
 }
 
@@ -194,9 +215,20 @@ void RAUCore::ShowItem(int Part) {
             if (SceneObject* o = labels->child(i))
                 if (auto* t = o->getComponent<zelvar::ui::Text>()) t->text = s;
         };
-        set(0, Parts->part(k)->name);
+        // Names are translated for display only, once per part shown (the table is read anew
+        // at every translation); the catalogue keeps the names the files use.
+        followLanguage();
+        if (shownItem_ != Part) {
+            shownItem_ = Part;
+            shownName_ = TranslationManager::Translate(Parts->part(k)->name);
+            shownMass_ = Parts->massLine(k);
+            const std::string english = "Mass: ";
+            if (shownMass_.rfind(english, 0) == 0)
+                shownMass_ = TranslationManager::Translate(english) + shownMass_.substr(english.size());
+        }
+        set(0, shownName_);
         set(1, k < Parts->PartsDescription.size() ? Parts->PartsDescription[k] : std::string());
-        set(2, Parts->massLine(k));
+        set(2, shownMass_);
     }
     if (SceneObject* frame = ViewItem->child(1))
         if (SceneObject* o = frame->child(0))
@@ -220,6 +252,7 @@ void RAUCore::Eraser() {
 void RAUCore::DestroySelectedObject() {
     SceneObject* s = SelectedObject.get();
     if (!s) return;
+    RadialSymmetry::RemoveOthers(*scene(), *s); // a set goes as one
     idDisconnectAll();
     scene()->destroy(s);
     play(DeleteSound);

@@ -3,6 +3,7 @@
 #include "assembly/FairingRefit.h"
 #include "assembly/PartsList.h"
 #include "assembly/RAUCore.h"
+#include "assembly/RadialSymmetry.h"
 #include "assembly/VABMode.h"
 #include "craft/Utility.h"
 #include "engine/core/Scene.h"
@@ -58,7 +59,11 @@ bool readSize(const ui::InputField* field, float& size) {
     return true;
 }
 
-float halfUnits(float size) { return MathUtil::roundHalfEven(2.0f * size); }
+// The bar speaks in real metres, a cylinder's diameter and its full height, while a part keeps
+// half extents (the build files' Width and Height): shown = 2 x kept.
+constexpr float kShownPerKept = 2.0f;
+
+float sliderSteps(float metres) { return MathUtil::roundHalfEven(metres); }
 
 // The see-through material for a fairing: index 0 for fairings of "C" containers, 1 otherwise.
 std::shared_ptr<zelvar::Material> seeThrough(const SceneObject& part, const std::vector<std::shared_ptr<zelvar::Material>>& m) {
@@ -71,12 +76,17 @@ std::shared_ptr<zelvar::Material> seeThrough(const SceneObject& part, const std:
 } // namespace
 
 void RAUCore::SetAdaptableSettings(float width, float height) {
-    const float size[2] = {width, height};
+    const float size[2] = {width * kShownPerKept, height * kShownPerKept};
     for (int i = 0; i < 2; ++i) {
         // Without notifying: the bar's own listeners would write the rounded slider back.
         if (ui::InputField* f = sizeField(AdaptableSettingsBar, i)) f->setTextWithoutNotify(FloatText::format(size[i]));
-        if (ui::Slider* s = sizeSlider(AdaptableSettingsBar, i)) s->setValueWithoutNotify(halfUnits(size[i]));
+        if (ui::Slider* s = sizeSlider(AdaptableSettingsBar, i)) s->setValueWithoutNotify(sliderSteps(size[i]));
     }
+}
+
+bool RAUCore::AdaptableSettingsFilled() const {
+    float w = 0.0f, h = 0.0f;
+    return readSize(sizeField(AdaptableSettingsBar, 0), w) && readSize(sizeField(AdaptableSettingsBar, 1), h);
 }
 
 void RAUCore::ChangeAdaptablePart() {
@@ -89,10 +99,16 @@ void RAUCore::ChangeAdaptablePart() {
         SetTankSettings();
         return;
     }
-    vm->AdaptObject(width, height);
-    if (ColorSelect* paint = paintRow(AdaptableSettingsBar); paint && vm->TankColor && Parts) {
-        const int c = paint->selectedColor;
-        if (auto mat = Parts->paint(c)) vm->SetColor(c, std::move(mat));
+    // A part of a radial set is resized and painted with its set.
+    std::vector<VABMode*> set{vm};
+    for (SceneObject* o : RadialSymmetry::Others(*scene(), *selected()))
+        if (auto* other = o->getComponent<VABMode>()) set.push_back(other);
+    for (VABMode* m : set) {
+        m->AdaptObject(width / kShownPerKept, height / kShownPerKept);
+        if (ColorSelect* paint = paintRow(AdaptableSettingsBar); paint && m->TankColor && Parts) {
+            const int c = paint->selectedColor;
+            if (auto mat = Parts->paint(c)) m->SetColor(c, std::move(mat));
+        }
     }
     SetTankSettings();
     // A repainted fairing stays see-through while the view is on.
@@ -104,14 +120,14 @@ void RAUCore::ChangeAdaptablePart() {
 void RAUCore::SetTextAdaptable(int i) {
     ui::InputField* f = sizeField(AdaptableSettingsBar, i);
     ui::Slider* s = sizeSlider(AdaptableSettingsBar, i);
-    if (f && s) f->setTextWithoutNotify(FloatText::format(s->value() * 0.5f));
+    if (f && s) f->setTextWithoutNotify(FloatText::format(s->value()));
 }
 
 void RAUCore::SetSliderAdaptable(int i) {
     ui::Slider* s = sizeSlider(AdaptableSettingsBar, i);
     float size = 0.0f;
     if (!s || !readSize(sizeField(AdaptableSettingsBar, i), size)) return;
-    s->setValueWithoutNotify(halfUnits(size));
+    s->setValueWithoutNotify(sliderSteps(size));
 }
 
 void RAUCore::SetTankSettings() {

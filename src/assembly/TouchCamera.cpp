@@ -83,7 +83,12 @@ void TouchCamera::update() {
         } else if (Input::getMouseButton(1)) {
             Input::setCursorVisible(false);
             Input::setCursorLocked(true);
-            turn(Input::getAxisRaw("Mouse X") / 100.0f, Input::getAxisRaw("Mouse Y") / 100.0f);
+            Vec2 motion{Input::getAxisRaw("Mouse X"), Input::getAxisRaw("Mouse Y")};
+            const Vec2 at = Input::mousePosition();
+            if (motion == Vec2::zero() && turnPointerKnown_) motion = (at - turnPointer_) * Input::kMouseAxisScale;
+            turnPointer_ = at;
+            turnPointerKnown_ = true;
+            turn(motion.x / 100.0f, motion.y / 100.0f);
         }
     }
 
@@ -96,6 +101,7 @@ void TouchCamera::update() {
     if (Camera) Camera->setLocalPosition({0.0f, 0.0f, MathUtil::clamp(cameraDistance, -CameraMaxDistance(), -zoomOutMin)});
 
     if (!Input::getMouseButton(1)) {
+        turnPointerKnown_ = false;
         Input::setCursorVisible(true);
         Input::setCursorLocked(false);
     }

@@ -61,6 +61,10 @@ public:
     float CameraMaxDistance() const;
 
 private:
+    /// Where the pointer was in the last frame of a right-button turn [px], so a pointer that
+    /// reports positions but no motion (a tablet, a remote desktop) turns the camera too.
+    zelvar::Vec2 turnPointer_;
+    bool turnPointerKnown_ = false;
     bool holdStill() const;
     void turn(float a, float b);
     void pinch();

@@ -57,6 +57,15 @@ public:
     bool BecomeInvisible = false;
     /// Catalogue index the part was loaded from.
     int type = 0;
+    /// Where the building last attached the part (world [m]), the surface normal there and the
+    /// kind of attachment (RAUCore's SelectedObjectConnectionTypes; 2: none known).
+    zelvar::Vec3 attachPoint;
+    zelvar::Vec3 attachNormal;
+    int attachKind = 2;
+    /// The radial-symmetry set the part belongs to (0: none) and the set's size; the building's
+    /// own state, not kept in files.
+    int symmetrySet = 0;
+    int symmetryCount = 1;
 
     /// TankPaint = color and the paint renderer shows mat (PaintTypes[color]).
     void SetColor(int color, std::shared_ptr<zelvar::Material> mat);

@@ -58,7 +58,7 @@ bool GameFolders::prepare() {
         if (zelvar::SceneObject* welcome = Welcome.get())
             welcome->setActive(true);
         else
-            Log::debug("GameFolders: first start, but no welcome window is set");
+            welcomePending = true;
         firstTimeInGame = true;
     }
 
@@ -163,8 +163,18 @@ fs::path GameFolders::defaultContentFolder() {
     return ZELVAR_CONTENT_DIR;
 }
 
+void GameFolders::setUpOncePerRun() {
+    if (setUpThisRun) return;
+    setUpThisRun = true;
+    GameFolders folders;
+    folders.loadShippedContent();
+    folders.prepare();
+}
+
 void GameFolders::resetStatics() {
     firstTimeInGame = false;
+    setUpThisRun = false;
+    welcomePending = false;
     contentFolder = defaultContentFolder();
 }
 

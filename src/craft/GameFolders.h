@@ -66,6 +66,14 @@ public:
                                                          std::string_view extension,
                                                          std::string* error = nullptr);
 
+    /// The application-start preparation, once per run: the shipped content loaded and the
+    /// data folder prepared. Later calls do nothing (the Menu and the building call it, for runs
+    /// that start without the program's main).
+    static void setUpOncePerRun();
+    static inline bool setUpThisRun = false;
+    /// A first start found no Welcome window to show; the menu shows its own once, then clears it.
+    static inline bool welcomePending = false;
+
     static void resetStatics();
 
 private:

@@ -130,10 +130,20 @@ void LoadButtonScroll::RenameCraft() {
         RocketSave::OpenErrorWindow(RocketSave::kSaveErrorTitle, RocketSave::kSaveErrorText);
         return;
     }
-    if (RocketSave* save = fileSystem(*scene())) save->RenameCraftFile(designOf(*entry), newName);
+    RocketSave* save = fileSystem(*scene());
+    const std::string oldName = designOf(*entry);
+    // An entry renamed without its file would stand for a design that is not there.
+    if (!save || !save->RenameCraftFile(oldName, newName)) return;
     entry->name = newName + std::string(kBuildExtension);
-    if (SceneObject* label = nameLabel(entry))
+    if (SceneObject* label = nameLabel(entry)) {
         if (auto* text = label->getComponent<ui::Text>()) text->text = newName;
+        label->setActive(true); // the card shows its new name at once
+    }
+    // The design in the building goes by the new name from now on.
+    if (RocketSave::CurrentCraftName == oldName) {
+        RocketSave::CurrentCraftName = newName;
+        if (ui::InputField* field = save->RocketName.get()) field->setTextWithoutNotify(newName);
+    }
 }
 
 void LoadButtonScroll::layoutEntries() {

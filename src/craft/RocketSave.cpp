@@ -351,18 +351,33 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
         reportReadError(error);
         return false;
     }
-    std::vector<Ref<SceneObject>> made;
     // Whatever stopped the load, the file is kept: the persistent build at once (it is saved
     // over without asking), a design when something would replace it.
-    const auto fail = [&](const std::string& detail) {
-        if (SceneObject* root = construction()) dropLinksToMissingParts(*root, made);
-        reportReadError(detail);
+    const auto keep = [&](const std::string& detail) {
         if (Current) KeepAside(*path, detail);
         else if (Files::isFile(*path)) damagedLoad_ = *path;
         return false;
     };
     SavedRocket record;
-    if (!CraftFiles::loadFile(*path, record, error)) return fail(error);
+    if (!CraftFiles::loadFile(*path, record, error)) {
+        reportReadError(error);
+        return keep(error);
+    }
+    if (!LoadRecord(record, true)) return keep("it could be read only in part");
+    if (!Current) {
+        if (SceneObject* browser = scene()->find(kBrowser)) browser->setActive(false);
+        activate(LoadingText);
+    }
+    return true;
+}
+
+bool RocketSave::LoadRecord(const SavedRocket& record, bool frameCamera) {
+    std::vector<Ref<SceneObject>> made;
+    const auto fail = [&](const std::string& detail) {
+        if (SceneObject* root = construction()) dropLinksToMissingParts(*root, made);
+        reportReadError(detail);
+        return false;
+    };
     if (ui::InputField* field = RocketName.get()) field->setText(record.name);
     CurrentCraftName = record.name;
     Vec3 sum;
@@ -372,17 +387,14 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
         SceneObject* part = InstantiatePart(entry.name, entry.id, entry.id_connected, entry.pos, entry.rot);
         if (!part) return fail(where + ": there is no construction or no catalogue to make it from");
         made.emplace_back(part);
+        std::string error;
         if (!RestorePart(*part, entry, *PartsPrefab, error)) return fail(where + ": " + error);
         sum = sum + entry.pos;
-    }
-    if (!Current) {
-        if (SceneObject* browser = scene()->find(kBrowser)) browser->setActive(false);
-        activate(LoadingText);
     }
     Utility::Utility::connectPipes(*scene());
     if (SceneObject* coreObj = scene()->find("RAUCore"))
         if (auto* core = coreObj->getComponent<RAUCore>()) refreshFairings(*core);
-    if (!record.Parts.empty()) {
+    if (frameCamera && !record.Parts.empty()) {
         SceneObject* cam = scene()->find("Main Camera");
         if (!cam) cam = scene()->findWithTag("MainCamera");
         if (cam && cam->parent()) {

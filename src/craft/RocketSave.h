@@ -68,6 +68,10 @@ public:
     /// `Current`, otherwise `Name` (a file name with its extension) from the saves folder. On a
     /// failure the parts made so far stay and false is returned.
     bool LoadFile(std::string Name, bool Current);
+    /// Puts the parts of `record` into the construction (without clearing it) and its name into
+    /// the design field; with `frameCamera` the camera rig moves to look at them. False, with
+    /// the read-error window, on a record that cannot be built.
+    bool LoadRecord(const SavedRocket& record, bool frameCamera);
     /// One part under the construction root, made from the last catalogue entry named `name`
     /// (entry 0 when none is) and keeping `name`; nullptr without a root or a catalogue.
     /// `pos` [m] and `rot` [deg] are relative to the root.

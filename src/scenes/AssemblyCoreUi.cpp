@@ -1,5 +1,6 @@
 #include "scenes/AssemblyCoreUi.h"
 
+#include "assembly/PartAxisReadout.h"
 #include "assembly/RAUCore.h"
 #include "assembly/SelectTool.h"
 #include "assembly/SimmetryMode.h"
@@ -120,12 +121,12 @@ SceneObject* buildAssemblyIndicators(Scene&, SceneObject* canvas, RAUCore& core)
 SceneObject* buildOrientationButtons(Scene&, SceneObject* canvas, RAUCore& core) {
     ui::Image* panel = DefaultControls::panel(canvas, "RotatePart", DefaultControls::kPanel);
     // Bottom centre: the resize bar and the see-through switch take the bottom right.
-    rt(panel)->place({0.5f, 0}, {0, kMargin}, {280, 72});
+    rt(panel)->place({0.5f, 0}, {0, kMargin}, {300, 72});
     SceneObject* root = panel->object();
-    ui::Button* axis = button(root, "PartAxis", "Axis", {128, 56}, 22.0f);
-    axis->object()->setLocalPosition({-68, 0, 0});
-    ui::Button* flip = button(root, "PartDirection", "Flip", {128, 56}, 22.0f);
-    flip->object()->setLocalPosition({68, 0, 0});
+    ui::Button* axis = button(root, "PartAxis", "Axis", {138, 56}, 22.0f);
+    axis->object()->setLocalPosition({-73, 0, 0});
+    ui::Button* flip = button(root, "PartDirection", "Flip", {138, 56}, 22.0f);
+    flip->object()->setLocalPosition({73, 0, 0});
     const Ref<RAUCore> c(&core);
     axis->onClick.addListener([c] {
         if (c) c->SetPartAxis();
@@ -133,6 +134,19 @@ SceneObject* buildOrientationButtons(Scene&, SceneObject* canvas, RAUCore& core)
     flip->onClick.addListener([c] {
         if (c) c->SetPartDirection();
     });
+    // A badge at each button's right end shows the armed axis and how a part will stand.
+    auto* readout = root->addComponent<PartAxisReadout>();
+    readout->core = c;
+    auto badge = [](ui::Button* b, const char* name) {
+        if (ui::Text* label = b->object()->getComponentInChildren<ui::Text>()) rt(label)->stretch(6, 0, 50, 0);
+        ui::Text* t = DefaultControls::text(b->object(), name, "", 24.0f, Rgba(1.0f, 0.85f, 0.3f, 1), TextAnchor::MiddleCenter);
+        rt(t)->place({1, 0.5f}, {-26, 0}, {48, 48});
+        t->wrap = false;
+        t->raycastTarget = false;
+        return t;
+    };
+    readout->axisBadge = badge(axis, "AxisBadge");
+    readout->senseBadge = badge(flip, "SenseBadge");
     root->setActive(false); // the core shows it while the build tool holds a part
     core.RotatePart = root;
     return root;

@@ -77,7 +77,7 @@ SceneObject* buildLaunchBase(Scene& scene, Universe& universe, SceneObject& eart
     SceneObject* slab = solid(base, "Pad", MeshBuilder::box({40, 3, 40}), lit({0.55f, 0.55f, 0.53f, 1}, 0.1f), {0, -1.5f, 0});
     slab->addComponent<BoxCollider>()->size = {40, 3, 40};
     solid(base, "PadMark", MeshBuilder::cylinder(6, 6, 0.04f, 48), lit({0.9f, 0.72f, 0.1f, 1}, 0.3f), {0, 0.01f, 0});
-    solid(base, "Field", MeshBuilder::cylinder(3000, 3000, 1.0f, 96), lit({0.3f, 0.46f, 0.22f, 1}, 0.05f), {0, -1.45f, 0})
+    solid(base, "Apron", MeshBuilder::cylinder(120, 120, 1.0f, 64), lit({0.42f, 0.43f, 0.4f, 1}, 0.05f), {0, -1.45f, 0})
         ->getComponent<MeshRenderer>()
         ->castShadows = false;
     // A service tower beside the pad, for a sense of scale.

@@ -122,9 +122,8 @@ SceneObject* splash(SceneObject* canvas) {
 } // namespace
 
 void buildMenuScene(Scene& scene) {
-    // First, so it has awoken before anything else reads the data folder or the first-start flag.
-    auto* folders = scene.createObject("GameFolders")->addComponent<GameFolders>();
-    folders->loadShippedContent();
+    // Done by the application's start; here only for a run that began without it.
+    GameFolders::setUpOncePerRun();
 
     RenderSettings::skybox.reset();
     SceneObject* camObj = scene.createObject("Main Camera");
@@ -178,7 +177,11 @@ void buildMenuScene(Scene& scene) {
     version->object()->tag = "Untagged"; // a version number is not translated
     rt(version)->place({1, 0}, {-24, 16}, {200, 28});
 
-    folders->Welcome = welcomeWindow(canvas);
+    SceneObject* welcome = welcomeWindow(canvas);
+    if (GameFolders::welcomePending) {
+        welcome->setActive(true);
+        GameFolders::welcomePending = false;
+    }
 
     SceneObject* splashCover = splash(canvas);
     scene.createObject("SplashScreen")->addComponent<SplashScreen>()->SplashScr = splashCover;

@@ -36,6 +36,8 @@ constexpr float kMargin = 8.0f;
 constexpr float kTabSize = 72.0f;
 constexpr float kTabStep = 80.0f;
 constexpr float kColumnX = kMargin + kTabSize + 12.0f;
+/// Where the information panel starts below the screen's top edge [canvas units].
+constexpr float kInfoPanelTop = 180.0f;
 constexpr Rgba kStrip{0.05f, 0.06f, 0.09f, 0.82f};
 constexpr Rgba kButtonPlate{1.0f, 1.0f, 1.0f, 0.07f};
 constexpr Rgba kEraserRed{0.91f, 0.07f, 0.14f, 1.0f};
@@ -72,9 +74,11 @@ SceneObject* buttonPrefab(SceneObject* parent) {
     o->addComponent<PInstantiate>();
     ui::Image* icon = DefaultControls::image(o, "Icon", Rgba::white());
     icon->raycastTarget = false;
-    rt(icon)->place({0.5f, 1.0f}, {0, -2}, {62, 62});
-    ui::Text* name = label(o, "Name", "", 11.0f, TextAnchor::MiddleCenter, false);
-    rt(name)->stretch(2, 1, 2, 62);
+    rt(icon)->place({0.5f, 1.0f}, {0, -2}, {54, 54});
+    // Two lines under the icon; longer names in other languages shrink, down to the floor.
+    ui::Text* name = label(o, "Name", "", 13.0f, TextAnchor::MiddleCenter, false);
+    name->shrinkToFit = true;
+    rt(name)->stretch(2, 1, 2, 55);
     o->setActive(false);
     return o;
 }
@@ -90,7 +94,7 @@ SceneObject* tabButton(SceneObject* parent, ChangePartSelection& palette, const 
     icon->texture = tabIcon(pl, tab);
     icon->raycastTarget = false;
     rt(icon)->place({0.5f, 1.0f}, {0, -2}, {52, 52});
-    ui::Text* name = label(o, "Name", kTabNames[std::size_t(tab)], 12.0f, TextAnchor::MiddleCenter);
+    ui::Text* name = label(o, "Name", kTabNames[std::size_t(tab)], 14.0f, TextAnchor::MiddleCenter);
     name->wrap = false;
     name->shrinkToFit = true; // the tab names run longer in other languages
     rt(name)->stretch(3, 2, 3, 54);
@@ -119,7 +123,7 @@ SceneObject* eraserButton(SceneObject* parent) {
     ui::Image* sleeve = DefaultControls::image(rubber->object(), "Sleeve", {0.2f, 0.45f, 0.85f, 1});
     sleeve->raycastTarget = false;
     rt(sleeve)->stretch(22, 0, 0, 0);
-    ui::Text* name = label(o, "Name", "Eraser", 12.0f, TextAnchor::MiddleCenter);
+    ui::Text* name = label(o, "Name", "Eraser", 14.0f, TextAnchor::MiddleCenter);
     name->wrap = false;
     name->shrinkToFit = true;
     rt(name)->stretch(3, 2, 3, 54);
@@ -132,7 +136,8 @@ SceneObject* eraserButton(SceneObject* parent) {
 SceneObject* infoPanel(SceneObject* parent) {
     ui::Image* back = DefaultControls::panel(parent, "ViewItem", DefaultControls::kPanel);
     back->raycastTarget = false;
-    rt(back)->place({0, 1}, {kColumnX + ChangePartSelection::kRow + 12.0f, -kMargin}, {460, 216});
+    // Below the two rows of tools at the top, so its title is never under them.
+    rt(back)->place({0, 1}, {kColumnX + ChangePartSelection::kRow + 12.0f, -kInfoPanelTop}, {460, 216});
     SceneObject* o = back->object();
 
     RectTransform* texts = DefaultControls::element(o, "Texts");

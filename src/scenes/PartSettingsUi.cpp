@@ -36,7 +36,7 @@ constexpr Vec2 kBarSize{356, 236};
 constexpr Vec2 kToggleSize{356, 48};
 constexpr float kSwatch = 34.0f;
 constexpr float kSwatchGap = 8.0f;
-// Slider ranges in half units: widths 0.5 to 4 m, heights 0.5 to 8 m.
+// Slider ranges in whole metres: diameters 1 to 8 m, heights 1 to 16 m.
 constexpr float kMaxWidthSteps = 8.0f;
 constexpr float kMaxHeightSteps = 16.0f;
 
@@ -106,9 +106,10 @@ void sizeRow(SceneObject* bar, const std::string& name, const std::string& capti
     rowRt->place(kTopLeft, {12, y}, {kBarSize.x - 24, 44});
     SceneObject* row = rowRt->object();
 
-    ui::InputField* field = at(DefaultControls::inputField(row, name + "Field", "0"), {76, 0}, {84, 44});
-    ui::Slider* slider = at(DefaultControls::slider(row, name + "Slider"), {172, -7}, {160, 30});
-    label(row, "Label", caption, {0, 0}, {72, 44});
+    ui::InputField* field = at(DefaultControls::inputField(row, name + "Field", "0"), {100, 0}, {70, 44});
+    ui::Slider* slider = at(DefaultControls::slider(row, name + "Slider"), {196, -7}, {136, 30});
+    label(row, "Label", caption, {0, 0}, {96, 44});
+    label(row, "Unit", "m", {173, 0}, {20, 44});
 
     slider->minValue = 1.0f;
     slider->maxValue = maxSteps;
@@ -187,7 +188,7 @@ SceneObject* buildPartSettingsBar(Scene&, SceneObject* canvas, RAUCore& core) {
     ui::Image* barImage = DefaultControls::panel(root, "AdaptableSettingsBar", DefaultControls::kPanel);
     rt(barImage)->place(kBottomRight, {-kMargin, kMargin + kToggleSize.y + 8}, kBarSize);
     SceneObject* bar = barImage->object();
-    sizeRow(bar, "Width", "Width", -40, kMaxWidthSteps, 0, core);
+    sizeRow(bar, "Width", "Diameter", -40, kMaxWidthSteps, 0, core);
     sizeRow(bar, "Height", "Height", -92, kMaxHeightSteps, 1, core);
     paintRow(bar, -176, catalogue.get());
     label(bar, "Title", "Size and paint", {12, -8}, {kBarSize.x - 24, 28}, 22.0f);
@@ -230,12 +231,14 @@ SceneObject* buildPipingSystem(Scene&, SceneObject* canvas) {
 
     ui::Image* hintBack = DefaultControls::panel(root, "Hint", DefaultControls::kPanel);
     hintBack->raycastTarget = false;
-    rt(hintBack)->place({0.5f, 1}, {0, -80}, {620, 40});
+    rt(hintBack)->place({0.5f, 1}, {0, -80}, {640, 52});
     ui::Text* hint = DefaultControls::text(hintBack->object(), "Text", "Drag from a green outlet to an inlet to lay a pipe",
                                            20.0f, DefaultControls::kLight, TextAnchor::MiddleCenter);
+    // One line where it fits; longer sentences in other languages take two, smaller.
     hint->wrap = false;
+    hint->shrinkToFit = true;
     hint->object()->tag = kTranslatable;
-    rt(hint)->stretch();
+    rt(hint)->stretch(8, 2, 8, 2);
 
     root->setActive(false);
     return root;

@@ -2,6 +2,8 @@
 #include "scenes/RocketAssemblyHud.h"
 
 #include "assembly/BlueVAB.h"
+#include "assembly/ConstructionHistory.h"
+#include "assembly/RadialSymmetry.h"
 #include "assembly/RAUCore.h"
 #include "assembly/SimmetryMode.h"
 #include "assembly/VABCameraFunctions.h"
@@ -26,6 +28,7 @@
 #include "scenes/ShellUi.h"
 #include "scenes/UiBuild.h"
 #include "shell/CallScene.h"
+#include "shell/TranslationManager.h"
 #include "shell/UITouched.h"
 
 #include <string>
@@ -73,21 +76,56 @@ void buildDesignPanel(Scene& scene, SceneObject* canvas) {
     ui::Image* panel = at(DefaultControls::panel(canvas, "DesignPanel", DefaultControls::kPanel), kTopRight,
                           {-L::kMargin, -L::kMargin}, {L::kDesignPanelWidth, 124});
     SceneObject* p = panel->object();
-    ui::InputField* name = at(DefaultControls::inputField(p, "RocketName", "Rocket name"), kTopLeft, {10, -10}, {262, 48});
+    // Save, Load and New are wide enough for their words in every shipped language.
+    ui::InputField* name = at(DefaultControls::inputField(p, "RocketName", "Rocket name"), kTopLeft, {10, -10}, {310, 48});
     name->characterLimit = 40;
     // The placeholder is the game's text; what is typed is the player's.
     if (ui::Graphic* hint = name->placeholder.get()) hint->object()->tag = kTranslatable;
     ui::Button* launch = button(p, "LaunchButton", "Launch", kTopRight, {-10, -10}, {148, 104}, kLaunchGreen, 28.0f);
     launch->onClick.addListener([&scene] { callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.VAB(); }); });
 
-    ui::Button* save = button(p, "SaveButton", "Save", kTopLeft, {10, -66}, {84, 48});
+    ui::Button* save = button(p, "SaveButton", "Save", kTopLeft, {10, -66}, {100, 48});
     save->onClick.addListener([&scene] { callOn<RocketSave>(scene, "FileSystem", [](RocketSave& r) { r.SaveFile(false); }); });
-    ui::Button* load = button(p, "LoadButton", "Load", kTopLeft, {99, -66}, {84, 48});
+    ui::Button* load = button(p, "LoadButton", "Load", kTopLeft, {115, -66}, {100, 48});
     load->onClick.addListener([&scene] { openSavedBuildBrowser(scene); });
-    ui::Button* clear = button(p, "NewButton", "New", kTopLeft, {188, -66}, {84, 48}, kDanger);
+    ui::Button* clear = button(p, "NewButton", "New", kTopLeft, {220, -66}, {100, 48}, kDanger);
     clear->onClick.addListener([&scene] {
         callOn<CallScene>(scene, "SceneController", [](CallScene& c) { c.GenerateDeleteCurrentCraftWindow(); });
     });
+}
+
+// Undo and redo, on the right under the camera controls, away from where parts are dropped.
+void buildHistoryControls(SceneObject* canvas, Scene& scene) {
+    using L = AssemblyLayout;
+    auto* history = scene.createObject("ConstructionHistory")->addComponent<ConstructionHistory>();
+    ui::Image* panel = at(DefaultControls::panel(canvas, "History", DefaultControls::kPanel), kTopRight,
+                          {-L::kMargin, -L::kMargin - 298.0f}, {196, 64});
+    // Radial symmetry beside them: how many copies round the axis a side part comes with.
+    ui::Button* symmetry = DefaultControls::button(panel->object(), "SymmetryButton", "\u00D71");
+    at(symmetry, kTopLeft, {136, -6}, {52, 52});
+    symmetry->getComponent<ui::Image>()->color = kDim;
+    ui::Text* count = symmetry->object()->getComponentInChildren<ui::Text>();
+    count->fontSize = 22.0f;
+    symmetry->onClick.addListener([t = Ref<ui::Text>(count)] {
+        RadialSymmetry::Next();
+        if (t) t->text = "\u00D7" + std::to_string(RadialSymmetry::Count);
+    });
+    count->text = "\u00D7" + std::to_string(RadialSymmetry::Count);
+    const struct {
+        const char* name;
+        const char* symbol;
+        float x;
+        bool undo;
+    } buttons[] = {{"UndoButton", "\u21B6", 8, true}, {"RedoButton", "\u21B7", 72, false}};
+    for (const auto& b : buttons) {
+        ui::Button* button = DefaultControls::button(panel->object(), b.name, b.symbol);
+        at(button, kTopLeft, {b.x, -6}, {56, 52});
+        button->getComponent<ui::Image>()->color = kDim;
+        button->object()->getComponentInChildren<ui::Text>()->fontSize = 30.0f; // a symbol, not a word
+        button->onClick.addListener([h = Ref<ConstructionHistory>(history), undo = b.undo] {
+            if (h) undo ? h->Undo() : h->Redo();
+        });
+    }
 }
 
 void buildCameraControls(SceneObject* canvas, Scene& scene, BlueVAB& blue) {
@@ -145,9 +183,11 @@ void buildAssemblyTools(Scene& scene, SceneObject* canvas, RAUCore& core) {
     // The piping hint under the top controls, clear of the design panel.
     placeRoot(piping->child(3), Vec2{0.5f, 1}, {-40.0f, -L::kMargin - 142.0f});
 
-    ui::Text* attached = at(DefaultControls::text(canvas, "ConnectionIcon", "Attached", 20.0f, Rgba(0.4f, 0.95f, 0.55f, 1),
+    // Low in the middle, clear of every control; it takes no pointer, so a drop there lands.
+    ui::Text* attached = at(DefaultControls::text(canvas, "ConnectionIcon", "Attached", 22.0f, Rgba(0.4f, 0.95f, 0.55f, 1),
                                                   TextAnchor::MiddleCenter),
-                            Vec2{0.5f, 1}, {0, -96}, {200, 32});
+                            Vec2{0.5f, 0}, {0, 18}, {240, 34});
+    attached->raycastTarget = false;
     attached->object()->tag = kTranslatable;
     attached->object()->setActive(false);
     core.ConnectionIcon = attached->object();
@@ -169,6 +209,7 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
     // After the design-name field, which it wires in; it loads the construction in progress.
     buildFileSystem(scene);
     buildCameraControls(canvas, scene, blue);
+    buildHistoryControls(canvas, scene);
     buildAssemblyTools(scene, canvas, core);
 
     // Windows last, so they draw over the rest of the interface.
@@ -176,6 +217,9 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
     buildSettingsWindow(scene, canvas);
     buildSettingsManager(scene);
     buildSceneShell(scene, canvas, "RocketAssembly");
+    // The scene's translation pass also puts the part descriptions into the player's language.
+    if (SceneObject* shell = scene.find("SceneController"))
+        if (auto* translations = shell->getComponent<TranslationManager>()) translations->ZelvarParts = core.Parts;
     return canvas;
 }
 

@@ -20,7 +20,7 @@ struct AssemblyLayout {
     /// Width of the palette column on the left [canvas units].
     static constexpr float kPaletteWidth = 196.0f;
     /// Width of the design panel at the top right [canvas units].
-    static constexpr float kDesignPanelWidth = 440.0f;
+    static constexpr float kDesignPanelWidth = 488.0f;
 };
 
 /// The building's interface: "Canvas" with "EventSystem" and "UITouched"; the design-name field

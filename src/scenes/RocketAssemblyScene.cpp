@@ -530,9 +530,8 @@ RAUCore* buildCore(Scene& scene, SceneObject* arrows) {
 } // namespace
 
 void buildRocketAssemblyScene(Scene& scene) {
-    // Started straight into the building (no menu before it in this run): prepare the data
-    // folder as the menu would, before anything here reads it.
-    if (Time::frameCount == 0) scene.createObject("GameFolders")->addComponent<GameFolders>()->loadShippedContent();
+    // Done by the application's start; here only for a run that began without it.
+    GameFolders::setUpOncePerRun();
     CallScene::VABMode = true;
     RenderSettings::ambientLight = {0.46f, 0.47f, 0.5f, 1};
     auto defaultSky = RenderSettings::createDefaultSky();

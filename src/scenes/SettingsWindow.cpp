@@ -150,7 +150,10 @@ SceneObject* buildSettingsWindow(Scene& scene, SceneObject* canvas) {
     ui::Image* shade = DefaultControls::image(window, "Shade", Rgba(0, 0, 0, 0.55f));
     rt(shade)->stretch();
 
-    ui::Image* panelImage = DefaultControls::panel(window, "Panel", DefaultControls::kPanel);
+    // Opaque: whatever the screen behind shows must not show through the settings.
+    Rgba solid = DefaultControls::kPanel;
+    solid.a = 1.0f;
+    ui::Image* panelImage = DefaultControls::panel(window, "Panel", solid);
     rt(panelImage)->place({0.5f, 0.5f}, {0, 0}, {960, 620});
     SceneObject* panel = panelImage->object();
 

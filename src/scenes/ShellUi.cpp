@@ -178,6 +178,7 @@ SceneObject* buildARocketNotice(SceneObject* parent) {
     rt(head)->place({0.5f, 1.0f}, {0, -30}, {520, 40});
     ui::Text* body = label(panel->object(), "Description", "Build a rocket first: place at least one part.", 21, kBodyText,
                            TextAnchor::MiddleCenter);
+    body->shrinkToFit = true; // two lines of a longer sentence still fit the notice
     rt(body)->place({0.5f, 0.0f}, {0, 28}, {520, 36});
     panel->object()->setActive(false);
     return panel->object();

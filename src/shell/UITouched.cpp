@@ -18,8 +18,10 @@ void UITouched::CheckUITouched() {
     } else if (Input::getMouseButton(0) || Input::getMouseButtonDown(0)) {
         UIT = IsPointerOverUIObject();
     }
+    // Kept through the frame of the release, so the release of a press that began on a control
+    // (which may have closed its window) is never taken for a tap on the scene.
     if (Input::getMouseButtonDown(0)) UITD = UIT;
-    else if (!Input::getMouseButton(0)) UITD = false;
+    else if (!Input::getMouseButton(0) && !Input::getMouseButtonUp(0)) UITD = false;
 }
 
 bool UITouched::IsPointerOverUIObject() {

@@ -9,7 +9,7 @@ class UITouched : public zelvar::Component {
 public:
     /// The pointer is over an interface element in this frame.
     static inline bool UIT = false;
-    /// The current press began over an interface element; cleared on release.
+    /// The current press began over an interface element; cleared after the frame of its release.
     static inline bool UITD = false;
     /// UIT before the latest check.
     static inline bool LastUIT = false;

@@ -61,7 +61,7 @@ TEST_F(PaintTest, PaintButtonsPaintTheSelectedPart) {
     const auto before = renderer->material();
     vab(cone)->TankColor.reset();
     tap(cone);
-    field(0)->setTextWithoutNotify("1.5");
+    field(0)->setTextWithoutNotify("3"); // 3 m across: half extent 1.5
     select()->SelectColor(4);
     EXPECT_EQ(vab(cone)->Width, 1.5f);
     EXPECT_EQ(vab(cone)->TankPaint, 0);

@@ -48,7 +48,8 @@ TEST_F(PaletteTest, TabsListTheirOwnPartsAndTabZeroTheBasicOnesInCatalogueOrder)
             EXPECT_EQ(catalogue->part(std::size_t(k))->name, b->name);
             EXPECT_EQ(b->child(0)->getComponent<ui::Image>()->texture, catalogue->PartsSprites[std::size_t(k)]);
             EXPECT_EQ(b->child(1)->getComponent<ui::Text>()->text, b->name);
-            EXPECT_NE(b->child(1)->tag, "TranslatableText") << "part names stay as the catalogue gives them";
+            // The button keeps the catalogue's name; its label is translated for display.
+            EXPECT_EQ(b->child(1)->tag, "TranslatableText");
         }
     }
     // Only the first tab shows, with a backdrop of one 90-unit row per button.

@@ -1,5 +1,6 @@
-// The resize bar on real catalogue parts: its fields and sliders in half units, what it applies
-// and refuses, when it shows, and tanks refilled to capacity.
+// The resize bar on real catalogue parts: its fields and sliders in real metres (diameter and
+// height, twice the parts' half extents), what it applies and refuses, when it shows, and tanks
+// refilled to capacity.
 #include "assembly/PartSettingsFixture.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -36,11 +37,11 @@ TEST_F(ResizeTest, SelectingAResizablePartShowsItsSizeAndReappliesIt) {
         const char* heightText;
         float widthSteps, heightSteps;
     } cases[] = {
-        {1.25f, 2.0f, "1.25", "2", 2, 4},   // 2.5 half units round to the even 2
-        {0.625f, 1.0f, "0.625", "1", 1, 2}, // 1.25 rounds down
-        {0.75f, 1.75f, "0.75", "1.75", 2, 4},
-        {2.25f, 3.25f, "2.25", "3.25", 4, 6}, // 4.5 and 6.5 round to even
-        {0.1f, 0.3f, "0.1", "0.3", 1, 1},   // below the sliders' range: they stop at their least
+        {1.25f, 2.0f, "2.5", "4", 2, 4},   // 2.5 m rounds to the even 2
+        {0.625f, 1.0f, "1.25", "2", 1, 2}, // 1.25 rounds down
+        {0.75f, 1.75f, "1.5", "3.5", 2, 4},
+        {2.25f, 3.25f, "4.5", "6.5", 4, 6}, // 4.5 and 6.5 round to even
+        {0.1f, 0.3f, "0.2", "0.6", 1, 1},  // below the sliders' range: they stop at their least
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.widthText);
@@ -63,19 +64,19 @@ TEST_F(ResizeTest, TypedSizesResizeThePart) {
     tap(tank);
     frames(2);
     ASSERT_TRUE(bar->activeInHierarchy());
-    typeInto(0, "1.5");
+    typeInto(0, "3"); // a 3 m diameter
     EXPECT_FALSE(field(0)->isFocused());
     EXPECT_EQ(slider(0)->value(), 3.0f);
     EXPECT_EQ(vab(tank)->Width, 1.5f);
     expectVec(tank->child(0)->localScale(), {1.5f, 1.0f, 1.5f});
-    typeInto(1, "2.5");
+    typeInto(1, "5"); // 5 m tall
     EXPECT_EQ(slider(1)->value(), 5.0f);
     EXPECT_EQ(vab(tank)->Height, 2.5f);
     EXPECT_NEAR(vab(tank)->actualVolume, 2 * kPi * 1.5f * 1.5f * 2.5f, 1e-3f);
-    // The mesh spans the new size.
+    // The mesh spans the new size: 3 m across, 5 m tall.
     const Bounds b = shownMesh(tank)->bounds();
-    EXPECT_NEAR(b.max().y, 2.5f, 0.05f);
-    EXPECT_NEAR(b.max().x, 1.5f, 0.05f);
+    EXPECT_NEAR(b.max().y - b.min().y, 5.0f, 0.1f);
+    EXPECT_NEAR(b.max().x - b.min().x, 3.0f, 0.1f);
 }
 
 TEST_F(ResizeTest, TextThatIsNotAUsableSizeChangesNothing) {
@@ -103,17 +104,17 @@ TEST_F(ResizeTest, TextThatIsNotAUsableSizeChangesNothing) {
     }
 }
 
-TEST_F(ResizeTest, SlidersMoveInHalfUnitsWithinTheirRange) {
+TEST_F(ResizeTest, SlidersMoveInWholeMetresWithinTheirRange) {
     SceneObject* tank = part("C Fuel Tank", {0, 1, 0}, 1);
     tap(tank);
-    // A slider change writes half its value into the field and resizes the part.
+    // A slider change writes its value in metres into the field and resizes the part.
     struct SliderCase {
         int row;
         float set, steps;
         const char* text;
     } moves[] = {
-        {0, 5, 5, "2.5"}, {0, 100, 8, "4"}, {0, -3, 1, "0.5"}, {0, 3.4f, 3, "1.5"},
-        {1, 7, 7, "3.5"}, {1, 100, 16, "8"}, {1, 2.6f, 3, "1.5"},
+        {0, 5, 5, "5"}, {0, 100, 8, "8"}, {0, -3, 1, "1"}, {0, 3.4f, 3, "3"},
+        {1, 7, 7, "7"}, {1, 100, 16, "16"}, {1, 2.6f, 3, "3"},
     };
     for (const auto& m : moves) {
         SCOPED_TRACE(m.set);
@@ -122,12 +123,12 @@ TEST_F(ResizeTest, SlidersMoveInHalfUnitsWithinTheirRange) {
         EXPECT_EQ(field(m.row)->text(), m.text);
         EXPECT_EQ(m.row == 0 ? vab(tank)->Width : vab(tank)->Height, m.steps * 0.5f);
     }
-    // A field's size moves its slider to the nearest half unit, halves to even, and the slider
-    // stops at its ends.
+    // A field's size moves its slider to the nearest whole metre, halves to even, and the
+    // slider stops at its ends.
     struct FieldCase {
         const char* text;
         float steps;
-    } edits[] = {{"1.25", 2}, {"1.75", 4}, {"2", 4}, {"0.3", 1}, {"20", 8}, {"3.2", 6}};
+    } edits[] = {{"2.5", 2}, {"3.5", 4}, {"4", 4}, {"0.6", 1}, {"40", 8}, {"6.4", 6}};
     for (const auto& e : edits) {
         SCOPED_TRACE(e.text);
         field(0)->setTextWithoutNotify(e.text);
@@ -141,7 +142,7 @@ TEST_F(ResizeTest, SlidersMoveInHalfUnitsWithinTheirRange) {
     const Rect r = slider(0)->getComponent<ui::RectTransform>()->screenRect();
     click({r.x + r.width - 2, r.center().y});
     EXPECT_EQ(slider(0)->value(), 8.0f);
-    EXPECT_EQ(field(0)->text(), "4");
+    EXPECT_EQ(field(0)->text(), "8");
     EXPECT_EQ(vab(tank)->Width, 4.0f);
 }
 
@@ -176,8 +177,8 @@ TEST_F(ResizeTest, TanksHoldAHundredMolesPerUnitOfVolume) {
         ++id;
         core->Deselect();
         tap(tank);
-        field(0)->setTextWithoutNotify("1");
-        field(1)->setTextWithoutNotify("1");
+        field(0)->setTextWithoutNotify("2"); // half extents 1 and 1
+        field(1)->setTextWithoutNotify("2");
         core->ChangeAdaptablePart();
         const auto& fc = tank->getComponent<pipeManager>()->fluidContent;
         ASSERT_EQ(fc.moles.size(), 1u);
@@ -204,7 +205,7 @@ TEST_F(ResizeTest, TanksHoldAHundredMolesPerUnitOfVolume) {
         const float width = vab(p)->Width;
         core->Deselect();
         tap(p);
-        field(0)->setTextWithoutNotify("1.5");
+        field(0)->setTextWithoutNotify("3");
         core->ChangeAdaptablePart();
         if (auto* pm = p->getComponent<pipeManager>()) {
             EXPECT_EQ(pm->fluidContent.moles, o.moles);

@@ -365,20 +365,22 @@ TEST_F(BrowserTest, RenamingMovesTheDesignButNeverOntoAnotherOrOutOfTheFolder) {
     EXPECT_EQ(moved.name, "Heavy Lifter");
     EXPECT_TRUE(fs::exists(thumbs() / "Heavy Lifter.png"));
 
-    // Onto a design that exists: both files stay as they were, the entry shows the new name.
+    // Onto a design that exists: both files stay as they were, and so does the entry, which
+    // still stands for its own file.
     const std::string mk2 = craft_test::readFile(saves() / "Mk2.build");
     newName->setText("Mk2");
     rename->press();
     EXPECT_EQ(craft_test::readFile(saves() / "Mk2.build"), mk2);
     EXPECT_TRUE(fs::exists(saves() / "Heavy Lifter.build"));
-    EXPECT_EQ(nameOf(e), "Mk2");
+    EXPECT_EQ(e->name, "Heavy Lifter.build");
+    EXPECT_EQ(nameOf(e), "Heavy Lifter");
 
     // A name that is no file name is refused with the save-error window; the entry keeps its name.
     for (const char* hostile : {"../Escaped", "a/b", "CON", ""}) {
         SCOPED_TRACE(hostile);
         newName->setText(hostile);
         rename->press();
-        EXPECT_EQ(e->name, "Mk2.build");
+        EXPECT_EQ(e->name, "Heavy Lifter.build");
         ASSERT_FALSE(windows().empty());
         EXPECT_EQ(textAt(windows().back(), {0, 1}), RocketSave::kSaveErrorTitle);
     }

@@ -68,9 +68,9 @@ TEST_P(BuildARocket, StackResizePaintMovePipeEraseAndTrash) {
     ASSERT_EQ(RAUCore::SelectedObject.get(), tank) << "a tap selects the part in place";
     ASSERT_TRUE(object("AdaptableSettingsBar"));
     // Smaller, so the pod above stays clear of it.
-    typeInto("Canvas/PartSettings/AdaptableSettingsBar/Width/WidthField", "1");
+    typeInto("Canvas/PartSettings/AdaptableSettingsBar/Width/WidthField", "2"); // metres across
     ASSERT_TRUE(alive());
-    typeInto("Canvas/PartSettings/AdaptableSettingsBar/Height/HeightField", "0.5");
+    typeInto("Canvas/PartSettings/AdaptableSettingsBar/Height/HeightField", "1"); // metres tall
     EXPECT_FLOAT_EQ(vab(tank)->Width, 1.0f);
     EXPECT_FLOAT_EQ(vab(tank)->Height, 0.5f);
     ASSERT_TRUE(alive());

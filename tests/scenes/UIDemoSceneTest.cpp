@@ -186,7 +186,7 @@ TEST_F(UIDemoScene, APressDraggedFromAButtonOntoTheSceneAndBackStaysTheButtons) 
         {{false, true}, {"button.exit(-1)"}},   // dragged onto the scene: still the button's press
         {{false, true}, {}},
         {{true, true}, {"button.enter(-1)"}},   // back over the button
-        {{false, false}, {}},                   // released: a click
+        {{false, true}, {}},                    // released: a click, still the button's press
         {{false, false}, {}},
         {{false, false}, {"button.exit(-1)"}},
         {{false, false}, {}},                   // pressed on the scene

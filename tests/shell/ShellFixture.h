@@ -1,4 +1,5 @@
 #pragma once
+#include "craft/GameFolders.h"
 #include "engine/audio/AudioFixture.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -19,6 +20,7 @@ protected:
         ZelvarG::CallScene::resetStatics();
         ZelvarG::SettingsManager::resetStatics();
         ZelvarG::UITouched::resetStatics();
+        ZelvarG::GameFolders::resetStatics(); // a fresh run: the start's folder set-up is due
         zelvar::Random::seed(7);
     }
     void TearDown() override {

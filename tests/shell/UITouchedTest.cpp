@@ -53,6 +53,8 @@ TEST_F(UITouchedTest, PressOnTheInterfaceDraggedOntoTheSceneKeepsUITDUntilReleas
     frame({mouse(T::MouseMove, 400)});
     EXPECT_EQ(flags(), (Flags{false, true, false}));
     frame({mouse(T::MouseUp, 400)});
+    EXPECT_EQ(flags(), (Flags{false, true, false})) << "the release still belongs to the button's press";
+    frame();
     EXPECT_EQ(flags(), (Flags{false, false, false}));
 }
 
@@ -93,6 +95,8 @@ TEST_F(UITouchedTest, TouchesAskByFingerId) {
     frame({finger(T::TouchMove, 0, 500)});
     EXPECT_EQ(flags(), (Flags{false, true, true}));
     frame({finger(T::TouchUp, 0, 500)});
+    EXPECT_TRUE(UITouched::UITD) << "through the frame of the release";
+    frame();
     EXPECT_FALSE(UITouched::UITD);
 }
 

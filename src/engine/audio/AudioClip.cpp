@@ -60,6 +60,10 @@ void AudioClip::fill(std::vector<int16_t> samples) const {
 void AudioClip::prepare() {
     std::lock_guard lock(lazyMutex_);
     if (isReady() || worker_.valid() || !generate_) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads: the clip is made on the main thread when it is first played.
+    return;
+#endif
     Generator g = std::move(generate_);
     generate_ = nullptr;
     worker_ = std::async(std::launch::async, [this, g = std::move(g)] { fill(g()); }).share();

@@ -36,7 +36,9 @@ public:
     static void bindNextTo(SlotId id);
 
     struct SlotIdHash {
-        std::size_t operator()(const SlotId& s) const { return (std::size_t(s.index) << 32) ^ s.generation; }
+        std::size_t operator()(const SlotId& s) const {
+            return std::hash<std::uint64_t>{}((std::uint64_t(s.index) << 32) ^ s.generation); // size_t may be 32-bit
+        }
     };
     using RemapTable = std::unordered_map<SlotId, SlotId, SlotIdHash>;
     /// While a table is active, copying a Ref whose target is a key of it yields a Ref to the value.

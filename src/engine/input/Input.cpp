@@ -410,9 +410,32 @@ void Input::beginFrame(float frameTime) {
     ++s.frames;
     if (s.backend) s.backend->beginFrame(frameTime);
     startFrame(s);
-    while (!s.queue.empty()) {
-        if (!apply(s, s.queue.front())) break;
-        s.queue.pop_front();
+    // An event that would undo a change of this frame waits for the next one, and so does
+    // everything after it, except typing: text and the keys of other keys go on, so every key
+    // typed in a frame shows in that frame. Text keeps its order (a deferred Backspace or
+    // Return holds back the text after it), and a deferred key holds back its own later events.
+    using T = InputEvent::Type;
+    bool deferred = false, textDeferred = false;
+    std::bitset<kKeyCount> keysDeferred;
+    for (auto it = s.queue.begin(); it != s.queue.end();) {
+        const InputEvent& e = *it;
+        const bool key = e.type == T::KeyDown || e.type == T::KeyUp;
+        const int k = key ? int(e.key) : 0;
+        const bool makesText = e.type == T::Text ||
+                               (e.type == T::KeyDown && (e.key == KeyCode::Backspace || e.key == KeyCode::Return ||
+                                                         e.key == KeyCode::KeypadEnter));
+        bool mayGo = !deferred;
+        if (deferred && (e.type == T::Text || key)) {
+            mayGo = !(makesText && textDeferred) && !(key && k > 0 && k < kKeyCount && keysDeferred[size_t(k)]);
+        }
+        if (mayGo && apply(s, e)) {
+            it = s.queue.erase(it);
+            continue;
+        }
+        deferred = true;
+        if (makesText) textDeferred = true;
+        if (key && k > 0 && k < kKeyCount) keysDeferred[size_t(k)] = true;
+        ++it;
     }
     finishFrame(s, std::max(0.0f, frameTime));
 }

@@ -14,6 +14,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/WebPlatform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Image.h"
 #include "engine/render/QualitySettings.h"
@@ -241,7 +242,11 @@ int App::run(const AppOptions& options) {
     }
 
     headless_ = options.headless;
+#ifdef __EMSCRIPTEN__
+    const bool display = true; // the page's canvas
+#else
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+#endif
     if (!headless_ && !display) {
         Log::info("no display found: running headless");
         headless_ = true;
@@ -306,6 +311,47 @@ int App::run(const AppOptions& options) {
     }
 
     using Clock = std::chrono::steady_clock;
+#ifdef __EMSCRIPTEN__
+    // The page owns the loop. What the frames need moves to the heap: this stack is gone before
+    // the first of them. Screenshots and frame limits are for native test runs only.
+    struct BrowserRun {
+        std::unique_ptr<Window> window;
+        std::unique_ptr<Renderer> renderer;
+        int inputHandler = 0;
+        Clock::time_point last;
+    };
+    auto browser = std::make_shared<BrowserRun>();
+    browser->window = std::move(window);
+    browser->renderer = std::move(renderer);
+    browser->inputHandler = inputHandler;
+    browser->last = Clock::now();
+    WebPlatform::watchPageLifecycle();
+    WebPlatform::startFrameLoop(
+        [browser] {
+            pumpEvents();
+            if (quit_) return false;
+            const auto now = Clock::now();
+            const float real = std::chrono::duration<float>(now - browser->last).count();
+            browser->last = now;
+            FrameLoop::runFrame(real);
+            return !quit_;
+        },
+        [browser] {
+            SceneManager::unloadActive();
+            FrameLoop::removeHook(renderer_);
+            FrameLoop::removeHook(&AudioSystem::frameHook());
+            FrameLoop::removeHook(&inputSystem);
+            AudioSystem::shutdown();
+            if (browser->inputHandler) removeEventHandler(browser->inputHandler);
+            Input::setBackend(nullptr);
+            renderer_ = nullptr;
+            window_ = nullptr;
+            browser->renderer.reset();
+            browser->window.reset();
+            WebPlatform::notifyEnded(exitCode_);
+        });
+    return 0;
+#endif
     auto last = Clock::now();
     auto deadline = last;
     bool shotTaken = options.screenshotFile.empty();

@@ -8,14 +8,24 @@
 
 #include "engine/platform/Files.h"
 
+#if ZELVAR_HAVE_LIBPNG
 #include <png.h>
+#endif
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-// Only the encoder of stb: decoding goes through libpng (see decode).
+// Decoding goes through libpng where the platform has it (see decode); elsewhere (the browser
+// build) through stb's decoder compiled for PNG alone, within the same limits.
+#if !ZELVAR_HAVE_LIBPNG
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 8192
+#define STB_IMAGE_IMPLEMENTATION
+#include "stb_image.h"
+#endif
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include "stb_image_write.h"
@@ -104,6 +114,17 @@ std::optional<Image> refuse(std::string* error, std::string why) {
     return std::nullopt;
 }
 
+bool hasPngSignature(const uint8_t* bytes, size_t size) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return size >= 8 && std::memcmp(bytes, kSignature, 8) == 0;
+}
+
+std::string sizeRefusal(unsigned w, unsigned h, const ImageDecodeLimits& limits) {
+    return "a " + std::to_string(w) + " x " + std::to_string(h) + " picture is beyond the " +
+           std::to_string(limits.maxWidth) + " x " + std::to_string(limits.maxHeight) + " limit";
+}
+
+#if ZELVAR_HAVE_LIBPNG
 /// Frees libpng's reading state on every way out.
 struct PngReader {
     png_image image{};
@@ -112,22 +133,22 @@ struct PngReader {
     }
     ~PngReader() { png_image_free(&image); }
 };
+#endif
 
 } // namespace
 
 std::optional<Image> Image::decode(const uint8_t* bytes, size_t size, const DecodeLimits& limits, std::string* error) {
     if (!bytes || size == 0) return refuse(error, "no data");
     if (size > limits.maxBytes) return refuse(error, "larger than " + std::to_string(limits.maxBytes) + " bytes");
-    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return refuse(error, "not a PNG file");
+    if (!hasPngSignature(bytes, size)) return refuse(error, "not a PNG file");
+#if ZELVAR_HAVE_LIBPNG
     PngReader reader;
     // libpng's simplified reader: no longjmp through our frames, errors come back as 0.
     if (!png_image_begin_read_from_memory(&reader.image, bytes, size))
         return refuse(error, std::string("damaged PNG: ") + reader.image.message);
     const png_uint_32 w = reader.image.width, h = reader.image.height;
     if (w == 0 || h == 0 || w > png_uint_32(limits.maxWidth) || h > png_uint_32(limits.maxHeight))
-        return refuse(error, "a " + std::to_string(w) + " x " + std::to_string(h) + " picture is beyond the " +
-                                 std::to_string(limits.maxWidth) + " x " + std::to_string(limits.maxHeight) +
-                                 " limit");
+        return refuse(error, sizeRefusal(w, h, limits));
     reader.image.format = PNG_FORMAT_RGBA;
     Image img;
     img.width_ = int(w);
@@ -138,6 +159,24 @@ std::optional<Image> Image::decode(const uint8_t* bytes, size_t size, const Deco
     if (!png_image_finish_read(&reader.image, nullptr, img.pixels_.data(), stride, nullptr))
         return refuse(error, std::string("damaged PNG: ") + reader.image.message);
     return img;
+#else
+    if (size > size_t(INT32_MAX)) return refuse(error, "too large");
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n))
+        return refuse(error, std::string("damaged PNG: ") + stbi_failure_reason());
+    if (w <= 0 || h <= 0 || w > limits.maxWidth || h > limits.maxHeight)
+        return refuse(error, sizeRefusal(unsigned(w), unsigned(h), limits));
+    stbi_uc* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+    if (!data) return refuse(error, std::string("damaged PNG: ") + stbi_failure_reason());
+    Image img;
+    img.width_ = w;
+    img.height_ = h;
+    img.pixels_.resize(size_t(w) * size_t(h) * 4);
+    const size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(&img.pixels_[size_t(h - 1 - y) * row], data + size_t(y) * row, row);
+    stbi_image_free(data);
+    return img;
+#endif
 }
 
 std::optional<Image> Image::loadPng(const std::string& path, const DecodeLimits& limits, std::string* error) {

@@ -168,6 +168,7 @@ Toggle* DefaultControls::toggle(SceneObject* parent, const std::string& name, co
     check->border = {6, 6, 6, 6};
 
     Text* l = label(o, "Label", s, 22.0f, kLight, TextAnchor::MiddleLeft);
+    l->shrinkToFit = true; // a toggle's words grow in other languages too
     l->getComponent<RectTransform>()->stretch(46, 0, 0, 0);
     l->raycastTarget = true; // the label toggles too
 

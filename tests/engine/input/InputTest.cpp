@@ -28,14 +28,17 @@ TEST_F(InputTest, KeyDownAndUpLastExactlyOneFrame) {
 }
 
 TEST_F(InputTest, PressAndReleaseBetweenTwoFramesIsStillSeen) {
-    // A quick tap lands in one poll; it must still show one frame down and one frame up,
-    // and the events after it wait their turn.
-    step({key(T::KeyDown, KeyCode::Space), key(T::KeyUp, KeyCode::Space), key(T::KeyDown, KeyCode::A)});
+    // A quick tap lands in one poll; it must still show one frame down and one frame up. Other
+    // keys go on (typing never waits behind a key's release); the pointer waits its turn.
+    step({key(T::KeyDown, KeyCode::Space), key(T::KeyUp, KeyCode::Space), mouse(T::MouseDown, 5, 5, 0),
+          key(T::KeyDown, KeyCode::A)});
     EXPECT_EQ(keyEdges(KeyCode::Space), (Edges{true, true, false}));
-    EXPECT_FALSE(Input::getKey(KeyCode::A));
+    EXPECT_EQ(keyEdges(KeyCode::A), (Edges{true, true, false}));
+    EXPECT_FALSE(Input::getMouseButton(0)) << "the pointer keeps its order behind the release";
     step();
     EXPECT_EQ(keyEdges(KeyCode::Space), (Edges{false, false, true}));
-    EXPECT_EQ(keyEdges(KeyCode::A), (Edges{true, true, false}));
+    EXPECT_EQ(keyEdges(KeyCode::A), (Edges{true, false, false}));
+    EXPECT_EQ(mouseEdges(0), (Edges{true, true, false}));
     step();
     EXPECT_EQ(keyEdges(KeyCode::Space), (Edges{false, false, false}));
 
@@ -43,6 +46,52 @@ TEST_F(InputTest, PressAndReleaseBetweenTwoFramesIsStillSeen) {
     EXPECT_EQ(mouseEdges(1), (Edges{true, true, false}));
     step();
     EXPECT_EQ(mouseEdges(1), (Edges{false, false, true}));
+}
+
+TEST_F(InputTest, EveryKeyTypedInAFrameShowsInThatFrameInOrder) {
+    // Ten keys typed between two slow frames, each a press, its text and its release, with a
+    // Backspace in the middle: all the text arrives at once and in order.
+    std::vector<InputEvent> events;
+    auto typeKey = [&](KeyCode k, const char* text) {
+        events.push_back(key(T::KeyDown, k));
+        if (text) {
+            InputEvent t;
+            t.type = T::Text;
+            t.text = text;
+            events.push_back(t);
+        }
+        events.push_back(key(T::KeyUp, k));
+    };
+    const struct {
+        KeyCode k;
+        const char* text;
+    } keys[] = {{KeyCode::A, "a"}, {KeyCode::B, "b"}, {KeyCode::A, "a"}, {KeyCode::Backspace, nullptr},
+                {KeyCode::C, "c"}, {KeyCode::D, "d"}, {KeyCode::E, "e"}, {KeyCode::F, "f"},
+                {KeyCode::Backspace, nullptr}, {KeyCode::G, "g"}};
+    for (const auto& k : keys) typeKey(k.k, k.text);
+    for (const auto& e : events) Input::queueEvent(e);
+    Input::beginFrame(kDt);
+    // The second Backspace comes after the first one's release: as a key it waits for the next
+    // frame, and the text after it waits with it, so the order holds.
+    EXPECT_EQ(Input::inputString(), "aba\bcdef");
+    std::string all = Input::inputString();
+    for (int i = 0; i < 8 && all.size() < 11; ++i) {
+        Input::beginFrame(kDt);
+        all += Input::inputString();
+    }
+    EXPECT_EQ(all, "aba\bcdef\bg") << "in the order typed";
+
+    // Keys that never repeat in the frame all show at once.
+    events.clear();
+    const struct {
+        KeyCode k;
+        const char* text;
+    } distinct[] = {{KeyCode::H, "h"}, {KeyCode::I, "i"}, {KeyCode::J, "j"}, {KeyCode::K, "k"}, {KeyCode::L, "l"},
+                    {KeyCode::M, "m"}, {KeyCode::N, "n"}, {KeyCode::O, "o"}, {KeyCode::P, "p"}, {KeyCode::Q, "q"}};
+    for (const auto& k : distinct) typeKey(k.k, k.text);
+    for (const auto& e : events) Input::queueEvent(e);
+    Input::beginFrame(kDt);
+    EXPECT_EQ(Input::inputString(), "hijklmnopq");
 }
 
 TEST_F(InputTest, MouseButtonsPositionWheelAndMotion) {

@@ -174,9 +174,13 @@ TEST_F(CanvasLayout, AButtonLabelTooLongForItsButtonShrinksToFitOnOneLine) {
         } else {
             EXPECT_EQ(size, text->fontSize);
         }
-        // A wrapping text keeps its size and breaks lines instead.
+        // A wrapping text breaks lines between words first: it is never drawn smaller than on
+        // one line, and keeps its size when each word fits the width.
         text->wrap = true;
-        EXPECT_EQ(text->drawnSize(room), text->fontSize);
+        EXPECT_GE(text->drawnSize(room), size - 1e-3f);
+        if (!c.shrinks || std::string(c.label).find(' ') != std::string::npos) {
+            EXPECT_EQ(text->drawnSize(room), text->fontSize);
+        }
         scene->destroy(b->object());
     }
 }

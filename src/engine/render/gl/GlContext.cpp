@@ -7,7 +7,11 @@ namespace zelvar {
 void GlContext::created() {
     ++epoch_;
     live_ = true;
+#ifdef __EMSCRIPTEN__
+    gles_ = true;
+#else
     gles_ = !epoxy_is_desktop_gl();
+#endif
     GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     maxSamples_ = samples;

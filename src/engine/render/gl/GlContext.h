@@ -1,7 +1,11 @@
 #pragma once
 // Engine-internal: the GL function loader and the identity of the current context.
 // Public engine headers never include this file.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h> // WebGL 2; the browser resolves the functions, no loader needed
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,135 @@
+#include "assembly/ConstructionHistory.h"
+
+#include "assembly/RAUCore.h"
+#include "craft/CraftFiles.h"
+#include "craft/RocketSave.h"
+#include "craft/SavedRocket.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "shell/CallScene.h"
+
+#include <vector>
+
+namespace ZelvarG {
+
+using zelvar::Input;
+using zelvar::KeyCode;
+using zelvar::SceneObject;
+
+bool ConstructionHistory::capture(std::string& out) const {
+    const SceneObject* root = scene()->find("Construction");
+    if (!root) return false;
+    SavedRocket record;
+    float height = 0.0f;
+    std::string error;
+    if (!RocketSave::BuildRecord(*root, RocketSave::CurrentCraftName, record, height, error)) return false;
+    out = CraftFiles::write(record);
+    return true;
+}
+
+bool ConstructionHistory::busy() const {
+    if (Input::getMouseButton(0) || Input::touchCount() > 0) return true;
+    return partInHand();
+}
+
+bool ConstructionHistory::partInHand() const {
+    if (CallScene::loadScene) return true;
+    SceneObject* coreObject = scene()->find("RAUCore");
+    RAUCore* core = coreObject ? coreObject->getComponent<RAUCore>() : nullptr;
+    // A part in hand is one step when it is put down, not one per frame of the drag.
+    return core && RAUCore::SelectedObject && !core->selectedFixed && RAUCore::Tool == ToolTypes::Build;
+}
+
+void ConstructionHistory::start() { Reset(); }
+
+void ConstructionHistory::Reset() {
+    undo_.clear();
+    redo_.clear();
+    known_ = capture(current_);
+}
+
+void ConstructionHistory::lateUpdate() {
+    keys();
+    if (settle_ > 0) {
+        --settle_;
+        return;
+    }
+    if (busy()) return;
+    std::string now;
+    if (!capture(now)) return;
+    if (!known_) {
+        current_ = std::move(now);
+        known_ = true;
+        return;
+    }
+    if (now == current_) return;
+    undo_.push_back(std::move(current_));
+    if (undo_.size() > kMaxSteps) undo_.pop_front();
+    redo_.clear();
+    current_ = std::move(now);
+}
+
+void ConstructionHistory::keys() {
+    const bool ctrl = Input::getKey(KeyCode::LeftControl) || Input::getKey(KeyCode::RightControl);
+    if (!ctrl) return;
+    // Ctrl+Z in a text field is the field's.
+    if (auto* es = zelvar::ui::EventSystem::of(*scene()))
+        if (SceneObject* s = es->selected())
+            if (auto* f = s->getComponent<zelvar::ui::InputField>(); f && f->isFocused()) return;
+    const bool shift = Input::getKey(KeyCode::LeftShift) || Input::getKey(KeyCode::RightShift);
+    if (Input::getKeyDown(KeyCode::Z)) shift ? Redo() : Undo();
+    else if (Input::getKeyDown(KeyCode::Y)) Redo();
+}
+
+bool ConstructionHistory::Undo() {
+    if (undo_.empty() || partInHand()) return false;
+    std::string target = std::move(undo_.back());
+    undo_.pop_back();
+    redo_.push_back(current_);
+    current_ = target;
+    return restore(target);
+}
+
+bool ConstructionHistory::Redo() {
+    if (redo_.empty() || partInHand()) return false;
+    std::string target = std::move(redo_.back());
+    redo_.pop_back();
+    undo_.push_back(current_);
+    current_ = target;
+    return restore(target);
+}
+
+bool ConstructionHistory::restore(const std::string& text) {
+    SavedRocket record;
+    std::string error;
+    if (!CraftFiles::read(text, record, error)) {
+        zelvar::Log::warning("ConstructionHistory: a kept step cannot be read: ", error);
+        return false;
+    }
+    SceneObject* coreObject = scene()->find("RAUCore");
+    if (RAUCore* core = coreObject ? coreObject->getComponent<RAUCore>() : nullptr) {
+        core->Deselect();
+        if (RAUCore::Tool == ToolTypes::Piping) core->DeletePipingCircles();
+    }
+    if (SceneObject* root = scene()->find("Construction"))
+        for (SceneObject* part : std::vector<SceneObject*>(root->children())) {
+            // Hidden at once: destruction waits for the end of the frame, the rebuilt parts do not.
+            part->setActive(false);
+            scene()->destroy(part);
+        }
+    SceneObject* files = scene()->find("FileSystem");
+    RocketSave* save = files ? files->getComponent<RocketSave>() : nullptr;
+    const bool ok = save && save->LoadRecord(record, false);
+    if (coreObject && RAUCore::Tool == ToolTypes::Piping)
+        if (RAUCore* core = coreObject->getComponent<RAUCore>()) core->FindPipes();
+    // The rebuilt construction is taken afresh at the next check, so the step is not counted twice.
+    known_ = false;
+    settle_ = 1;
+    return ok;
+}
+
+} // namespace ZelvarG
