@@ -9,6 +9,8 @@ find_package(nlohmann_json 3.10 REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(Bullet REQUIRED)
 find_package(Freetype REQUIRED)
+# Pictures from files (thumbnails) are decoded by libpng, a decoder built for untrusted input.
+find_package(PNG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(SDL2_MIXER IMPORTED_TARGET SDL2_mixer)
 find_package(GTest REQUIRED)
@@ -24,7 +26,8 @@ target_link_libraries(zelvar_deps_public INTERFACE nlohmann_json::nlohmann_json 
 add_library(zelvar_deps_private INTERFACE)
 target_include_directories(zelvar_deps_private INTERFACE ${BULLET_INCLUDE_DIRS} ${STB_INCLUDE_DIR})
 target_link_libraries(zelvar_deps_private INTERFACE
-  SDL2::SDL2 ${BULLET_LIBRARIES} Freetype::Freetype PkgConfig::EPOXY)
+  SDL2::SDL2 ${BULLET_LIBRARIES} Freetype::Freetype PNG::PNG PkgConfig::EPOXY)
+target_compile_definitions(zelvar_deps_private INTERFACE ZELVAR_HAVE_LIBPNG=1)
 if(SDL2_MIXER_FOUND)
   target_link_libraries(zelvar_deps_private INTERFACE PkgConfig::SDL2_MIXER)
   target_compile_definitions(zelvar_deps_private INTERFACE ZELVAR_HAVE_SDL_MIXER=1)

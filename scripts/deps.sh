@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-mixer-dev libbullet-dev nlohmann-json3-dev libstb-dev
-  libepoxy-dev libfreetype-dev libgl1-mesa-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
+  libepoxy-dev libfreetype-dev libpng-dev libgl1-mesa-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-droid-fallback fonts-dejavu-core
   xvfb xauth

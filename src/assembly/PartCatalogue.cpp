@@ -72,6 +72,11 @@ struct Duplicate {
 };
 
 bool parseStrict(std::string_view text, Json& out, std::string& error, std::optional<Duplicate>& duplicate) {
+    // The parser takes a NUL for the end of the text, so what follows one would pass unread.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "a NUL byte at byte " + std::to_string(nul + 1);
+        return false;
+    }
     std::vector<PathStep> stack;
     auto enterValue = [&] {
         if (!stack.empty() && !stack.back().object) ++stack.back().index;

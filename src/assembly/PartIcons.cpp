@@ -155,12 +155,15 @@ Image PartIcons::draw(const SceneObject& part, const PartView& view, int size) {
         const Triangle& t = tris[ti];
         const Vec2 a = toPixel(t.a.p), b = toPixel(t.b.p), c = toPixel(t.c.p);
         const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (std::fabs(area) < 1e-8f) continue;
+        // A recipe with extreme sizes gives infinite or undefined corners: nothing to draw, and
+        // converting them to pixels would be undefined.
+        if (!std::isfinite(area) || std::fabs(area) < 1e-8f) continue;
         const float invArea = 1.0f / area;
-        const int minX = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
-        const int maxX = std::min(big - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
-        const int minY = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
-        const int maxY = std::min(big - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+        const auto pixel = [big](float v) { return int(std::clamp(v, -1.0f, float(big))); };
+        const int minX = std::max(0, pixel(std::floor(std::min({a.x, b.x, c.x}))));
+        const int maxX = std::min(big - 1, pixel(std::ceil(std::max({a.x, b.x, c.x}))));
+        const int minY = std::max(0, pixel(std::floor(std::min({a.y, b.y, c.y}))));
+        const int maxY = std::min(big - 1, pixel(std::ceil(std::max({a.y, b.y, c.y}))));
         for (int y = minY; y <= maxY; ++y)
             for (int x = minX; x <= maxX; ++x) {
                 const float px = float(x) + 0.5f, py = float(y) + 0.5f;

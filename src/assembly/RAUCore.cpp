@@ -243,7 +243,7 @@ void RAUCore::Indicator() {
     // One decimal of rounding, then the whole part: 2.96 shows 3, 2.94 and 2.5 show 2.
     auto figure = [](float x) {
         const float tenTimes = 10.0f * x;
-        return std::to_string(static_cast<long long>(std::nearbyint(tenTimes)) / 10);
+        return std::to_string(MathUtil::roundToLong(tenTimes) / 10);
     };
     if (massIndicator) massIndicator->text = massIndicatorText + figure(m) + " kg";
     if (volumeIndicator) volumeIndicator->text = volumeIndicatorText + figure(v) + " m\u00b3";

@@ -1,5 +1,6 @@
 #include "craft/CraftFiles.h"
 
+#include "craft/CraftValidator.h"
 #include "engine/platform/Files.h"
 
 #include <system_error>
@@ -221,14 +222,26 @@ bool CraftFiles::loadText(const fs::path& path, std::string& out, std::string& e
     return true;
 }
 
+namespace {
+
+template <class Root> bool checkedFromJson(const Json& json, Root& out, std::string& error) {
+    Root record;
+    if (!JsonRecord::fromJson(json, record, error)) return false;
+    if (CraftValidator::outOfRange(record, error)) return false;
+    out = std::move(record);
+    return true;
+}
+
+} // namespace
+
 bool CraftFiles::fromJson(Json& json, SavedRocket& out, std::string& error) {
     prepareBuild(json);
-    return JsonRecord::fromJson(json, out, error);
+    return checkedFromJson(json, out, error);
 }
 
 bool CraftFiles::fromJson(Json& json, World& out, std::string& error) {
     prepareWorld(json);
-    return JsonRecord::fromJson(json, out, error);
+    return checkedFromJson(json, out, error);
 }
 
 } // namespace ZelvarG

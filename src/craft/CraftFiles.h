@@ -18,8 +18,9 @@ namespace ZelvarG {
 /// a spacecraft's id and state) are written at their defaults whatever the record holds.
 /// Reading matches members by key, ignores unknown ones, never reads the reserved members and
 /// keeps only the first entry of a part's pctm, piping and fluid lists. Damaged text (not JSON,
-/// truncated, wrong types, invalid UTF-8, nesting or arrays beyond the limits below) gives
-/// false and a message; nothing throws.
+/// truncated, wrong types, invalid UTF-8, a NUL byte, nesting or arrays beyond the limits below,
+/// values beyond the physical limits of CraftValidator) gives false and a message that names
+/// the member; nothing throws.
 class CraftFiles {
 public:
     using Json = zelvar::JsonRecord::Json;

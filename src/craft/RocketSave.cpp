@@ -27,6 +27,7 @@
 #include "partbehaviours/pipeManager.h"
 #include "shell/CallScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -42,8 +43,6 @@ constexpr const char* kButtonsStrip = "LoadCraftsButtons";
 constexpr const char* kBrowser = "LoadCrafts";
 constexpr const char* kBuildExtension = ".build";
 constexpr const char* kThumbExtension = ".png";
-/// A thumbnail is 256 x 256 RGBA; anything far larger is not one of ours.
-constexpr std::uintmax_t kMaxThumbBytes = 4u * 1024u * 1024u;
 
 /// The active object of that name, else an inactive one (the browser may be closed).
 SceneObject* findAny(const Scene& scene, const std::string& name) {
@@ -68,6 +67,20 @@ void activate(const Ref<SceneObject>& o) {
     if (SceneObject* p = o.get()) p->setActive(true);
 }
 
+/// After a load that stopped half way, the parts made so far may link to parts never made;
+/// those links go, so the construction on screen can be saved.
+void dropLinksToMissingParts(const SceneObject& root, const std::vector<Ref<SceneObject>>& made) {
+    std::vector<int> ids;
+    for (const SceneObject* p : root.children())
+        if (const VABMode* v = p->destroyPending() ? nullptr : p->getComponent<VABMode>()) ids.push_back(v->id);
+    for (const Ref<SceneObject>& o : made) {
+        VABMode* v = o ? o->getComponent<VABMode>() : nullptr;
+        if (!v) continue;
+        std::erase_if(v->id_connected,
+                      [&](int id) { return std::find(ids.begin(), ids.end(), id) == ids.end(); });
+    }
+}
+
 } // namespace
 
 SceneObject* RocketSave::construction() const { return scene()->find(kConstruction); }
@@ -80,6 +93,25 @@ void RocketSave::reportSaveError(const std::string& detail) const {
 void RocketSave::reportReadError(const std::string& detail) const {
     Log::warning("RocketSave: ", kReadErrorTitle, ": ", detail);
     OpenErrorWindow(kReadErrorTitle, kReadErrorText);
+}
+
+void RocketSave::KeepAside(const fs::path& path, const std::string& reason) {
+    if (!Files::isFile(path)) return;
+    std::string error;
+    if (auto aside = Files::keepAside(path, reason, &error)) KeptAside.push_back(*aside);
+    else Log::error("RocketSave: ", error);
+}
+
+void RocketSave::protectBeforeReplacing(const fs::path& path) {
+    if (!Files::isFile(path)) return;
+    if (damagedLoad_ && *damagedLoad_ == path) {
+        damagedLoad_.reset();
+        KeepAside(path, "it could be read only in part");
+        return;
+    }
+    SavedRocket record;
+    std::string error;
+    if (!CraftFiles::loadFile(path, record, error)) KeepAside(path, error);
 }
 
 void RocketSave::OpenErrorWindow(const char* title, const char* text) {
@@ -186,7 +218,9 @@ bool RocketSave::SaveFile(bool Current) {
         // An emptied construction gives up the persistent build, so the next start places the
         // example rocket.
         if (auto path = persistentPath(&error); path && Files::exists(*path)) {
-            if (auto r = Files::remove(*path); !r) Log::warning("RocketSave: ", r.error);
+            protectBeforeReplacing(*path);
+            if (Files::exists(*path))
+                if (auto r = Files::remove(*path); !r) Log::warning("RocketSave: ", r.error);
         }
         return false;
     }
@@ -209,6 +243,7 @@ bool RocketSave::SaveFile(bool Current) {
         reportSaveError(r.error);
         return false;
     }
+    protectBeforeReplacing(*target);
     if (!CraftFiles::saveFile(*target, record, error)) {
         reportSaveError(error);
         return false;
@@ -312,12 +347,23 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
     std::string error;
     std::optional<fs::path> path =
         Current ? persistentPath(&error) : GameFolders::namedFile(GameFolders::kSavesFolder, Name, "", &error);
-    SavedRocket record;
-    if (!path || !CraftFiles::loadFile(*path, record, error)) {
+    if (!path) {
         reportReadError(error);
         return false;
     }
-    if (!LoadRecord(record, true)) return false;
+    // Whatever stopped the load, the file is kept: the persistent build at once (it is saved
+    // over without asking), a design when something would replace it.
+    const auto keep = [&](const std::string& detail) {
+        if (Current) KeepAside(*path, detail);
+        else if (Files::isFile(*path)) damagedLoad_ = *path;
+        return false;
+    };
+    SavedRocket record;
+    if (!CraftFiles::loadFile(*path, record, error)) {
+        reportReadError(error);
+        return keep(error);
+    }
+    if (!LoadRecord(record, true)) return keep("it could be read only in part");
     if (!Current) {
         if (SceneObject* browser = scene()->find(kBrowser)) browser->setActive(false);
         activate(LoadingText);
@@ -326,25 +372,23 @@ bool RocketSave::LoadFile(std::string Name, bool Current) {
 }
 
 bool RocketSave::LoadRecord(const SavedRocket& record, bool frameCamera) {
+    std::vector<Ref<SceneObject>> made;
+    const auto fail = [&](const std::string& detail) {
+        if (SceneObject* root = construction()) dropLinksToMissingParts(*root, made);
+        reportReadError(detail);
+        return false;
+    };
     if (ui::InputField* field = RocketName.get()) field->setText(record.name);
     CurrentCraftName = record.name;
     Vec3 sum;
     for (const Parts& entry : record.Parts) {
         const std::string where = "part " + std::to_string(entry.id) + " (" + entry.name + ")";
-        if (!finite(entry.pos) || !finite(entry.rot)) {
-            reportReadError(where + ": its place is not a number");
-            return false;
-        }
+        if (!finite(entry.pos) || !finite(entry.rot)) return fail(where + ": its place is not a number");
         SceneObject* part = InstantiatePart(entry.name, entry.id, entry.id_connected, entry.pos, entry.rot);
-        if (!part) {
-            reportReadError(where + ": there is no construction or no catalogue to make it from");
-            return false;
-        }
+        if (!part) return fail(where + ": there is no construction or no catalogue to make it from");
+        made.emplace_back(part);
         std::string error;
-        if (!RestorePart(*part, entry, *PartsPrefab, error)) {
-            reportReadError(where + ": " + error);
-            return false;
-        }
+        if (!RestorePart(*part, entry, *PartsPrefab, error)) return fail(where + ": " + error);
         sum = sum + entry.pos;
     }
     Utility::Utility::connectPipes(*scene());
@@ -451,11 +495,14 @@ void RocketSave::SearchFiles() {
         auto thumb = GameFolders::namedFile(GameFolders::kThumbsFolder, record.name, kThumbExtension, nullptr);
         if (!thumb || !Files::isFile(*thumb)) continue;
         std::error_code ec;
-        if (fs::file_size(*thumb, ec) > kMaxThumbBytes || ec) continue;
-        auto bytes = Files::readBytes(*thumb, &error);
-        std::optional<zelvar::Image> picture = bytes ? zelvar::Image::decode(*bytes) : std::nullopt;
+        std::optional<zelvar::Image> picture;
+        if (fs::file_size(*thumb, ec) > zelvar::Image::kThumbnailLimits.maxBytes || ec) {
+            error = "larger than " + std::to_string(zelvar::Image::kThumbnailLimits.maxBytes) + " bytes";
+        } else if (auto bytes = Files::readBytes(*thumb, &error)) {
+            picture = zelvar::Image::decode(*bytes, zelvar::Image::kThumbnailLimits, &error);
+        }
         if (!picture) {
-            Log::debug("RocketSave: thumbnail of \"", record.name, "\" not shown");
+            Log::warning("RocketSave: thumbnail ", thumb->string(), " not shown: ", error);
             continue;
         }
         if (SceneObject* area = entry->child(1))

@@ -4,7 +4,9 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vec3.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,13 +118,24 @@ public:
     /// The information window of a file error ("Error" in red, function 0).
     static void OpenErrorWindow(const char* title, const char* text);
 
+    /// Build files this component moved aside because they could not be read, so that no save
+    /// replaced or deleted them (newest last).
+    std::vector<std::filesystem::path> KeptAside;
+    /// Moves the file to "<name>.damaged-<date>.build" beside it and logs both names.
+    void KeepAside(const std::filesystem::path& path, const std::string& reason);
+
     static void resetStatics() { CurrentCraftName.clear(); }
 
 private:
     void reportSaveError(const std::string& detail) const;
     void reportReadError(const std::string& detail) const;
     zelvar::SceneObject* construction() const;
+    /// Keeps `path` aside when it cannot be read, or when it is the design whose load stopped
+    /// half way, before a save replaces or deletes it.
+    void protectBeforeReplacing(const std::filesystem::path& path);
     int appEvents_ = 0;
+    /// The design file whose last load stopped half way.
+    std::optional<std::filesystem::path> damagedLoad_;
 };
 
 } // namespace ZelvarG

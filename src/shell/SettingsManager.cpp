@@ -91,6 +91,12 @@ void SettingsManager::SaveSettings() {
     std::string error;
     const auto path = zelvar::DataFolder::resolve(kProfile, &error);
     if (path) zelvar::Files::createFolder(path->parent_path());
+    // A profile that cannot be read is kept aside, not replaced: it may be the player's edit.
+    if (path && zelvar::Files::isFile(*path)) {
+        SettingsProfile old;
+        std::string why;
+        if (!zelvar::JsonRecord::loadFile(*path, old, why)) zelvar::Files::keepAside(*path, why);
+    }
     if (!path || !zelvar::JsonRecord::saveFile(*path, profile, error))
         zelvar::Log::error("SettingsManager: could not save the settings: ", error);
 }

@@ -1,4 +1,11 @@
+#include "engine/platform/Files.h"
+#include "engine/platform/TestFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include <cstdio>
 #include <string>
@@ -49,4 +56,25 @@ TEST(GameRun, CommandLineOutcomes) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
         EXPECT_NE(r.output.find(c.mentions), std::string::npos) << r.output;
     }
+}
+
+// A save killed half way leaves its temporary; the next start removes the game's own stale ones
+// and nothing else.
+TEST(GameRun, StartRemovesStaleTemporariesOfKilledSaves) {
+    namespace fs = std::filesystem;
+    zelvar::test::TestFolder data;
+    fs::create_directories(data / "Rockets" / "Persistent");
+    const auto write = [](const fs::path& p, bool old) {
+        std::ofstream(p) << "half a file";
+        if (old) fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        return p;
+    };
+    const fs::path stale = write(data / "Rockets" / "Persistent" / zelvar::Files::temporaryName("Persistent.build"), true);
+    const fs::path young = write(data / "Rockets" / zelvar::Files::temporaryName("Persistent.build"), false);
+    const fs::path foreign = write(data / ".someone-elses.zvtmp", true);
+    auto r = runGame("--headless --frames 1 --scene Empty --data-dir '" + data.path().string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(foreign));
 }

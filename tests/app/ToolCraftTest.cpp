@@ -228,3 +228,51 @@ TEST_F(ToolCraft, SectionsAndDescribeRefuseWhatTheyCannotRead) {
     }
     EXPECT_EQ(tool({"validate", "a", "b"}, folder.path()).exitCode, 2);
 }
+
+// validate and describe refuse what the game refuses, and never answer with a number that
+// stands for an overflow.
+TEST_F(ToolCraft, ValidateAndDescribeAgreeWithTheGameOnRangesSizesAndTrailingBytes) {
+    const auto tank = [](const std::string& pctm, const std::string& fluid) {
+        return std::string(R"({"name":"Test","Parts":[{"name":"C Fuel Tank","id":1,"id_connected":[],"pctm":[)") +
+               pctm + R"(],"fluid":[)" + fluid + "]}]}";
+    };
+    const std::string goodFluid = R"({"chemical_formula":["CH4"],"moles":[100],"temperature":300})";
+    const std::string goodSize = R"({"Width":0.625,"Height":1.5,"PaintStyle":0})";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* reason; // in the error (an unreadable file) or the first problem
+        bool readable;
+    } cases[] = {
+        {"absurd moles", tank(goodSize, R"({"chemical_formula":["CH4"],"moles":[3.4e38],"temperature":300})"),
+         "Parts[0].fluid[0].moles[0]: 3.4e+38 is out of range", false},
+        {"negative size", tank(R"({"Width":-1,"Height":1.5,"PaintStyle":0})", goodFluid), "Parts[0].pctm[0].Width",
+         false},
+        {"zero size of a resizable part", tank(R"({"Width":0,"Height":1.5,"PaintStyle":0})", goodFluid),
+         "size-not-positive", true},
+        {"no size at all", tank("", goodFluid), "missing-size-and-paint", true},
+        {"unknown paint", tank(R"({"Width":1,"Height":1.5,"PaintStyle":99})", goodFluid), "unknown-paint", true},
+        {"NUL and garbage", tank(goodSize, goodFluid) + std::string(1, '\0') + "garbage", "NUL byte", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path p = file("Case.build", c.text);
+        const ToolRun run = tool({"validate", p.string()}, folder.path());
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        const Json report = Json::parse(run.out);
+        EXPECT_EQ(report["valid"], false);
+        if (c.readable) {
+            ASSERT_FALSE(report["problems"].empty());
+            EXPECT_EQ(report["problems"][0]["problem"], c.reason);
+            EXPECT_EQ(report["problems"][0]["part"], "C Fuel Tank");
+        } else {
+            EXPECT_NE(report["error"].get<std::string>().find(c.reason), std::string::npos) << report.dump();
+            const ToolRun describe = tool({"describe", p.string()}, folder.path());
+            EXPECT_EQ(describe.exitCode, 1);
+            EXPECT_NE(describe.err.find(c.reason), std::string::npos) << describe.err;
+        }
+    }
+    const fs::path good = file("Good.build", tank(goodSize, goodFluid));
+    EXPECT_EQ(tool({"validate", good.string()}, folder.path()).exitCode, 0);
+    EXPECT_EQ(tool({"describe", good.string()}, folder.path()).exitCode, 0);
+}

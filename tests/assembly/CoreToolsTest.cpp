@@ -191,6 +191,8 @@ TEST_F(CoreToolsTest, IndicatorsShowRoundedTotalsAndTheCentreOfMass) {
         {1.5f, 1.46f, 0.5f, 0.46f, "Mass: 3 kg", "Volume: 1 m\u00b3"},
         {1.5f, 1.44f, 0.5f, 0.44f, "Mass: 2 kg", "Volume: 0 m\u00b3"},
         {2.5f, 0.0f, 0.0f, 0.0f, "Mass: 2 kg", "Volume: 0 m\u00b3"},
+        // Beyond what an integer holds the figure stops at 2^53 / 10 instead of wrapping negative.
+        {3.0e37f, 0.0f, 0.0f, 0.0f, "Mass: 900719925474099 kg", "Volume: 0 m\u00b3"},
         {0.0f, 0.0f, 0.0f, 0.0f, "Mass: 0 kg", "Volume: 0 m\u00b3"},
     };
     for (const Case& c : cases) {

@@ -212,6 +212,7 @@ TEST_F(CatalogueTest, DamagedFilesAreRefusedWithThePartAndMemberNamed) {
         {"an unknown paint style", mutated([&](Json& d) { d["parts"][tank]["vab"]["TankPaint"] = 40; }),
          {"\"C Fuel Tank\"", "TankPaint"}},
         {"a truncated file", shipped.substr(0, shipped.size() / 2), {"parse error"}},
+        {"the file followed by a NUL and garbage", shipped + std::string(1, '\0') + "}{", {"NUL byte"}},
         {"an unknown sound", mutated([&](Json& d) { d["parts"][lifter]["sound"]["effect"] = "Kaboom"; }),
          {"\"Lifter Engine\"", "sound.effect", "no sound effect named \"Kaboom\""}},
         {"a paint with a property its shader lacks", mutated([&](Json& d) { d["paints"][0]["_Sparkle"] = 1; }),

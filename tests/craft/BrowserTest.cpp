@@ -422,3 +422,31 @@ TEST_F(BrowserTest, FileErrorsOpenTheErrorWindow) {
     }
     EXPECT_EQ(construction->childCount(), 1u);
 }
+
+// Anyone can put a file in the thumbnails folder: only a PNG within the limits becomes a
+// picture; anything else shows none and says so in the log.
+TEST_F(BrowserTest, AThumbnailThatIsNoSmallPngShowsNoPictureAndALogLine) {
+    const auto png = [](int w, int h) {
+        const auto bytes = Image(w, h, Rgba(1, 0.5f, 0, 1)).encodePng();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const struct {
+        const char* design;
+        std::string thumb;
+        const char* reason;
+    } cases[] = {
+        {"Mk2", "P6\n2 2\n255\n" + std::string(12, '\x40'), "not a PNG"},
+        {"mk3", png(2048, 4), "beyond the 1024 x 1024 limit"},
+    };
+    for (const auto& c : cases) craft_test::writeFile(thumbs() / (std::string(c.design) + ".png"), c.thumb);
+    LogCapture log;
+    save->SearchFiles();
+    frames(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.design);
+        EXPECT_EQ(entry(std::string(c.design) + ".build")->child(1)->getComponent<ui::Image>()->texture, nullptr);
+        EXPECT_EQ(log.count(std::string(c.design) + ".png not shown: "), 1);
+        EXPECT_EQ(log.count(c.reason), 1);
+    }
+    EXPECT_NE(entry("RocketMk.build")->child(1)->getComponent<ui::Image>()->texture, nullptr);
+}

@@ -1,11 +1,13 @@
 #include "craft/CraftFiles.h"
 
 #include "craft/CraftTestSupport.h"
+#include "craft/CraftValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <unistd.h>
 
@@ -20,7 +22,7 @@ Parts tank() {
     p.name = "Tank Mk2";
     p.id = 2;
     p.id_connected = {1, 3, -7};
-    p.pos = {0.1f, -1.5e-7f, 3.4028235e38f};
+    p.pos = {0.1f, -1.5e-7f, 99999.99f}; // the largest offset a reader takes is 1e5 m
     p.rot = {-0.0f, 359.99997f, 1e-45f};
     p.pctm = {PCustomize{1.25f, 2.5f, 3}};
     Piping pipe;
@@ -395,4 +397,70 @@ TEST(CraftFiles, UnreadableFilesAreNamedInTheError) {
     EXPECT_FALSE(CraftFiles::loadFile(folder.path(), r, error));
     EXPECT_FALSE(CraftFiles::saveFile(folder.path() / "no-such-folder" / "a.build", r, error));
     EXPECT_NE(error.find("a.build"), std::string::npos) << error;
+}
+
+// Finite extremes read fine as floats and overflow later (a mass of 3.4e38 moles shows as a
+// negative number), so readers refuse values that make no physical sense, naming the member.
+TEST(CraftFiles, ValuesBeyondPhysicalSenseAreRefusedNamingTheMember) {
+    using Edit = std::function<void(SavedRocket&)>;
+    const std::pair<Edit, const char*> builds[] = {
+        {[](SavedRocket& r) { r.Parts[1].fluid[0].moles[0] = 3.4e38f; }, "Parts[1].fluid[0].moles[0]: 3.4e+38"},
+        {[](SavedRocket& r) { r.Parts[1].fluid[0].moles[2] = -1; }, "Parts[1].fluid[0].moles[2]: -1 is out of range"},
+        {[](SavedRocket& r) { r.Parts[1].fluid[0].temperature = -5; }, "Parts[1].fluid[0].temperature"},
+        {[](SavedRocket& r) { r.Parts[1].fluid[0].temperature = 1e30f; }, "Parts[1].fluid[0].temperature"},
+        {[](SavedRocket& r) { r.Parts[1].pctm[0].Width = -0.5f; }, "Parts[1].pctm[0].Width: -0.5"},
+        {[](SavedRocket& r) { r.Parts[1].pctm[0].Height = 1e9f; }, "Parts[1].pctm[0].Height"},
+        {[](SavedRocket& r) { r.Parts[0].pos.y = -3e38f; }, "Parts[0].pos.y"},
+        {[](SavedRocket& r) { r.Parts[2].rot.z = 1e20f; }, "Parts[2].rot.z"},
+    };
+    for (const auto& [edit, reason] : builds) {
+        SCOPED_TRACE(reason);
+        SavedRocket damaged = sampleRocket();
+        edit(damaged);
+        SavedRocket out = sampleRocket();
+        out.name = "untouched";
+        std::string error;
+        EXPECT_FALSE(CraftFiles::read(CraftFiles::write(damaged), out, error));
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_EQ(out.name, "untouched");
+    }
+    using WorldEdit = std::function<void(World&)>;
+    const std::pair<WorldEdit, const char*> worlds[] = {
+        {[](World& w) { w.SpaceCrafts[0].mass = -1; }, "SpaceCrafts[0].mass"},
+        {[](World& w) { w.SpaceCrafts[0].mass = 3.4e38f; }, "SpaceCrafts[0].mass"},
+        {[](World& w) { w.SpaceCrafts[1].velocity.x = 4e8f; }, "SpaceCrafts[1].velocity.x: 4e+08"},
+        {[](World& w) { w.SpaceCrafts[0].position.z = -1e30f; }, "SpaceCrafts[0].position.z"},
+        {[](World& w) { w.SpaceCrafts[0].trajectory_elements.Eccentricity = -0.1f; },
+         "SpaceCrafts[0].trajectory_elements.Eccentricity"},
+        {[](World& w) { w.SpaceCrafts[0].trajectory_elements.SemiMajorAxis = 3e38f; },
+         "SpaceCrafts[0].trajectory_elements.SemiMajorAxis"},
+    };
+    for (const auto& [edit, reason] : worlds) {
+        SCOPED_TRACE(reason);
+        World damaged = sampleWorld();
+        edit(damaged);
+        World out;
+        std::string error;
+        EXPECT_FALSE(CraftFiles::read(CraftFiles::write(damaged), out, error));
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+    // The edges themselves are in range.
+    SavedRocket edge = sampleRocket();
+    edge.Parts[1].fluid[0].moles = {0, ZelvarG::CraftValidator::kMaxMoles};
+    edge.Parts[1].fluid[0].temperature = 0;
+    edge.Parts[1].pctm[0].Width = 0; // what a missing member reads as
+    std::string error;
+    EXPECT_TRUE(CraftFiles::read(CraftFiles::write(edge), edge, error)) << error;
+}
+
+TEST(CraftFiles, AValidFileFollowedByANulAndGarbageIsRefused) {
+    const std::string good = CraftFiles::write(sampleRocket());
+    for (const std::string& text : {good + '\0' + "garbage", good + std::string(1, '\0'), good.substr(0, 20) + '\0'}) {
+        SavedRocket r;
+        World w;
+        std::string error;
+        EXPECT_FALSE(CraftFiles::read(text, r, error));
+        EXPECT_NE(error.find("NUL byte"), std::string::npos) << error;
+        EXPECT_FALSE(CraftFiles::read(text, w, error));
+    }
 }

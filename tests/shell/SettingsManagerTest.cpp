@@ -333,6 +333,18 @@ TEST_F(SettingsTest, ADamagedProfileLeavesTheSettingsAsTheyWere) {
         EXPECT_EQ(title->text, "Settings");
     }
 
+    // The next save keeps the damaged profile aside instead of replacing it.
+    scene->clear();
+    startWith("{\"language\": 5}");
+    manager->SetMusicLevel(0.3f);
+    std::vector<std::string> aside;
+    for (const auto& e : fs::directory_iterator(profilePath().parent_path()))
+        if (e.path().filename().string().starts_with("SettingsProfile.damaged-")) aside.push_back(e.path().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0]), "{\"language\": 5}");
+    EXPECT_NE(profile().find("\"sound_musiclevel\": 0.3"), std::string::npos) << profile();
+    fs::remove(aside[0]);
+
     // A folder where the file should be.
     scene->clear();
     fs::remove(profilePath());

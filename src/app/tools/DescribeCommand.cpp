@@ -6,6 +6,8 @@
 #include "engine/core/SceneObject.h"
 #include "partbehaviours/pipeManager.h"
 
+#include <cmath>
+
 namespace zelvar::tool {
 namespace {
 
@@ -75,6 +77,11 @@ int describe(const std::vector<std::string>& args) {
         dry += f.dry;
         contents += f.contents;
         volume += f.volume;
+    }
+    // An infinite or undefined total is no answer: written as a number it would read 0 kg.
+    if (!std::isfinite(float(dry + contents)) || !std::isfinite(float(volume))) {
+        CraftFileTool::error("describe", args[0] + ": the total mass or volume is beyond what a float holds");
+        return 1;
     }
     out["masses"] = std::move(masses);
     out["volumes"] = std::move(volumes);

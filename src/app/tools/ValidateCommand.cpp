@@ -1,6 +1,7 @@
 // zelvar-tool validate FILE: consistency of a build or world file.
 #include "app/tools/CraftFileTool.h"
 #include "app/tools/ToolCommand.h"
+#include "assembly/PartCatalogue.h"
 #include "craft/CraftFiles.h"
 #include "craft/CraftValidator.h"
 #include "engine/platform/Files.h"
@@ -20,8 +21,8 @@ Json problemJson(const CraftValidator::Problem& p, bool inWorld) {
     out["problem"] = p.kind;
     if (inWorld) out["spacecraft"] = p.spacecraft;
     out["index"] = p.index;
-    const bool aboutPart = p.kind == "duplicate-id" || p.kind == "self-link" || p.kind == "dangling-link" ||
-                           p.kind == "one-sided-link";
+    const bool aboutPart = !p.part.empty() || p.kind == "duplicate-id" || p.kind == "self-link" ||
+                           p.kind == "dangling-link" || p.kind == "one-sided-link";
     if (aboutPart) {
         out["part"] = p.part;
         out["id"] = p.id;
@@ -29,6 +30,19 @@ Json problemJson(const CraftValidator::Problem& p, bool inWorld) {
     if (p.link) out["link"] = *p.link;
     out["message"] = p.message;
     return out;
+}
+
+/// What the game would refuse or find inconsistent in a build: the links, and what loading it
+/// against the part catalogue refuses.
+std::vector<CraftValidator::Problem> buildProblems(const ZelvarG::SavedRocket& rocket) {
+    std::vector<CraftValidator::Problem> problems = CraftValidator::checkBuild(rocket);
+    std::string error;
+    if (auto catalogue = ZelvarG::PartCatalogue::shared(&error)) {
+        for (auto& p : CraftValidator::checkAgainstCatalogue(rocket, *catalogue)) problems.push_back(std::move(p));
+    } else {
+        CraftFileTool::error("validate", "the part catalogue cannot be loaded, sizes and paints not checked: " + error);
+    }
+    return problems;
 }
 
 /// The build files of a world's spacecraft, in the SpaceCrafts folder beside the world file.
@@ -58,7 +72,7 @@ void checkBuildFiles(const fs::path& worldFile, const ZelvarG::World& world,
             problems.push_back({"unreadable-build-file", name, k, {}, 0, std::nullopt, error});
             continue;
         }
-        for (auto& p : CraftValidator::checkBuild(rocket)) {
+        for (auto& p : buildProblems(rocket)) {
             p.spacecraft = name;
             problems.push_back(std::move(p));
         }
@@ -91,7 +105,7 @@ int validate(const std::vector<std::string>& args) {
         problems = CraftValidator::checkWorld(file.world);
         checkBuildFiles(path, file.world, problems, extra);
     } else {
-        problems = CraftValidator::checkBuild(file.rocket);
+        problems = buildProblems(file.rocket);
     }
     report["valid"] = problems.empty();
     report["error"] = nullptr;
@@ -109,7 +123,8 @@ int validate(const std::vector<std::string>& args) {
 
 ToolCommandRegistrar reg("validate",
                          {"validate FILE",
-                          "check a build or world file: readability, duplicate ids, dangling, self and one-sided links",
+                          "check a build or world file: readability, value ranges, duplicate ids, dangling, self and one-sided "
+                          "links, and the sizes and paints the game refuses",
                           validate});
 
 } // namespace

@@ -1,13 +1,14 @@
 #include "engine/input/ScriptedInputBackend.h"
 
 #include "engine/input/Input.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Utf8.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
+#include <limits>
 
 namespace zelvar {
 
@@ -52,6 +53,8 @@ float number(const json& e, const char* key) {
     if (!v.is_number()) throw Problem{std::string("'") + key + "' must be a number"};
     double d = v.get<double>();
     if (!std::isfinite(d)) throw Problem{std::string("'") + key + "' must be finite"};
+    if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+        throw Problem{std::string("'") + key + "' is too large"};
     return float(d);
 }
 
@@ -170,23 +173,39 @@ void readEvent(const json& e, bool& byTime, int64_t& frame, double& time, InputE
 } // namespace
 
 std::unique_ptr<ScriptedInputBackend> ScriptedInputBackend::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the file";
+    std::string why;
+    auto text = Files::readText(path, &why);
+    if (!text) {
+        error = path + ": cannot read the file (" + why + ")";
         return nullptr;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return parse(buf.str(), path, error);
+    return parse(*text, path, error);
 }
 
 std::unique_ptr<ScriptedInputBackend> ScriptedInputBackend::parse(std::string_view source, const std::string& name,
                                                                   std::string& error) {
+    try {
+        return parseScript(source, name, error);
+    } catch (const std::exception& e) {
+        // Whatever the reader missed ends in a message, never in an abort.
+        error = name + ": not a valid script (" + e.what() + ")";
+        return nullptr;
+    }
+}
+
+std::unique_ptr<ScriptedInputBackend> ScriptedInputBackend::parseScript(std::string_view source,
+                                                                        const std::string& name, std::string& error) {
     json doc;
+    // The parser takes a NUL for the end of the text; what follows it would pass unread.
+    if (const auto nul = source.find('\0'); nul != std::string_view::npos) {
+        error = name + ": not valid JSON (a NUL byte at byte " + std::to_string(nul + 1) + ")";
+        return nullptr;
+    }
     try {
         doc = json::parse(source.begin(), source.end());
-    } catch (const json::parse_error& e) {
-        error = name + ": not valid JSON (" + e.what() + ")";
+    } catch (const json::exception& e) {
+        // 1e400 and the like are out_of_range errors, not parse errors.
+        error = name + ": not valid JSON (" + Utf8::escapeInvalid(e.what()) + ")";
         return nullptr;
     }
     const json* list = &doc;

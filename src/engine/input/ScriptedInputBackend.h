@@ -28,7 +28,8 @@ namespace zelvar {
 ///   gamepadAxis                 "stick" ("leftX", "leftY", "rightX", "rightY"), "value"
 ///
 /// Positions are screen pixels from the bottom left. Events due in the same frame are applied
-/// in file order. Unknown types or members, missing members and bad values are errors.
+/// in file order. Unknown types or members, missing members, bad values (1e400 included) and
+/// anything after the JSON value are errors, each reported in a message, never thrown.
 /// With a fixed frame time the same script gives the same input frame by frame.
 class ScriptedInputBackend : public InputBackend {
 public:
@@ -56,6 +57,8 @@ private:
         bool delivered = false;
     };
     ScriptedInputBackend() = default;
+    static std::unique_ptr<ScriptedInputBackend> parseScript(std::string_view text, const std::string& sourceName,
+                                                             std::string& error);
 
     std::vector<Timed> events_;
     size_t next_ = 0; // first event not yet delivered

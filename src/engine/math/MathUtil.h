@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zelvar {
@@ -52,7 +53,17 @@ struct MathUtil {
 
     /// Nearest whole number, halves to the even neighbour (-0.5 gives -0).
     static float roundHalfEven(float v) { return std::nearbyint(v); }
-    static int roundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+    /// Rounded as roundHalfEven, held to the int range; NaN gives 0 (a bare cast is undefined
+    /// beyond the range, and shows nonsense such as -2147483648).
+    static int roundToInt(float v) { return static_cast<int>(roundToLong(v, INT32_MIN, INT32_MAX)); }
+    /// The same for wider figures, held to [lo, hi].
+    static long long roundToLong(double v, long long lo = -9007199254740992LL, long long hi = 9007199254740992LL) {
+        if (std::isnan(v)) return 0;
+        const double r = std::nearbyint(v);
+        if (r <= static_cast<double>(lo)) return lo;
+        if (r >= static_cast<double>(hi)) return hi;
+        return static_cast<long long>(r);
+    }
 
     /// 1 for zero and positive values, -1 for negative ones.
     static constexpr float sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }

@@ -12,6 +12,7 @@
 #include "engine/input/SdlInputBackend.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WebPlatform.h"
 #include "engine/platform/Window.h"
@@ -226,6 +227,8 @@ int App::run(const AppOptions& options) {
     Time::forcedFrameTime = options.fixedDt;
     if (!options.dataDir.empty()) DataFolder::set(options.dataDir);
     Log::info("data folder: ", DataFolder::path().string());
+    // A writer killed mid-save leaves its temporary behind; nothing else ever removes it.
+    if (const auto folder = DataFolder::path(); !folder.empty()) Files::removeStaleTemporaries(folder);
     quit_ = false;
     quitNotified_ = false;
     exitCode_ = 0;

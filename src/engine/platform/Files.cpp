@@ -1,11 +1,15 @@
 #include "engine/platform/Files.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 #include <fcntl.h>
@@ -102,6 +106,7 @@ std::optional<Buffer> readWhole(const fs::path& path, std::string* error) {
 
 /// Makes a rename or unlink in `folder` survive a power cut.
 int syncFolder(const fs::path& folder) {
+    if (Files::folderSyncForTests) return Files::folderSyncForTests(folder);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int result = ::fsync(fd) == 0 ? 0 : errno;
@@ -115,10 +120,13 @@ fs::path folderOf(const fs::path& path) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-std::string temporaryName(const std::string& targetName, int attempt) {
+std::string temporaryName(std::string_view targetName, int attempt) {
     static std::atomic<unsigned> counter{0};
-    // Keep room under the 255-byte name limit for the decorations.
-    std::string name = "." + targetName.substr(0, 180) + ".";
+    // Keep room under the 255-byte name limit for the decorations, cutting between characters.
+    std::size_t keep = std::min<std::size_t>(targetName.size(), 180);
+    while (keep > 0 && keep < targetName.size() && (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
+        --keep;
+    std::string name = "." + std::string(targetName.substr(0, keep)) + ".";
     auto stamp = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     char tail[64];
@@ -132,6 +140,16 @@ std::string temporaryName(const std::string& targetName, int attempt) {
 bool isTemporaryName(std::string_view name) {
     return name.size() > Files::kTemporarySuffix.size() + 1 && name.front() == '.' &&
            name.ends_with(Files::kTemporarySuffix);
+}
+
+/// The time in the names of files kept aside, local time to the second.
+std::string stampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &parts);
+    return text;
 }
 
 } // namespace
@@ -161,7 +179,7 @@ FileResult Files::writeBytesAtomic(const fs::path& path, const void* data, std::
     fs::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder / temporaryName(name, attempt);
+        temporary = folder / ::zelvar::temporaryName(name, attempt);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST && errno != EINTR) break;
     }
@@ -184,12 +202,20 @@ FileResult Files::writeBytesAtomic(const fs::path& path, const void* data, std::
         }
         done += static_cast<std::size_t>(put);
     }
+    // The replaced file's permissions, not the umask's, so a player's choice survives a save.
+    struct stat previous {};
+    if (::stat(path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode) &&
+        ::fchmod(fd, previous.st_mode & 07777) != 0)
+        return abandon(errno);
     if (::fsync(fd) != 0) return abandon(errno);
     if (file.close() != 0) return abandon(errno);
     if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon(errno);
-    if (int err = syncFolder(folder); err != 0)
-        return FileResult::failure(describe("Wrote but could not sync the folder of", path, err));
-    return FileResult::success();
+    FileResult result = FileResult::success();
+    if (int err = syncFolder(folder); err != 0) {
+        result.warning = describe("Wrote but could not sync the folder of", path, err);
+        Log::warning("Files: ", result.warning);
+    }
+    return result;
 }
 
 bool Files::exists(const fs::path& path) {
@@ -227,8 +253,12 @@ FileResult Files::move(const fs::path& from, const fs::path& to) {
     if (ec) return FileResult::failure("Could not move " + quoted(from) + " to " + quoted(to) + ": " + ec.message());
     int err = syncFolder(folderOf(to));
     if (err == 0 && folderOf(from) != folderOf(to)) err = syncFolder(folderOf(from));
-    if (err != 0) return FileResult::failure(describe("Moved but could not sync the folder of", to, err));
-    return FileResult::success();
+    FileResult result = FileResult::success();
+    if (err != 0) {
+        result.warning = describe("Moved but could not sync the folder of", to, err);
+        Log::warning("Files: ", result.warning);
+    }
+    return result;
 }
 
 FileResult Files::createFolder(const fs::path& path) {
@@ -257,6 +287,78 @@ std::optional<std::vector<std::string>> Files::listFolder(const fs::path& path, 
     if (ec) return failRead<std::vector<std::string>>(error, describe("Could not list", path, ec));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string Files::temporaryName(std::string_view targetName) { return ::zelvar::temporaryName(targetName, 0); }
+
+bool Files::isOwnTemporary(std::string_view name) {
+    // "." target "." pid "-" counter "-" hex stamp "-" attempt suffix
+    if (!isTemporaryName(name)) return false;
+    std::string_view rest = name.substr(1, name.size() - 1 - kTemporarySuffix.size());
+    const auto takeField = [&](bool hex) {
+        std::size_t n = 0;
+        while (n < rest.size() && n < 20 &&
+               (std::isdigit(static_cast<unsigned char>(rest[rest.size() - 1 - n])) ||
+                (hex && std::isxdigit(static_cast<unsigned char>(rest[rest.size() - 1 - n])))))
+            ++n;
+        if (n == 0) return false;
+        rest.remove_suffix(n);
+        return true;
+    };
+    const auto takeChar = [&](char c) {
+        if (rest.empty() || rest.back() != c) return false;
+        rest.remove_suffix(1);
+        return true;
+    };
+    return takeField(false) && takeChar('-') && takeField(true) && takeChar('-') && takeField(false) &&
+           takeChar('-') && takeField(false) && takeChar('.') && !rest.empty();
+}
+
+std::optional<fs::path> Files::keepAside(const fs::path& path, std::string_view reason, std::string* error) {
+    if (!isFile(path)) return failRead<fs::path>(error, "Could not keep " + quoted(path) + " aside: it is not a file");
+    const std::string stem = path.stem().string();
+    const std::string extension = path.extension().string();
+    const std::string base = stem + ".damaged-" + stampNow();
+    for (int n = 1; n <= 100; ++n) {
+        fs::path aside = folderOf(path) / (base + (n == 1 ? "" : "-" + std::to_string(n)) + extension);
+        if (exists(aside)) continue;
+        // A hard link never replaces an existing file, so a name taken meanwhile is not lost.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                const int err = errno;
+                ::unlink(aside.c_str());
+                return failRead<fs::path>(error, describe("Could not keep aside", path, err));
+            }
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (auto moved = move(path, aside); !moved) {
+            return failRead<fs::path>(error, moved.error);
+        }
+        syncFolder(folderOf(path));
+        Log::warning("Files: kept the damaged file ", quoted(path), " aside as ", quoted(aside), ": ", reason);
+        return aside;
+    }
+    return failRead<fs::path>(error, "Could not keep " + quoted(path) + " aside: too many damaged copies");
+}
+
+int Files::removeStaleTemporaries(const fs::path& folder, std::chrono::seconds minimumAge) {
+    int removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    const auto now = fs::file_time_type::clock::now();
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || it->is_symlink(entryError)) continue;
+        const std::string name = it->path().filename().string();
+        if (!isOwnTemporary(name)) continue;
+        const auto changed = it->last_write_time(entryError);
+        if (entryError || now - changed < minimumAge) continue;
+        if (fs::remove(it->path(), entryError)) {
+            ++removed;
+            Log::info("Files: removed the stale temporary ", quoted(it->path()));
+        }
+    }
+    return removed;
 }
 
 } // namespace zelvar

@@ -311,6 +311,11 @@ struct Printer {
 
 bool JsonRecord::parse(std::string_view text, Json& out, std::string& error) {
     try {
+        // The parser takes a NUL for the end of the text, so "{...}\0garbage" would pass whole.
+        if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+            error = "a NUL byte at byte " + std::to_string(nul + 1) + " (text after the value or a damaged file)";
+            return false;
+        }
         if (!checkDepth(text, error)) return false;
         out = Json::parse(text.begin(), text.end());
         return true;

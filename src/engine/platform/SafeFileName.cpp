@@ -13,6 +13,10 @@ bool refuse(std::string* reason, std::string text) {
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
+/// Embeddings, overrides and isolates reorder the text around them, so a name could show as
+/// something else than it is ("evil\u202Eblud.build" reads "evildliub.build").
+bool isBidiControl(char32_t c) { return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069); }
+
 bool isBlank(char32_t c) {
     return c == ' ' || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200b) || c == 0x202f ||
            c == 0x205f || c == 0x3000 || c == 0xfeff;
@@ -26,7 +30,9 @@ bool isReservedDeviceName(std::string_view name) {
     while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
     std::string upper;
     for (char c : stem) upper += asciiUpper(c);
-    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+        upper == "CONOUT$")
+        return true;
     if (upper.size() < 4) return false;
     const std::string_view head = std::string_view(upper).substr(0, 3);
     if (head != "COM" && head != "LPT") return false;
@@ -46,6 +52,7 @@ bool SafeFileName::check(std::string_view name, std::string* reason) {
     bool allBlank = true;
     for (char32_t c : *codePoints) {
         if (isControl(c)) return refuse(reason, "The name contains a control character.");
+        if (isBidiControl(c)) return refuse(reason, "The name contains a text-direction character.");
         if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
             c == '|')
             return refuse(reason, std::string("The name must not contain ") + static_cast<char>(c) + ".");

@@ -8,6 +8,13 @@
 
 namespace zelvar {
 
+/// What a decode accepts: PNG only, no larger than this.
+struct ImageDecodeLimits {
+    size_t maxBytes = 64u << 20;
+    int maxWidth = 8192;
+    int maxHeight = 8192;
+};
+
 /// A picture of RGBA8 pixels on the CPU. Row 0 is the bottom row, as in textures and frame
 /// read-backs; PNG files store the top row first, which load and save take care of.
 class Image {
@@ -39,10 +46,20 @@ public:
     std::vector<uint8_t> encodePng() const;
     /// Writes a PNG file; false (with a log line) on failure.
     bool savePng(const std::string& path) const;
-    /// Decodes PNG (or any format stb reads) bytes into RGBA8; nullopt when they are not a picture.
-    static std::optional<Image> decode(const uint8_t* bytes, size_t size);
-    static std::optional<Image> decode(const std::vector<uint8_t>& bytes) { return decode(bytes.data(), bytes.size()); }
-    static std::optional<Image> loadPng(const std::string& path);
+    using DecodeLimits = ImageDecodeLimits;
+    /// Saved-design thumbnails are 256 x 256; a little room for pictures made by hand.
+    static constexpr DecodeLimits kThumbnailLimits{4u << 20, 1024, 1024};
+
+    /// Decodes PNG bytes into RGBA8 with a decoder made for untrusted input. Any other format,
+    /// damaged data or a picture beyond `limits` gives nullopt and, when given, `error`.
+    static std::optional<Image> decode(const uint8_t* bytes, size_t size, const DecodeLimits& limits = {},
+                                       std::string* error = nullptr);
+    static std::optional<Image> decode(const std::vector<uint8_t>& bytes, const DecodeLimits& limits = {},
+                                       std::string* error = nullptr) {
+        return decode(bytes.data(), bytes.size(), limits, error);
+    }
+    static std::optional<Image> loadPng(const std::string& path, const DecodeLimits& limits = {},
+                                        std::string* error = nullptr);
 
     static uint8_t toByte(float channel);
 

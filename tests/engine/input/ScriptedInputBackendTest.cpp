@@ -156,6 +156,11 @@ TEST(ScriptedInput, BadScriptsAreReportedWithFileAndEvent) {
         {R"([7])", {"event 0", "must be an object"}},
         {R"({"events": {}})", {"s.json", "array"}},
         {R"({"evnts": []})", {"s.json", "unknown member 'evnts'"}},
+        // Numbers the parser cannot hold, or a float cannot, end in a message, not an abort.
+        {R"([{"frame": 2, "type": "wheel", "dy": 1e400}])", {"s.json", "not valid JSON", "number overflow"}},
+        {R"([{"time": -1e400, "type": "keyUp", "key": "A"}])", {"s.json", "not valid JSON"}},
+        {R"([{"frame": 2, "type": "wheel", "dy": 1e300}])", {"event 0", "'dy' is too large"}},
+        {R"([{"frame": 18446744073709551615, "type": "keyUp", "key": "A"}])", {"event 0", "'frame'"}},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -165,6 +170,11 @@ TEST(ScriptedInput, BadScriptsAreReportedWithFileAndEvent) {
     }
 
     std::string error;
+    // A valid script followed by a NUL and more text is no script.
+    const std::string trailing = std::string(R"([{"frame": 0, "type": "keyDown", "key": "A"}])") + '\0' + "junk";
+    EXPECT_FALSE(ScriptedInputBackend::parse(trailing, "s.json", error));
+    EXPECT_NE(error.find("NUL byte at byte 46"), std::string::npos) << error;
+
     EXPECT_FALSE(ScriptedInputBackend::load("/nonexistent/zelvar/script.json", error));
     EXPECT_NE(error.find("/nonexistent/zelvar/script.json: cannot read"), std::string::npos) << error;
 
@@ -195,6 +205,8 @@ TEST(ScriptedInput, GameRunsScriptsFromTheCommandLine) {
     EXPECT_EQ(run(R"([{"frame": 1, "type": "keyDown", "key": "W"}])", out), 0) << out;
     EXPECT_EQ(run(R"([{"frame": 1, "type": "keyDown", "key": "W"}, {"frame": 2, "type": "jump"}])", out), 1);
     EXPECT_NE(out.find("s.json: event 1 (jump): unknown event type 'jump'"), std::string::npos) << out;
+    EXPECT_EQ(run(R"([{"frame": 1, "type": "wheel", "dy": 1e400}])", out), 1) << "an error exit, not an abort";
+    EXPECT_NE(out.find("number overflow"), std::string::npos) << out;
     fs::remove_all(dir);
 }
 #endif

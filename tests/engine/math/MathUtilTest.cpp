@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 
 using namespace zelvar;
 
@@ -24,6 +26,22 @@ TEST(MathUtil, RoundsHalvesToEven) {
             EXPECT_EQ(MathUtil::roundToInt(c.in), static_cast<int>(c.out));
         }
     }
+}
+
+// Figures shown to the player come from floats that may be huge or not numbers at all; the
+// conversion is held to the integer's range instead of being undefined.
+TEST(MathUtil, RoundingToAnIntegerSaturates) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float in;
+        int out;
+    } ints[] = {{1e10f, INT32_MAX}, {-1e10f, INT32_MIN}, {3.4e38f, INT32_MAX}, {inf, INT32_MAX},
+                {-inf, INT32_MIN},  {std::nanf(""), 0},  {2147483520.0f, 2147483520}};
+    for (const auto& c : ints) EXPECT_EQ(MathUtil::roundToInt(c.in), c.out) << c.in;
+    EXPECT_EQ(MathUtil::roundToLong(3.4e38), 9007199254740992LL);
+    EXPECT_EQ(MathUtil::roundToLong(-inf), -9007199254740992LL);
+    EXPECT_EQ(MathUtil::roundToLong(std::nan("")), 0);
+    EXPECT_EQ(MathUtil::roundToLong(-12345678.5), -12345678);
 }
 
 TEST(MathUtil, DeltaAngleTakesTheShortWay) {

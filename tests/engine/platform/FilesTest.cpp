@@ -1,6 +1,7 @@
 #include "engine/platform/Files.h"
 
 #include "engine/platform/TestFolder.h"
+#include "engine/platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 
 using namespace zelvar;
@@ -171,4 +174,96 @@ TEST(Files, MoveAcrossFileSystems) {
     EXPECT_FALSE(Files::exists(source));
     EXPECT_EQ(Files::readText(folder / "design.build"), "moved content");
     fs::remove_all(pattern);
+}
+
+TEST(Files, KeepAsideMovesADamagedFileUnderANameThatSaysSo) {
+    TestFolder dir;
+    plainWrite(dir / "Persistent.build", "first");
+    auto aside = Files::keepAside(dir / "Persistent.build", "not JSON");
+    ASSERT_TRUE(aside);
+    EXPECT_FALSE(fs::exists(dir / "Persistent.build"));
+    EXPECT_EQ(aside->parent_path(), dir.path());
+    const std::string name = aside->filename().string();
+    EXPECT_TRUE(name.starts_with("Persistent.damaged-20")) << name;
+    EXPECT_TRUE(name.ends_with(".build")) << name;
+    EXPECT_EQ(*Files::readText(*aside), "first");
+
+    // A second one in the same second takes another name; the first stays.
+    plainWrite(dir / "Persistent.build", "second");
+    auto again = Files::keepAside(dir / "Persistent.build", "not JSON");
+    ASSERT_TRUE(again);
+    EXPECT_NE(*again, *aside);
+    EXPECT_EQ(*Files::readText(*aside), "first");
+    EXPECT_EQ(*Files::readText(*again), "second");
+
+    std::string error;
+    EXPECT_FALSE(Files::keepAside(dir / "Persistent.build", "gone", &error));
+    EXPECT_NE(error.find("Persistent.build"), std::string::npos) << error;
+}
+
+TEST(Files, StaleTemporariesOfKilledWritersAreRemovedAndNothingElse) {
+    TestFolder dir;
+    fs::create_directories(dir / "Rockets" / "Saves");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    const auto make = [&](const fs::path& path, bool stale) {
+        plainWrite(path, "x");
+        if (stale) fs::last_write_time(path, old);
+        return path;
+    };
+    const fs::path ours = make(dir / "Rockets" / "Saves" / Files::temporaryName("Moon Hopper.build"), true);
+    const fs::path oursAtTop = make(dir / Files::temporaryName("World.info"), true);
+    const fs::path fresh = make(dir / "Rockets" / Files::temporaryName("Persistent.build"), false);
+    const fs::path foreign = make(dir / ".notes.zvtmp", true);          // not our pattern
+    const fs::path lookalike = make(dir / ".a.1-2-zz-3.zvtmp", true);   // "zz" is no hex stamp
+    const fs::path design = make(dir / "Rockets" / "Saves" / "Moon Hopper.build", true);
+    EXPECT_TRUE(Files::isOwnTemporary(ours.filename().string()));
+
+    EXPECT_EQ(Files::removeStaleTemporaries(dir.path()), 2);
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_FALSE(fs::exists(oursAtTop));
+    for (const auto& kept : {fresh, foreign, lookalike, design}) EXPECT_TRUE(fs::exists(kept)) << kept;
+}
+
+TEST(Files, TemporaryNamesNeverSplitACharacter) {
+    // 179 one-byte letters, then two-byte ones: a cut at byte 180 would fall inside the first.
+    std::string target(179, 'a');
+    for (int i = 0; i < 20; ++i) target += "\xC3\xA9"; // é
+    target += ".build";
+    const std::string name = Files::temporaryName(target);
+    EXPECT_TRUE(Utf8::isValid(name)) << name;
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(Files::isOwnTemporary(name)) << name;
+    TestFolder dir;
+    EXPECT_TRUE(Files::writeTextAtomic(dir / target, "ok"));
+    EXPECT_EQ(allEntries(dir.path()), std::vector<std::string>{target});
+}
+
+TEST(Files, AReplacedFileKeepsItsPermissions) {
+    TestFolder dir;
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444)}) {
+        const fs::path path = dir / "SettingsProfile.txt";
+        plainWrite(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(Files::writeTextAtomic(path, "new"));
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(*Files::readText(path), "new");
+        fs::remove(path);
+    }
+}
+
+TEST(Files, AFolderThatCannotBeSyncedIsAWarningOfASuccessfulWrite) {
+    TestFolder dir;
+    plainWrite(dir / "a.build", "old");
+    Files::folderSyncForTests = [](const fs::path&) { return EIO; };
+    const FileResult written = Files::writeTextAtomic(dir / "a.build", "new");
+    const FileResult moved = Files::move(dir / "a.build", dir / "b.build");
+    Files::folderSyncForTests = nullptr;
+    EXPECT_TRUE(written.ok) << written.error;
+    EXPECT_NE(written.warning.find("sync"), std::string::npos) << written.warning;
+    EXPECT_TRUE(moved.ok) << moved.error;
+    EXPECT_FALSE(moved.warning.empty());
+    EXPECT_EQ(*Files::readText(dir / "b.build"), "new");
+    EXPECT_TRUE(Files::writeTextAtomic(dir / "b.build", "again").warning.empty());
 }

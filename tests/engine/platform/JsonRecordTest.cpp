@@ -452,7 +452,8 @@ TEST(JsonRecord, DamagedTextsFailWithAMessage) {
         {"{\"text\": \"a\xC0\xAF\"}", "UTF-8"},
         {"{\"text\": \"\xED\xA0\x80\"}", "UTF-8"},
         {"\xFE\xFF{}", "syntax error"},
-        {std::string("{\"text\": \"a\0b\"}", 15), "control character"},
+        {std::string("{\"text\": \"a\0b\"}", 15), "a NUL byte at byte 12"},
+        {std::string("{\"number\": 1}\0trailing garbage", 30), "a NUL byte at byte 14"},
         {R"({"text": "\ud800"})", "surrogate"},
     };
     for (const auto& c : cases) {

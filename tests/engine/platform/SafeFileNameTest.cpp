@@ -38,6 +38,17 @@ TEST(SafeFileName, Table) {
         {"com1", false},
         {"LPT9.build", false},
         {"CON .txt", false},
+        {"CONIN$", false},
+        {"conout$.build", false},
+        {"Conin$ ", false},
+        {"CONIN", true},
+        {"CONOUT$x", true},
+        // Text-direction controls make a name show as something it is not.
+        {"evil\xE2\x80\xAE" "dliub", false}, // U+202E right-to-left override
+        {"a\xE2\x80\xAA" "b", false},        // U+202A embedding
+        {"a\xE2\x81\xA6" "b", false},        // U+2066 isolate
+        {"a\xE2\x81\xA9" "b", false},        // U+2069 pop isolate
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", true}, // Hebrew letters are fine
         {std::string(300, 'r'), false},
         {std::string(201, 'r'), false},
         {"tab\there", false},
@@ -82,6 +93,8 @@ TEST(SafeFileName, ReasonsSayWhatIsWrong) {
         {"x.", "dot"},
         {"\xFF", "not valid text"},
         {"a\x01", "control"},
+        {"CONOUT$", "reserved"},
+        {"a\xE2\x80\xAE" "b", "text-direction"},
     };
     for (const auto& [name, fragment] : cases) {
         std::string reason;

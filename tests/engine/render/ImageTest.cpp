@@ -96,3 +96,46 @@ TEST(ImageTest, PixelsOutsideReadClearAndIgnoreWrites) {
 }
 
 } // namespace
+
+// Thumbnails come from a folder anyone can write to: only PNG is decoded, within limits.
+TEST(ImageTest, OnlyPngWithinTheLimitsIsDecoded) {
+    const auto bytes = [](std::string_view head, std::size_t zeros = 0) {
+        std::vector<uint8_t> out(head.begin(), head.end());
+        out.resize(out.size() + zeros, 0x40);
+        return out;
+    };
+    // Small, well-formed pictures of other formats that a decoder of every format would read.
+    std::vector<uint8_t> bmp = bytes(std::string_view("BM\x46\0\0\0\0\0\0\0\x36\0\0\0" // file header
+                                                      "\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0\0\0\0\0"
+                                                      "\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0",
+                                                      54),
+                                     16);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> data;
+    } others[] = {
+        {"BMP", bmp},
+        {"PNM", bytes("P6\n2 2\n255\n", 12)},
+        {"16-bit PNM", bytes("P6\n2 2\n65535\n", 24)},
+        {"TGA 65535 x 65535", bytes(std::string_view("\0\0\x02\0\0\0\0\0\0\0\0\0\xff\xff\xff\xff\x20\0", 18), 53)},
+        {"HDR", bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n", 4)},
+        {"GIF", bytes(std::string_view("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 35))},
+        {"JPEG", bytes("\xff\xd8\xff\xe0\0\x10JFIF\0", 40)},
+    };
+    for (const auto& c : others) {
+        std::string error;
+        EXPECT_FALSE(Image::decode(c.data, Image::kThumbnailLimits, &error)) << c.what;
+        EXPECT_NE(error.find("not a PNG"), std::string::npos) << c.what << ": " << error;
+    }
+
+    // A real PNG larger than a thumbnail may be: refused as a thumbnail, read as a picture.
+    const std::vector<uint8_t> wide = Image(2000, 2).encodePng();
+    std::string error;
+    EXPECT_FALSE(Image::decode(wide, Image::kThumbnailLimits, &error));
+    EXPECT_NE(error.find("2000 x 2"), std::string::npos) << error;
+    EXPECT_TRUE(Image::decode(wide));
+    const std::vector<uint8_t> thumb = pattern(256, 256).encodePng();
+    EXPECT_TRUE(Image::decode(thumb, Image::kThumbnailLimits));
+    EXPECT_FALSE(Image::decode(thumb, Image::DecodeLimits{thumb.size() - 1, 1024, 1024}, &error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+}
