@@ -99,6 +99,16 @@ private:
     zelvar::Vec3 fixSeen_;
     void readFix();
     void writeFix(zelvar::DVec3 v);
+    /// Which parts meet the flow first, from the last exposure rays: the answer changes slowly,
+    /// so the rays are cast again only when the flow turns, the parts change, or every few steps.
+    struct Exposure {
+        zelvar::SceneObject* part = nullptr;
+        bool exposed = false;
+        zelvar::Vec3 normal; ///< of the surface hit, in the part's axes
+    };
+    std::vector<Exposure> exposure_;
+    zelvar::Vec3 exposureFlow_; ///< flow direction in the craft's axes when last cast
+    int exposureAge_ = 0;
     /// An invalid mass (zero or not finite) is reported once per craft, not every frame.
     bool massWarned_ = false;
 };

@@ -73,27 +73,46 @@ void PartGravity::RocketFluidDynamics() {
         thread_local std::vector<char> found;
         parts.clear();
         vabs.clear();
-        origins.clear();
         for (SceneObject* part : craft->children())
             if (VABMode* v = part->getComponent<VABMode>()) {
                 parts.push_back(part);
                 vabs.push_back(v);
-                origins.push_back(part->position() + vhat * 10.0f);
             }
-        directions.assign(parts.size(), -vhat);
-        if (auto* world = scene()->findExtension<zelvar::PhysicsWorld>())
-            world->raycastBatch(origins, directions, 10.0f, mask, hits, found);
-        else
-            found.assign(parts.size(), 0);
+        // The first surface along the flow is the same from step to step unless the flow turns
+        // relative to the craft (more than 2 degrees) or the parts change; a fresh look every
+        // tenth step catches what moves on the craft (legs, fairings).
+        const Vec3 flowHere = craft->inverseTransformDirection(vhat);
+        bool recast = exposure_.size() != parts.size() || ++exposureAge_ >= 10 ||
+                      Vec3::dot(flowHere, exposureFlow_) < 0.99939f;
+        for (std::size_t i = 0; !recast && i < parts.size(); ++i) recast = exposure_[i].part != parts[i];
+        if (recast) {
+            exposureAge_ = 0;
+            exposureFlow_ = flowHere;
+            origins.clear();
+            for (SceneObject* part : parts) origins.push_back(part->position() + vhat * 10.0f);
+            directions.assign(parts.size(), -vhat);
+            if (auto* world = scene()->findExtension<zelvar::PhysicsWorld>())
+                world->raycastBatch(origins, directions, 10.0f, mask, hits, found);
+            else
+                found.assign(parts.size(), 0);
+            exposure_.assign(parts.size(), Exposure{});
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                exposure_[i].part = parts[i];
+                const zelvar::RaycastHit& hit = hits.empty() ? zelvar::RaycastHit{} : hits[i];
+                if (found[i] && hit.object && hit.object->parent() == parts[i]) {
+                    exposure_[i].exposed = true;
+                    exposure_[i].normal = parts[i]->inverseTransformDirection(hit.normal);
+                }
+            }
+        }
         for (std::size_t i = 0; i < parts.size(); ++i) {
             SceneObject* part = parts[i];
             VABMode* v = vabs[i];
             Vec3 n;
             bool exposed = false;
-            const zelvar::RaycastHit& hit = hits.empty() ? zelvar::RaycastHit{} : hits[i];
-            if (found[i] && hit.object && hit.object->parent() == part) {
+            if (exposure_[i].exposed) {
                 exposed = true;
-                n = hit.normal;
+                n = part->transformDirection(exposure_[i].normal);
             } else if (const Parachute* chute = Parachute::openCanopies > 0 ? part->getComponent<Parachute>() : nullptr;
                        chute && chute->canopyOut()) {
                 // An open canopy rides on its lines above the craft's wake and meets the flow head on.
