@@ -17,6 +17,8 @@
 #include "shell/MenuData.h"
 #include "shell/ScreenFade.h"
 #include "shell/SettingsManager.h"
+#include "flightui/FlightReport.h"
+#include "flightui/TelemetryRecorder.h"
 #include "shell/TemplateWindow.h"
 #include "shell/TranslationManager.h"
 
@@ -164,6 +166,18 @@ SceneObject* pauseMenu(SceneObject* parent, CallScene* controller, const std::st
             if (!c) return;
             c->Pause();
             c->LoadScene("RocketAssembly");
+        });
+    }
+    // Back in the building after a flight, its report is a tap away.
+    if (sceneName == "RocketAssembly" && !TelemetryRecorder::lastFlight.empty()) {
+        ui::Button* report = button(panel->object(), "FlightReport", "Flight report", kSecondary);
+        rt(report)->place({0.5f, 1.0f}, {0, -304}, {300, 64});
+        rt(menu)->place({0.5f, 1.0f}, {0, -386}, {300, 64});
+        rt(panel)->sizeDelta = {420, 480};
+        report->onClick.addListener([c] {
+            if (!c) return;
+            c->Pause();
+            FlightReport::Open(*c->object()->scene());
         });
     }
     root->setActive(false);

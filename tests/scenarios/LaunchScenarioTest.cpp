@@ -6,6 +6,7 @@
 #include "flight/RocketManagement.h"
 #include "flight/Universe.h"
 #include "flight/gravity.h"
+#include "flightui/TelemetryRecorder.h"
 
 namespace {
 
@@ -104,6 +105,48 @@ TEST_P(LaunchFromTheBuilding, DroppedFrom2KilometresTheRocketCrashesAndTheMissio
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, LaunchFromTheBuilding, ::testing::Values(PointerKind::Finger, PointerKind::Mouse),
+                         pointerName);
+
+} // namespace
+
+namespace {
+
+class ReportInTheBuilding : public BuildingPlayer {
+protected:
+    void TearDown() override {
+        ZelvarG::TelemetryRecorder::lastFlight.clear();
+        BuildingPlayer::TearDown();
+    }
+};
+
+// Back in the building after a flight, the pause menu opens that flight's report; before any
+// flight it offers none.
+TEST_P(ReportInTheBuilding, ThePauseMenuOpensTheLastFlightsReport) {
+    openBuilding();
+    closeWindows();
+    tap("PauseButton");
+    hold(0.5f);
+    EXPECT_FALSE(scene->find("FlightReport")) << "no flight yet, no report";
+    tap("Resume");
+    hold(0.5f);
+
+    for (int i = 0; i < 50; ++i) {
+        ZelvarG::TelemetryRecorder::Row r;
+        r.time = 0.1 * i;
+        r.altitude = 10.0f * float(i);
+        r.speed = 3.0f * float(i);
+        ZelvarG::TelemetryRecorder::lastFlight.push_back(r);
+    }
+    openBuilding();
+    closeWindows();
+    tap("PauseButton");
+    hold(0.5f);
+    tap("FlightReport");
+    hold(0.5f);
+    EXPECT_TRUE(scene->find("FlightReportCanvas")) << "the report of the last flight is open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, ReportInTheBuilding, ::testing::Values(PointerKind::Finger, PointerKind::Mouse),
                          pointerName);
 
 } // namespace
