@@ -50,6 +50,27 @@ int buttonFromSdl(Uint8 b) {
     }
 }
 
+// A gamepad's buttons press the keys of the same actions, so every screen that answers to the
+// keyboard answers to them: A stages (Space), B holds prograde (T), X cuts the throttle, Y the
+// map (M), the shoulders raise and lower the throttle (left Shift and Control), the pad's up and
+// down warp ("." and ","), its left and right roll (Q, E), Start pauses (Escape).
+KeyCode keyFromGamepadButton(Uint8 b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return KeyCode::Space;
+    case SDL_CONTROLLER_BUTTON_B: return KeyCode::T;
+    case SDL_CONTROLLER_BUTTON_X: return KeyCode::X;
+    case SDL_CONTROLLER_BUTTON_Y: return KeyCode::M;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::LeftShift;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::LeftControl;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::Period;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::Comma;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::Q;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::E;
+    case SDL_CONTROLLER_BUTTON_START: return KeyCode::Escape;
+    default: return KeyCode::None;
+    }
+}
+
 int stickFromSdl(Uint8 axis) {
     switch (axis) {
     case SDL_CONTROLLER_AXIS_LEFTX: return int(GamepadAxis::LeftX);
@@ -205,6 +226,15 @@ void SdlInputBackend::handleEvent(const SDL_Event& ev) {
         SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.handle));
         controllers_.erase(it);
         for (int a = 0; a < int(GamepadAxis::Count); ++a) controllerAxisChanged(a);
+        return;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const KeyCode k = keyFromGamepadButton(ev.cbutton.button);
+        if (k == KeyCode::None) return;
+        e.type = ev.type == SDL_CONTROLLERBUTTONDOWN ? T::KeyDown : T::KeyUp;
+        e.key = k;
+        Input::queueEvent(e);
         return;
     }
     case SDL_CONTROLLERAXISMOTION: {

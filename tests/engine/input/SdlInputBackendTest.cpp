@@ -139,3 +139,34 @@ TEST_F(SdlInputTest, KeysTextAndFocus) {
     EXPECT_TRUE(Input::getKeyUp(KeyCode::W));
     EXPECT_FALSE(Input::anyKey()) << "no key stays stuck after the window loses focus";
 }
+
+TEST_F(SdlInputTest, GamepadButtonsPressTheKeysOfTheSameActions) {
+    const struct {
+        Uint8 button;
+        KeyCode key;
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, KeyCode::Space},          {SDL_CONTROLLER_BUTTON_B, KeyCode::T},
+                 {SDL_CONTROLLER_BUTTON_Y, KeyCode::M},              {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::LeftShift},
+                 {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyCode::LeftControl}, {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::Period},
+                 {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::Comma},  {SDL_CONTROLLER_BUTTON_START, KeyCode::Escape}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.button));
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = c.button;
+        sdl.handleEvent(e);
+        step();
+        EXPECT_TRUE(Input::getKeyDown(c.key));
+        e.type = SDL_CONTROLLERBUTTONUP;
+        sdl.handleEvent(e);
+        step();
+        EXPECT_TRUE(Input::getKeyUp(c.key));
+        EXPECT_FALSE(Input::getKey(c.key));
+    }
+    // A button that means nothing here presses nothing.
+    SDL_Event guide{};
+    guide.type = SDL_CONTROLLERBUTTONDOWN;
+    guide.cbutton.button = SDL_CONTROLLER_BUTTON_GUIDE;
+    sdl.handleEvent(guide);
+    step();
+    EXPECT_FALSE(Input::anyKey());
+}
