@@ -254,6 +254,7 @@ StageAnalysis::Result StageAnalysis::Analyse(std::vector<Part> parts, float g, f
             }
             if (first) {
                 stage.thrust = float(force);
+                stage.massFlow = float(flow);
                 stage.thrustToWeight = mass > 0.0f && g > 0.0f ? float(force / (double(mass) * g)) : 0.0f;
                 first = false;
             }
@@ -280,6 +281,32 @@ StageAnalysis::Result StageAnalysis::Analyse(std::vector<Part> parts, float g, f
         result.stages.push_back(std::move(stage));
     }
     return result;
+}
+
+StageAnalysis::Propulsion StageAnalysis::CurrentPropulsion(std::vector<Part> parts, float throttle) {
+    bool running = false;
+    for (const Part& p : parts) running = running || (p.engine && p.running);
+    if (running) {
+        // A press below everything that fires nothing: the burn after it is what the running
+        // engines give.
+        Part idle;
+        idle.id = -1;
+        idle.stageable = true;
+        idle.pos = {0, -1.0e6f, 0};
+        parts.push_back(idle);
+    }
+    const Result r = Analyse(std::move(parts), 9.81f, throttle);
+    for (const Stage& s : r.stages) {
+        if (running || s.thrust > 0.0f) return {s.thrust, s.massFlow};
+    }
+    return {};
+}
+
+float StageAnalysis::BurnTime(float deltaV, float mass, const Propulsion& p) {
+    if (p.thrust <= 0.0f || p.massFlow <= 0.0f || mass <= 0.0f) return INFINITY;
+    const double ve = double(p.thrust) / p.massFlow;
+    const double used = double(mass) * (1.0 - std::exp(-double(deltaV) / ve));
+    return float(used / p.massFlow);
 }
 
 } // namespace ZelvarG

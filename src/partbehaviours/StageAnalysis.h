@@ -76,6 +76,8 @@ public:
         float thrustToWeight = 0.0f;
         /// At full rate until the propellant is gone [s].
         float burnTime = 0.0f;
+        /// Propellant use at the start of the burn [kg/s].
+        float massFlow = 0.0f;
     };
 
     struct Result {
@@ -84,6 +86,18 @@ public:
         /// Mass before the first press [kg].
         float startMass = 0.0f;
     };
+
+    /// What the craft's engines give now: the running engines that reach propellant, or when
+    /// none runs, those the next press lights, at full throttle.
+    struct Propulsion {
+        /// Axial thrust [N] and propellant use [kg/s].
+        float thrust = 0.0f;
+        float massFlow = 0.0f;
+    };
+    static Propulsion CurrentPropulsion(std::vector<Part> parts, float throttle = 0.1f);
+    /// Time to gain `deltaV` [m/s] from `mass` [kg] with that propulsion [s]; infinite without
+    /// thrust or when the burn would use more than the whole mass.
+    static float BurnTime(float deltaV, float mass, const Propulsion& p);
 
     /// The parts of a construction or a craft (its direct children that carry a part
     /// component), with the flight's flow neighbours worked out from the attachments.
