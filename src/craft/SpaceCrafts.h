@@ -1,9 +1,11 @@
 #pragma once
+#include "craft/ManeuverNode.h"
 #include "craft/OrbitalElements.h"
 #include "engine/math/Vec3.h"
 #include "engine/platform/JsonRecord.h"
 
 #include <string>
+#include <vector>
 
 namespace ZelvarG {
 
@@ -30,8 +32,10 @@ struct SpaceCrafts {
     zelvar::Vec3 rotation;
     /// World position relative to the nearest planet, world axes [m].
     zelvar::Vec3 position;
+    /// Planned burns, in time order; absent from older files.
+    std::vector<ManeuverNode> maneuverNodes;
 
-    ZELVAR_FIELDS(id, buildName, mass, trajectory_elements, state, velocity, rotation, position)
+    ZELVAR_FIELDS(id, buildName, mass, trajectory_elements, state, velocity, rotation, position, maneuverNodes)
 };
 
 } // namespace ZelvarG
