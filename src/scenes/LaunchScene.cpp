@@ -31,6 +31,7 @@
 #include "partbehaviours/ActivatePart.h"
 #include "partbehaviours/FluidSystem.h"
 #include "scenes/FlightHud.h"
+#include "scenes/ManeuverPlannerUi.h"
 #include "scenes/SettingsWindow.h"
 #include "scenes/ShellUi.h"
 #include "shell/CallScene.h"
@@ -174,6 +175,7 @@ void buildLaunchScene(Scene& scene) {
     mapPlanets->setActive(false);
     buildFlightCameras(scene);
     buildFlightHud(scene, canvas);
+    buildManeuverPlanner(scene, canvas);
     buildSettingsWindow(scene, canvas);
     buildSettingsManager(scene);
     buildSceneShell(scene, canvas, "Launch");
