@@ -188,10 +188,19 @@ void ManeuverPlanner::update() {
     }
     if (selected >= plan->nodes.size()) selected = plan->nodes.size() - 1;
     const ManeuverNode& n = plan->nodes[selected];
-    DVec3 rn, vn;
-    TrajectoryPrediction::propagate(bodies_[std::size_t(body)].mu, r, v, std::max(0.0, double(n.timeToNode)), rn, vn);
-    const DVec3 burn = TrajectoryPrediction::burnVector(rn, vn, n.prograde, n.normal, n.radial);
-    patches_ = prediction.predict(body, rn, vn + burn, std::max(0.0, double(n.timeToNode)), horizon);
+    // Earlier nodes of a chain burn first; between nodes the craft is taken to stay with the
+    // body it is with now.
+    DVec3 rn = r, vn = v, burn;
+    double t = 0;
+    for (std::size_t k = 0; k <= selected; ++k) {
+        const ManeuverNode& m = plan->nodes[k];
+        const double at = std::max(t, double(m.timeToNode));
+        TrajectoryPrediction::propagate(bodies_[std::size_t(body)].mu, rn, vn, at - t, rn, vn);
+        burn = TrajectoryPrediction::burnVector(rn, vn, m.prograde, m.normal, m.radial);
+        if (k < selected) vn += burn;
+        t = at;
+    }
+    patches_ = prediction.predict(body, rn, vn + burn, t, horizon);
     draw(prediction);
 
     if (!readout) return;

@@ -109,6 +109,17 @@ TEST_P(PlanTransfer, AHohmannNodeFoundWithTheButtonsMeetsTheMoon) {
     auto* line = scene->find("PlannedPath2")->getComponent<zelvar::LineRenderer>();
     EXPECT_GT(line->positionCount(), 10) << "the path around the Moon is drawn";
 
+    // A second node, empty for now, chains on: seen from it the path is the transfer already.
+    tap("AddNode");
+    frames(2);
+    ASSERT_EQ(plan->nodes.size(), 2u);
+    EXPECT_EQ(planner->selected, 1u);
+    EXPECT_GT(plan->nodes[1].timeToNode, plan->nodes[0].timeToNode);
+    EXPECT_TRUE(meets()) << "the first burn is part of the second node's prediction";
+    tap("NextNode");
+    frames(2);
+    EXPECT_EQ(planner->selected, 0u);
+
     for (int i = 0; i < 14; ++i) {
         InputEvent w;
         w.type = InputEvent::Type::Wheel;
