@@ -2,6 +2,7 @@
 
 #include "assembly/VABMode.h"
 #include "craft/RocketSave.h"
+#include "flight/ManeuverPlan.h"
 #include "craft/Utility.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -43,6 +44,7 @@ SpaceCrafts SpaceCraftUtility::SpaceCraftToData(SceneObject& sc) {
     SpaceCrafts out;
     out.buildName = sc.name;
     out.rotation = sc.eulerAngles();
+    if (const auto* plan = sc.getComponent<ManeuverPlan>()) out.maneuverNodes = plan->nodes;
     PartGravity* body = sc.getComponent<PartGravity>();
     if (!body) {
         out.position = sc.position();

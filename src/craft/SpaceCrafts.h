@@ -1,9 +1,11 @@
 #pragma once
+#include "craft/ManeuverNode.h"
 #include "craft/OrbitalElements.h"
 #include "engine/math/Vec3.h"
 #include "engine/platform/JsonRecord.h"
 
 #include <string>
+#include <vector>
 
 namespace ZelvarG {
 
@@ -33,8 +35,11 @@ struct SpaceCrafts {
     /// World time at which position and velocity were taken [s]; negative (a file written before
     /// worlds kept time) means "now" when the world is opened.
     double parkedAt = -1.0;
+    /// Planned burns, in time order; absent from older files.
+    std::vector<ManeuverNode> maneuverNodes;
 
-    ZELVAR_FIELDS(id, buildName, mass, trajectory_elements, state, velocity, rotation, position, parkedAt)
+    ZELVAR_FIELDS(id, buildName, mass, trajectory_elements, state, velocity, rotation, position, parkedAt,
+                  maneuverNodes)
 };
 
 } // namespace ZelvarG

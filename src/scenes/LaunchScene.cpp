@@ -32,6 +32,7 @@
 #include "partbehaviours/FluidSystem.h"
 #include "scenes/CraftListUi.h"
 #include "scenes/FlightHud.h"
+#include "scenes/ManeuverPlannerUi.h"
 #include "scenes/SettingsWindow.h"
 #include "scenes/ShellUi.h"
 #include "shell/CallScene.h"
@@ -176,6 +177,7 @@ void buildLaunchScene(Scene& scene) {
     buildFlightCameras(scene);
     buildFlightHud(scene, canvas);
     buildCraftList(scene, canvas);
+    buildManeuverPlanner(scene, canvas);
     buildSettingsWindow(scene, canvas);
     buildSettingsManager(scene);
     buildSceneShell(scene, canvas, "Launch");

@@ -25,6 +25,7 @@
 #include "scenes/PaletteUi.h"
 #include "scenes/PartSettingsUi.h"
 #include "scenes/SettingsWindow.h"
+#include "scenes/StagePanelUi.h"
 #include "scenes/ShellUi.h"
 #include "scenes/UiBuild.h"
 #include "shell/CallScene.h"
@@ -211,6 +212,7 @@ SceneObject* buildAssemblyInterface(Scene& scene, RAUCore& core, BlueVAB& blue) 
     buildCameraControls(canvas, scene, blue);
     buildHistoryControls(canvas, scene);
     buildAssemblyTools(scene, canvas, core);
+    buildStagePanel(canvas);
 
     // Windows last, so they draw over the rest of the interface.
     buildSavedBuildBrowser(scene, canvas);

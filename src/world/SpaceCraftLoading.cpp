@@ -2,6 +2,7 @@
 
 #include "assembly/PartCatalogue.h"
 #include "assembly/PartsList.h"
+#include "flight/ManeuverPlan.h"
 #include "assembly/VABMode.h"
 #include "craft/CraftFiles.h"
 #include "craft/GameFolders.h"
@@ -335,6 +336,7 @@ SceneObject* SpaceCraftLoading::LoadFullSpacecraft(const SpaceCrafts& sc) {
     const DVec3 origin = planet ? SpaceCraftUtility::PlanetPosition(*planet) : DVec3{};
     SceneObject* craft =
         InstantiateSpaceCraft(sc.buildName, (DVec3(sc.position) + origin).toVec3(), sc.rotation, sc.velocity);
+    if (!sc.maneuverNodes.empty()) craft->addComponent<ManeuverPlan>()->nodes = sc.maneuverNodes;
     for (const Parts& entry : build.Parts)
         if (!InstantiatePart(entry, craft)) break;
     Utility::Utility::connectPipes(*scene());

@@ -212,8 +212,9 @@ TEST(CraftFiles, NeverFilledContainerAndReservedMembersAreWrittenAtTheirDefaults
     EXPECT_EQ(c["state"], "");
     std::vector<std::string> keys;
     for (auto& [k, v] : c.items()) keys.push_back(k);
+    // The planned burns come last, after the members every older file has.
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "buildName", "mass", "trajectory_elements", "state", "velocity",
-                                              "rotation", "position", "parkedAt"}));
+                                              "rotation", "position", "parkedAt", "maneuverNodes"}));
     EXPECT_TRUE(c["trajectory_elements"].is_object());
     EXPECT_EQ(c["trajectory_elements"]["ReferencePlanet"], "");
     EXPECT_EQ(c["trajectory_elements"].size(), 12u);

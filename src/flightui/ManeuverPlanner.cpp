@@ -1,0 +1,233 @@
+#include "flightui/ManeuverPlanner.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/ui/Text.h"
+#include "flight/KeplerMath.h"
+#include "flight/ManeuverPlan.h"
+#include "flight/PartGravity.h"
+#include "flight/RocketManagement.h"
+#include "flight/gravity.h"
+#include "flightui/KeplerZelvarRenderer.h"
+#include "flightui/LoadRocket.h"
+#include "partbehaviours/StageAnalysis.h"
+#include "shell/TranslationManager.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace ZelvarG {
+
+using zelvar::DVec3;
+
+namespace {
+
+std::string duration(double s) {
+    if (!std::isfinite(s)) return "—";
+    const bool negative = s < 0;
+    s = std::fabs(s);
+    char buf[64];
+    const long t = long(std::lround(s));
+    if (t >= 3600) std::snprintf(buf, sizeof buf, "%ldh %02ldm %02lds", t / 3600, (t / 60) % 60, t % 60);
+    else if (t >= 60) std::snprintf(buf, sizeof buf, "%ldm %02lds", t / 60, t % 60);
+    else std::snprintf(buf, sizeof buf, "%lds", t);
+    return (negative ? "-" : "") + std::string(buf);
+}
+
+std::string km(double m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f km", m / 1000.0);
+    return buf;
+}
+
+DVec3 d(zelvar::Vec3 v) { return {v.x, v.y, v.z}; }
+
+} // namespace
+
+bool ManeuverPlanner::craftState(int& body, DVec3& r, DVec3& v) const {
+    zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
+    const PartGravity* g = craft ? craft->getComponent<PartGravity>() : nullptr;
+    zelvar::SceneObject* planet = g ? g->NearestPlanet.get() : nullptr;
+    if (!planet) return false;
+    body = -1;
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+        if (bodies_[i].name == planet->name) body = int(i);
+    if (body < 0) return false;
+    r = d(craft->position()) - d(planet->position());
+    v = d(g->totalVelocity);
+    return true;
+}
+
+void ManeuverPlanner::addNode() {
+    zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
+    if (!craft) return;
+    auto* plan = craft->getComponent<ManeuverPlan>();
+    if (!plan) plan = craft->addComponent<ManeuverPlan>();
+    float ahead = 60.0f;
+    if (const PartGravity* g = craft->getComponent<PartGravity>(); g && std::isfinite(g->OE.OrbitalPeriod) && g->OE.OrbitalPeriod > 0)
+        ahead = 0.25f * g->OE.OrbitalPeriod;
+    // After the last node, so that nodes chain.
+    if (!plan->nodes.empty()) ahead += plan->nodes.back().timeToNode;
+    ManeuverNode n;
+    n.timeToNode = ahead;
+    selected = plan->add(n);
+}
+
+void ManeuverPlanner::removeNode() {
+    zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
+    auto* plan = craft ? craft->getComponent<ManeuverPlan>() : nullptr;
+    if (!plan || selected >= plan->nodes.size()) return;
+    plan->nodes.erase(plan->nodes.begin() + long(selected));
+    if (selected > 0 && selected >= plan->nodes.size()) --selected;
+}
+
+void ManeuverPlanner::nudge(int component, float amount) {
+    zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
+    auto* plan = craft ? craft->getComponent<ManeuverPlan>() : nullptr;
+    if (!plan || selected >= plan->nodes.size()) return;
+    ManeuverNode& n = plan->nodes[selected];
+    switch (component) {
+    case 0: n.prograde += amount; break;
+    case 1: n.normal += amount; break;
+    case 2: n.radial += amount; break;
+    default: n.timeToNode = std::max(0.0f, n.timeToNode + amount); break;
+    }
+}
+
+void ManeuverPlanner::clearLines() {
+    for (auto& l : lines)
+        if (l) l->setPositionCount(0);
+}
+
+void ManeuverPlanner::draw(const TrajectoryPrediction& p) {
+    const zelvar::Scene* s = scene();
+    float width = 1.0f;
+    if (const zelvar::SceneObject* o = s ? s->find("Orbits_Renderer") : nullptr)
+        if (const auto* k = o->getComponent<KeplerZelvarRenderer>(); k && k->Renderer) width = k->Renderer->startWidth;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        zelvar::LineRenderer* line = lines[i].get();
+        if (!line) continue;
+        if (i >= patches_.size()) {
+            line->setPositionCount(0);
+            continue;
+        }
+        const TrajectoryPrediction::Patch& patch = patches_[i];
+        const TrajectoryPrediction::Body& b = p.bodies()[std::size_t(patch.body)];
+        const zelvar::SceneObject* copy = s ? s->find(b.name + "_Map") : nullptr;
+        if (!copy) {
+            line->setPositionCount(0);
+            continue;
+        }
+        DVec3 origin = d(copy->position());
+        // A body met later is drawn where it will be then, so that the path runs on unbroken.
+        const zelvar::SceneObject* parentCopy =
+            b.parent >= 0 && i > 0 && s ? s->find(p.bodies()[std::size_t(b.parent)].name + "_Map") : nullptr;
+        if (parentCopy) {
+            DVec3 at, vel;
+            p.bodyState(patch.body, patch.t0, at, vel);
+            origin = d(parentCopy->position()) + at * double(scaleFactor);
+        }
+        std::vector<zelvar::Vec3> points;
+        points.reserve(std::size_t(pointsPerPatch));
+        for (int k = 0; k < pointsPerPatch; ++k) {
+            const double t = (patch.t1 - patch.t0) * k / (pointsPerPatch - 1);
+            DVec3 r, v;
+            TrajectoryPrediction::propagate(b.mu, patch.r0, patch.v0, t, r, v);
+            points.push_back((origin + r * double(scaleFactor)).toVec3());
+        }
+        line->useWorldSpace = true;
+        line->setWidth(width);
+        line->setPositions(std::move(points));
+    }
+}
+
+void ManeuverPlanner::update() {
+    const bool map = LoadRocket::ViewMode == LoadRocket::ViewModes::Map;
+    zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
+    if (panel) panel->setActive(map && craft);
+    patches_.clear();
+    if (!map || !craft) {
+        clearLines();
+        return;
+    }
+    // The bodies where they are now: the prediction's time 0 is this frame.
+    bodies_.clear();
+    std::vector<const gravity*> comps;
+    const zelvar::Scene* s = scene();
+    for (zelvar::SceneObject* o : s->findAllWithTag("Planet")) {
+        const gravity* g = o->getComponent<gravity>();
+        if (!g) continue;
+        TrajectoryPrediction::Body b;
+        b.name = o->name;
+        b.mu = double(g->M) * double(KeplerMath::G);
+        b.radius = g->Radius;
+        b.soi = g->GravityInfluenceDistance;
+        b.semiMajorAxis = g->OE.SemiMajorAxis;
+        b.eccentricity = g->OE.Eccentricity;
+        b.inclination = g->OE.Inclination;
+        b.longitudeOfAscendingNode = g->OE.LongitudeOfAscendingNode;
+        b.argumentOfPeriapsis = g->OE.ArgumentOfPeriapsis;
+        b.eccentricAnomaly = g->OE.EccentricAnomaly;
+        bodies_.push_back(b);
+        comps.push_back(g);
+    }
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+        if (const zelvar::SceneObject* orbited = comps[i]->OrbitingPlanet.get())
+            for (std::size_t j = 0; j < bodies_.size(); ++j)
+                if (bodies_[j].name == orbited->name) bodies_[i].parent = int(j);
+    const TrajectoryPrediction prediction(bodies_);
+
+    auto* plan = craft->getComponent<ManeuverPlan>();
+    int body = -1;
+    DVec3 r, v;
+    if (!plan || plan->nodes.empty() || !craftState(body, r, v)) {
+        clearLines();
+        if (readout) readout->text = "";
+        return;
+    }
+    if (selected >= plan->nodes.size()) selected = plan->nodes.size() - 1;
+    const ManeuverNode& n = plan->nodes[selected];
+    // Earlier nodes of a chain burn first; between nodes the craft is taken to stay with the
+    // body it is with now.
+    DVec3 rn = r, vn = v, burn;
+    double t = 0;
+    for (std::size_t k = 0; k <= selected; ++k) {
+        const ManeuverNode& m = plan->nodes[k];
+        const double at = std::max(t, double(m.timeToNode));
+        TrajectoryPrediction::propagate(bodies_[std::size_t(body)].mu, rn, vn, at - t, rn, vn);
+        burn = TrajectoryPrediction::burnVector(rn, vn, m.prograde, m.normal, m.radial);
+        if (k < selected) vn += burn;
+        t = at;
+    }
+    patches_ = prediction.predict(body, rn, vn + burn, t, horizon);
+    draw(prediction);
+
+    if (!readout) return;
+    const double dv = burn.magnitude();
+    const PartGravity* g = craft->getComponent<PartGravity>();
+    const auto propulsion = StageAnalysis::CurrentPropulsion(StageAnalysis::FromCraft(*craft));
+    const double burnTime = StageAnalysis::BurnTime(float(dv), g ? g->totalMass : 0.0f, propulsion);
+    char head[96];
+    std::snprintf(head, sizeof head, "%zu/%zu  Δv %.0f m/s  (%+.0f, %+.0f, %+.0f)", selected + 1, plan->nodes.size(), dv,
+                  double(n.prograde), double(n.normal), double(n.radial));
+    std::string text = head;
+    text += "\n" + TranslationManager::Translate("Node in: ") + duration(n.timeToNode) + "   " +
+            TranslationManager::Translate("Burn: ") + duration(burnTime);
+    for (std::size_t i = 1; i < patches_.size(); ++i) {
+        const auto& pt = patches_[i];
+        if (patches_[i - 1].end != TrajectoryPrediction::End::Enter) continue;
+        text += "\n" + TranslationManager::Translate("Encounter: ") + bodies_[std::size_t(pt.body)].name + ", " +
+                TranslationManager::Translate("Periapsis") + " " +
+                km(pt.periapsis - bodies_[std::size_t(pt.body)].radius);
+        break;
+    }
+    if (!patches_.empty() && patches_.front().end == TrajectoryPrediction::End::None && patches_.front().apoapsis > 0)
+        text += "\n" + TranslationManager::Translate("Apoapsis") + " " +
+                km(patches_.front().apoapsis - bodies_[std::size_t(body)].radius) + "   " +
+                TranslationManager::Translate("Periapsis") + " " +
+                km(patches_.front().periapsis - bodies_[std::size_t(body)].radius);
+    readout->text = text;
+}
+
+} // namespace ZelvarG

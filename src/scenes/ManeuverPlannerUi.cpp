@@ -1,0 +1,107 @@
+#include "scenes/ManeuverPlannerUi.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/DefaultControls.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "flight/ManeuverPlan.h"
+#include "flight/RocketManagement.h"
+#include "flightui/KeplerZelvarRenderer.h"
+#include "flightui/ManeuverPlanner.h"
+#include "scenes/UiBuild.h"
+
+#include <string>
+
+namespace ZelvarG {
+
+using namespace zelvar;
+using zelvar::ui::DefaultControls;
+namespace ui = zelvar::ui;
+
+namespace {
+
+constexpr Rgba kDim{0.16f, 0.2f, 0.28f, 0.92f};
+constexpr int kMapLayer = 14;
+// The predicted path in orange, against the current orbit's blue.
+constexpr Rgba kPlanned{1.0f, 0.62f, 0.15f, 1};
+
+ui::Button* button(SceneObject* parent, const std::string& name, const std::string& label, Vec2 pos, Vec2 size,
+                   bool words) {
+    ui::Button* b = DefaultControls::button(parent, name, label);
+    rt(b)->place(kTopLeft, pos, size);
+    b->getComponent<ui::Image>()->color = kDim;
+    ui::Text* t = b->object()->getComponentInChildren<ui::Text>();
+    t->fontSize = 16.0f;
+    if (words) t->object()->tag = kTranslatable;
+    return b;
+}
+
+} // namespace
+
+SceneObject* buildManeuverPlanner(Scene& scene, SceneObject* canvas) {
+    SceneObject* o = scene.createObject("ManeuverPlanner");
+    auto* planner = o->addComponent<ManeuverPlanner>();
+    if (SceneObject* orbits = scene.find("Orbits_Renderer"))
+        if (auto* k = orbits->getComponent<KeplerZelvarRenderer>()) planner->scaleFactor = k->scaleFactor;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* lineObj = scene.createObject("PlannedPath" + std::to_string(i + 1), o);
+        lineObj->setLayer(kMapLayer);
+        auto* line = lineObj->addComponent<LineRenderer>();
+        line->setColor(kPlanned);
+        planner->lines.push_back(line);
+    }
+
+    // Under the Map and Report buttons, above the stage button.
+    ui::Image* panel = DefaultControls::panel(canvas, "ManeuverPanel", DefaultControls::kPanel);
+    rt(panel)->place(kTopRight, {-12, -82}, {380, 240});
+    SceneObject* p = panel->object();
+    planner->panel = p;
+    Ref<ManeuverPlanner> ref(planner);
+    button(p, "AddNode", "Add node", {6, -6}, {128, 36}, true)->onClick.addListener([ref] {
+        if (ref) ref->addNode();
+    });
+    button(p, "DeleteNode", "Delete node", {140, -6}, {128, 36}, true)->onClick.addListener([ref] {
+        if (ref) ref->removeNode();
+    });
+    button(p, "NextNode", "▶", {274, -6}, {100, 36}, false)->onClick.addListener([ref] {
+        if (!ref) return;
+        SceneObject* craft = RocketManagement::RocketFocused.get();
+        const auto* plan = craft ? craft->getComponent<ManeuverPlan>() : nullptr;
+        if (plan && !plan->nodes.empty()) ref->selected = (ref->selected + 1) % plan->nodes.size();
+    });
+    const struct {
+        const char* label;
+        int component;
+        float small, large;
+        const char* name;
+    } rows[] = {{"Prograde", 0, 10, 100, "NodePrograde"},
+                {"Normal", 1, 10, 100, "NodeNormal"},
+                {"Radial", 2, 10, 100, "NodeRadial"},
+                {"Node time", 3, 60, 600, "NodeTime"}};
+    for (int i = 0; i < 4; ++i) {
+        const auto& row = rows[i];
+        const float y = -46.0f - i * 36.0f;
+        ui::Text* label = DefaultControls::text(p, std::string(row.name) + "Label", row.label, 15.0f);
+        rt(label)->place(kTopLeft, {8, y}, {120, 32});
+        label->object()->tag = kTranslatable;
+        const struct {
+            const char* text;
+            float step;
+        } steps[] = {{"−−", -row.large}, {"−", -row.small}, {"+", row.small}, {"++", row.large}};
+        for (int k = 0; k < 4; ++k) {
+            button(p, std::string(row.name) + std::to_string(k), steps[k].text, {130.0f + k * 61.0f, y}, {57, 32}, false)
+                ->onClick.addListener([ref, c = row.component, s = steps[k].step] {
+                    if (ref) ref->nudge(c, s);
+                });
+        }
+    }
+    planner->readout = DefaultControls::text(p, "NodeReadout", "", 13.0f, DefaultControls::kLight, TextAnchor::UpperLeft);
+    rt(planner->readout.get())->place(kTopLeft, {8, -190}, {364, 48});
+    p->setActive(false);
+    return o;
+}
+
+} // namespace ZelvarG
