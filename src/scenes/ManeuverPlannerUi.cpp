@@ -54,9 +54,10 @@ SceneObject* buildManeuverPlanner(Scene& scene, SceneObject* canvas) {
         planner->lines.push_back(line);
     }
 
-    // Under the Map and Report buttons, above the stage button.
     ui::Image* panel = DefaultControls::panel(canvas, "ManeuverPanel", DefaultControls::kPanel);
-    rt(panel)->place(kTopRight, {-12, -82}, {380, 240});
+    // Bottom centre, between the holds and the stick: the top right holds the fuel gauge, the
+    // craft list button and the stage button in the map view as well.
+    rt(panel)->place(kBottom, {0, 12}, {380, 240});
     SceneObject* p = panel->object();
     planner->panel = p;
     Ref<ManeuverPlanner> ref(planner);

@@ -150,3 +150,42 @@ INSTANTIATE_TEST_SUITE_P(Pointers, ReportInTheBuilding, ::testing::Values(Pointe
                          pointerName);
 
 } // namespace
+
+namespace {
+
+class MapViewLayout : public BuildingPlayer {
+protected:
+    void TearDown() override {
+        RocketManagement::resetStatics();
+        BuildingPlayer::TearDown();
+    }
+};
+
+// In the map view the burn planner and the craft list's button join the flight screen: none of
+// them may cover a control of another.
+TEST_P(MapViewLayout, ThePlannerTheCraftListAndTheFlightControlsDoNotOverlap) {
+    ASSERT_TRUE(zelvar::SceneManager::loadScene("Launch"));
+    scene = zelvar::SceneManager::activeScene();
+    frames(60);
+    closeWindows();
+    tap("MapButton");
+    frames(5);
+    std::vector<std::pair<std::string, zelvar::Rect>> rects;
+    for (SceneObject* o : scene->find("FlightControls")->children())
+        if (o->activeInHierarchy())
+            if (auto* r = o->getComponent<zelvar::ui::RectTransform>()) rects.emplace_back(o->name, r->screenRect());
+    for (const char* name : {"ManeuverPanel", "CraftsButton"}) {
+        SceneObject* o = scene->find(name);
+        ASSERT_TRUE(o) << name << " shows in the map view";
+        rects.emplace_back(name, o->getComponent<zelvar::ui::RectTransform>()->screenRect());
+    }
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const zelvar::Rect cut = zelvar::Rect::intersection(rects[i].second, rects[j].second);
+            EXPECT_FALSE(cut.width > 0.5f && cut.height > 0.5f) << rects[i].first << " overlaps " << rects[j].first;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, MapViewLayout, ::testing::Values(PointerKind::Mouse), pointerName);
+
+} // namespace
