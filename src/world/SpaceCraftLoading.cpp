@@ -45,20 +45,6 @@ constexpr const char* kCraftTag = "SpaceCraft";
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-/// "yyyymmdd-hhmmss" of the current UTC time.
-std::string utcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-#if defined(_WIN32)
-    gmtime_s(&utc, &now);
-#else
-    gmtime_r(&now, &utc);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
-}
-
 /// A world whose damaged craft entries are left out (each with a log line). False only when the
 /// file as a whole cannot be read: not JSON, or its own members damaged.
 bool readWorld(const fs::path& path, World& out, std::string& error, bool quiet = false,
@@ -434,15 +420,13 @@ bool SpaceCraftLoading::LoadWorld(const std::string& name) {
     World world;
     if (!readWorld(*path, world, error, false, &unreadCrafts_)) {
         // Kept aside, so the next save does not replace what the player may still recover.
-        const fs::path aside = path->parent_path() / ("World.damaged-" + utcStamp() + ".info");
-        const FileResult moved = Files::move(*path, aside);
-        if (moved)
+        std::string moveError;
+        const auto aside = Files::keepAside(*path, "the world cannot be read (" + error + "); the world starts empty",
+                                            &moveError);
+        if (!aside)
             Log::warning("SpaceCraftLoading: world file \"", path->string(), "\" cannot be read (", error,
-                         "); kept as \"", aside.string(), "\"; the world starts empty");
-        else
-            Log::warning("SpaceCraftLoading: world file \"", path->string(), "\" cannot be read (", error,
-                         ") nor moved to \"", aside.string(), "\" (", moved.error, "); the world starts empty");
-        damagedWorld_ = !moved;
+                         ") nor moved aside (", moveError, "); the world starts empty");
+        damagedWorld_ = !aside;
         return false;
     }
     damagedWorld_ = false;

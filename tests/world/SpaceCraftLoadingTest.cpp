@@ -271,8 +271,9 @@ TEST_F(WorldTest, ADamagedWorldFileIsKeptAsideAndTheWorldStartsEmpty) {
     for (const auto& e : fs::directory_iterator(worldFolder()))
         if (e.path().filename().string().starts_with("World.damaged-")) aside = e.path();
     ASSERT_FALSE(aside.empty());
-    // World.damaged-yyyymmdd-hhmmss.info
-    EXPECT_EQ(aside.filename().string().size(), std::string("World.damaged-20260101-000000.info").size());
+    // World.damaged-yyyy-mm-dd-hhmmss.info, the pattern of every file the game keeps aside
+    EXPECT_EQ(aside.filename().string().size(), std::string("World.damaged-2026-01-01-000000.info").size());
+    EXPECT_EQ(aside.extension(), ".info");
     EXPECT_EQ(craft_test::readFile(aside), damaged);
     EXPECT_EQ(log.count(worldFile().string()), 1);
     EXPECT_EQ(log.count(aside.string()), 1);
