@@ -59,8 +59,9 @@ TEST_P(FuzzRegression, PastCrashesStayFixed) {
     for (const fs::path& input : filesIn(folder("crashes"))) {
         const Outcome outcome = runOn(target(), input);
         EXPECT_NE(outcome, Outcome::Broken) << input;
-        if (input.filename().string().starts_with("refused-"))
+        if (input.filename().string().starts_with("refused-")) {
             EXPECT_EQ(name(outcome), std::string("refused")) << input;
+        }
     }
 }
 

@@ -183,6 +183,20 @@ class BuildingPlayer : public BuildingScenario {
 protected:
     static constexpr float kAbove = 150.0f; ///< a new part shows this far above the pointer [px]
 
+    /// After Launch: runs frames until the flight scene is the active one and has settled in.
+    bool waitForFlight(int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            frames(1);
+            zelvar::Scene* s = zelvar::SceneManager::activeScene();
+            if (s && s != scene && s->find("Spacecrafts")) {
+                scene = s;
+                frames(30);
+                return true;
+            }
+        }
+        return false;
+    }
+
     /// Presses the palette button of `partName` (tab 0 unless given) and drags into the scene
     /// until the part, 150 px above the pointer, is over `target`; then lets go.
     void dragFromPalette(const std::string& partName, zelvar::Vec3 target, int tab = 0) {

@@ -49,18 +49,6 @@ protected:
         TelemetryRecorder::resetStatics();
         BuildingPlayer::TearDown();
     }
-    bool waitForFlight(int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            frames(1);
-            zelvar::Scene* s = zelvar::SceneManager::activeScene();
-            if (s && s != scene && s->find("Spacecrafts")) {
-                scene = s;
-                frames(30);
-                return true;
-            }
-        }
-        return false;
-    }
     void key(KeyCode k, bool down) {
         InputEvent e;
         e.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;

@@ -21,19 +21,6 @@ protected:
         RocketManagement::resetStatics();
         BuildingPlayer::TearDown();
     }
-    /// Runs frames until the flight scene is the active one and has settled in.
-    bool waitForFlight(int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            frames(1);
-            zelvar::Scene* s = zelvar::SceneManager::activeScene();
-            if (s && s != scene && s->find("Spacecrafts")) {
-                scene = s;
-                frames(30);
-                return true;
-            }
-        }
-        return false;
-    }
     /// The focused craft's offset from the launch base, in the base's frame [m].
     Vec3 onTheBase(SceneObject* craft) const {
         SceneObject* base = scene->find("Zelvar_DefaultConstructionBase");

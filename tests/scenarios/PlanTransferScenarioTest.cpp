@@ -34,18 +34,6 @@ protected:
         LoadRocket::resetStatics();
         BuildingPlayer::TearDown();
     }
-    bool waitForFlight(int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            frames(1);
-            zelvar::Scene* s = zelvar::SceneManager::activeScene();
-            if (s && s != scene && s->find("Spacecrafts")) {
-                scene = s;
-                frames(30);
-                return true;
-            }
-        }
-        return false;
-    }
     PartGravity* craft() const {
         SceneObject* c = RocketManagement::RocketFocused.get();
         return c ? c->getComponent<PartGravity>() : nullptr;

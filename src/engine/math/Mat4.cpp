@@ -212,4 +212,17 @@ bool Mat4::approxEqual(const Mat4& a, const Mat4& b, float tolerance) {
     return true;
 }
 
+void Mat4::normalMatrix(float out[9], bool columnMajor) const {
+    const float a00 = at(0, 0), a01 = at(0, 1), a02 = at(0, 2);
+    const float a10 = at(1, 0), a11 = at(1, 1), a12 = at(1, 2);
+    const float a20 = at(2, 0), a21 = at(2, 1), a22 = at(2, 2);
+    const float c[3][3] = {{a11 * a22 - a12 * a21, -(a10 * a22 - a12 * a20), a10 * a21 - a11 * a20},
+                           {-(a01 * a22 - a02 * a21), a00 * a22 - a02 * a20, -(a00 * a21 - a01 * a20)},
+                           {a01 * a12 - a02 * a11, -(a00 * a12 - a02 * a10), a00 * a11 - a01 * a10}};
+    const float det = a00 * c[0][0] + a01 * c[0][1] + a02 * c[0][2];
+    const float inv = std::fabs(det) > 1e-30f ? 1.0f / det : 1.0f;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) out[columnMajor ? col * 3 + row : row * 3 + col] = c[row][col] * inv;
+}
+
 }  // namespace zelvar

@@ -48,6 +48,9 @@ struct Mat4 {
     Mat4 inverse() const;
     Mat4 transpose() const;
     float determinant() const;
+    /// The inverse transpose of the upper 3x3, which carries normals, into `out`: row-major
+    /// (out[row * 3 + col]) or column-major. A singular part is left unscaled.
+    void normalMatrix(float out[9], bool columnMajor) const;
 
     /// Element-wise within tolerance [absolute].
     static bool approxEqual(const Mat4& a, const Mat4& b, float tolerance = 1e-5f);

@@ -39,20 +39,6 @@ bool sameRelative(const Mat4& a, const Mat4& b) {
     return true;
 }
 
-void normalMatrix3(const Mat4& m, float out[9]) {
-    // Inverse transpose of the upper 3x3 (row-major out[r * 3 + c]).
-    const float a00 = m.at(0, 0), a01 = m.at(0, 1), a02 = m.at(0, 2);
-    const float a10 = m.at(1, 0), a11 = m.at(1, 1), a12 = m.at(1, 2);
-    const float a20 = m.at(2, 0), a21 = m.at(2, 1), a22 = m.at(2, 2);
-    const float c[3][3] = {{a11 * a22 - a12 * a21, -(a10 * a22 - a12 * a20), a10 * a21 - a11 * a20},
-                           {-(a01 * a22 - a02 * a21), a00 * a22 - a02 * a20, -(a00 * a21 - a01 * a20)},
-                           {a01 * a12 - a02 * a11, -(a00 * a12 - a02 * a10), a00 * a11 - a01 * a10}};
-    const float det = a00 * c[0][0] + a01 * c[0][1] + a02 * c[0][2];
-    const float inv = std::fabs(det) > 1e-30f ? 1.0f / det : 1.0f;
-    for (int r = 0; r < 3; ++r)
-        for (int col = 0; col < 3; ++col) out[r * 3 + col] = c[r][col] * inv;
-}
-
 uint64_t contentHash(const Material& m) {
     uint64_t h = std::hash<const void*>()(m.shader().get()) ^ (uint64_t(m.renderQueue()) << 32);
     // Order-free over the values: the same values set in another order are the same material.
@@ -178,7 +164,7 @@ void MeshBatches::rebuild(Batch& b) {
         const auto& mv = mesh->vertices();
         const uint32_t base = uint32_t(v.size());
         float nm[9];
-        normalMatrix3(m.rel, nm);
+        m.rel.normalMatrix(nm, false);
         // Missing attributes take the values the renderer gives a mesh without them.
         const bool hasN = mesh->normals().size() == mv.size(), hasC = mesh->colors().size() == mv.size(),
                    hasUv = mesh->uvs().size() == mv.size();

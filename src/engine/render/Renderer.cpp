@@ -38,20 +38,6 @@ std::vector<Renderer*>& liveRenderers() {
     return v;
 }
 
-// Upper 3x3 inverse transpose, column-major, for carrying normals.
-void normalMatrix(const Mat4& m, float out[9]) {
-    const float a00 = m.at(0, 0), a01 = m.at(0, 1), a02 = m.at(0, 2);
-    const float a10 = m.at(1, 0), a11 = m.at(1, 1), a12 = m.at(1, 2);
-    const float a20 = m.at(2, 0), a21 = m.at(2, 1), a22 = m.at(2, 2);
-    const float c[3][3] = {{a11 * a22 - a12 * a21, -(a10 * a22 - a12 * a20), a10 * a21 - a11 * a20},
-                           {-(a01 * a22 - a02 * a21), a00 * a22 - a02 * a20, -(a00 * a21 - a01 * a20)},
-                           {a01 * a12 - a02 * a11, -(a00 * a12 - a02 * a10), a00 * a11 - a01 * a10}};
-    const float det = a00 * c[0][0] + a01 * c[0][1] + a02 * c[0][2];
-    const float inv = std::fabs(det) > 1e-30f ? 1.0f / det : 1.0f;
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) out[col * 3 + row] = c[row][col] * inv;
-}
-
 struct Plane {
     Vec3 n;
     float d;
@@ -590,7 +576,7 @@ struct Renderer::Gpu {
         if (p->uModel >= 0) glUniformMatrix4fv(p->uModel, 1, GL_FALSE, model.data());
         if (p->uNormalMatrix >= 0) {
             float n[9];
-            normalMatrix(model, n);
+            model.normalMatrix(n, true);
             glUniformMatrix3fv(p->uNormalMatrix, 1, GL_FALSE, n);
         }
         if (p->uReceiveShadows >= 0) glUniform1f(p->uReceiveShadows, receiveShadows ? 1.0f : 0.0f);
