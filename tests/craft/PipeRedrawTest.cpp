@@ -7,7 +7,7 @@
 
 using namespace zelvar;
 using ZelvarG::pipeManager;
-using ZelvarG::Utility::Utility;
+using UtilityOps = ZelvarG::Utility::Utility;
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
 TEST_F(PipeRedrawTest, MovingAPartRedrawsTheTubesLeavingAndReachingIt) {
     b->object()->setPosition({3, 2, 1});
     b->object()->setEulerAngles({0, 90, 0});
-    Utility::updatePipe(7, *scene);
+    UtilityOps::updatePipe(7, *scene);
     expectNear(tube(a, 0)->PointB, inletIn(a, b, 1));
     expectNear(tube(c, 0)->PointB, inletIn(c, b, 0));
     ASSERT_TRUE(tube(a, 0)->pipeMeshFilter->mesh);
@@ -58,23 +58,23 @@ TEST_F(PipeRedrawTest, MovingAPartRedrawsTheTubesLeavingAndReachingIt) {
     EXPECT_FALSE(tube(b, 0)->pipeMeshFilter->mesh) << "b's own outlet is not connected";
 
     a->object()->setPosition({-2, 1, 0});
-    Utility::updatePipe(5, *scene);
+    UtilityOps::updatePipe(5, *scene);
     expectNear(tube(a, 0)->PointB, inletIn(a, b, 1));
 }
 
 TEST_F(PipeRedrawTest, HalfRecordedOrOrphanedConnectionsAreNotDrawn) {
     b->endPipeOrigin_id[1] = 42; // the inlet names another feeder
-    Utility::updatePipe(5, *scene);
+    UtilityOps::updatePipe(5, *scene);
     EXPECT_FALSE(tube(a, 0)->pipeMeshFilter->mesh);
     scene->destroy(c->object());
     frames(1);
-    Utility::updatePipe(7, *scene); // the feeder of inlet 0 is gone: skipped
-    Utility::updatePipe(123, *scene);
+    UtilityOps::updatePipe(7, *scene); // the feeder of inlet 0 is gone: skipped
+    UtilityOps::updatePipe(123, *scene);
     EXPECT_FALSE(tube(a, 0)->pipeMeshFilter->mesh);
 }
 
 TEST_F(PipeRedrawTest, ConnectPipesDrawsEveryConnectedTubeFromItsOutlet) {
-    Utility::connectPipes(*scene);
+    UtilityOps::connectPipes(*scene);
     expectNear(tube(a, 0)->PointB, inletIn(a, b, 1));
     expectNear(tube(c, 0)->PointB, inletIn(c, b, 0));
     EXPECT_TRUE(tube(a, 0)->pipeMeshFilter->mesh);

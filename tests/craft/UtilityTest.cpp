@@ -20,7 +20,7 @@ using ZelvarG::Parts;
 using ZelvarG::PartGravity;
 using ZelvarG::SavedRocket;
 using ZelvarG::VABMode;
-using ZelvarG::Utility::Utility;
+using UtilityOps = ZelvarG::Utility::Utility;
 using zelvar::Scene;
 using zelvar::SceneObject;
 using zelvar::Vec3;
@@ -64,7 +64,7 @@ namespace {
 
 SceneObject* makePart(Scene& scene, int id, std::vector<int> links = {}, SceneObject* parent = nullptr) {
     SceneObject* o = scene.createObject("Part" + std::to_string(id), parent);
-    o->tag = Utility::kPartTag;
+    o->tag = UtilityOps::kPartTag;
     auto* part = o->addComponent<VABMode>();
     part->id = id;
     part->id_connected = std::move(links);
@@ -115,7 +115,7 @@ TEST(Utility, GenerateIdGivesTheSmallestFreeId) {
         SCOPED_TRACE(c.what);
         Scene scene;
         for (int id : c.ids) makePart(scene, id);
-        EXPECT_EQ(Utility::generateID(scene), c.expected);
+        EXPECT_EQ(UtilityOps::generateID(scene), c.expected);
     }
 }
 
@@ -127,31 +127,31 @@ TEST(Utility, SearchesSeeOnlyActiveTaggedParts) {
     SceneObject* untagged = makePart(scene, 3);
     untagged->tag = "Untagged";
     SceneObject* noComponent = scene.createObject("Bare");
-    noComponent->tag = Utility::kPartTag;
+    noComponent->tag = UtilityOps::kPartTag;
     SceneObject* doomed = makePart(scene, 4);
     hidden->setActive(false);
     scene.destroy(doomed);
 
-    EXPECT_EQ(Utility::generateID(scene), 1);
-    EXPECT_EQ(Utility::idFind(1, scene), nullptr);
-    EXPECT_EQ(Utility::idFind(3, scene), nullptr);
-    EXPECT_EQ(Utility::idFind(4, scene), nullptr);
-    ASSERT_NE(Utility::idFind(2, scene), nullptr);
-    EXPECT_EQ(Utility::idFind(2, scene)->name, "Part2");
+    EXPECT_EQ(UtilityOps::generateID(scene), 1);
+    EXPECT_EQ(UtilityOps::idFind(1, scene), nullptr);
+    EXPECT_EQ(UtilityOps::idFind(3, scene), nullptr);
+    EXPECT_EQ(UtilityOps::idFind(4, scene), nullptr);
+    ASSERT_NE(UtilityOps::idFind(2, scene), nullptr);
+    EXPECT_EQ(UtilityOps::idFind(2, scene)->name, "Part2");
 
     // One active part beside the bare object: the single-part rule applies.
     Scene single;
     makePart(single, 9);
-    single.createObject("Bare")->tag = Utility::kPartTag;
-    EXPECT_EQ(Utility::generateID(single), 1);
+    single.createObject("Bare")->tag = UtilityOps::kPartTag;
+    EXPECT_EQ(UtilityOps::generateID(single), 1);
 }
 
 TEST(Utility, IdFindTakesTheFirstInEnumerationOrder) {
     Scene scene;
     SceneObject* first = makePart(scene, 7);
     makePart(scene, 7);
-    EXPECT_EQ(Utility::idFind(7, scene), first);
-    EXPECT_EQ(Utility::idFind(8, scene), nullptr);
+    EXPECT_EQ(UtilityOps::idFind(7, scene), first);
+    EXPECT_EQ(UtilityOps::idFind(8, scene), nullptr);
 }
 
 TEST(Utility, IdFindComplexMatchesPartAndSpacecraft) {
@@ -166,18 +166,18 @@ TEST(Utility, IdFindComplexMatchesPartAndSpacecraft) {
     SceneObject* b3again = makePart(scene, 3, {}, craftB);
     (void)b3again;
 
-    EXPECT_EQ(Utility::idFindComplex(3, 1, scene), a3);
-    EXPECT_EQ(Utility::idFindComplex(3, 2, scene), b3);
-    EXPECT_EQ(Utility::idFindComplex(3, 9, scene), nullptr);
-    EXPECT_EQ(Utility::idFindComplex(4, 1, scene), nullptr);
+    EXPECT_EQ(UtilityOps::idFindComplex(3, 1, scene), a3);
+    EXPECT_EQ(UtilityOps::idFindComplex(3, 2, scene), b3);
+    EXPECT_EQ(UtilityOps::idFindComplex(3, 9, scene), nullptr);
+    EXPECT_EQ(UtilityOps::idFindComplex(4, 1, scene), nullptr);
     craftB->getComponent<PartGravity>()->id = 1;
-    EXPECT_EQ(Utility::idFindComplex(3, 1, scene), a3);
+    EXPECT_EQ(UtilityOps::idFindComplex(3, 1, scene), a3);
 
 #if ZELVAR_COUNT_ALLOCATIONS
     const long before = allocationCount;
 #endif
-    SceneObject* found = Utility::idFindComplex(3, 2, scene);
-    SceneObject* missing = Utility::idFindComplex(5, 2, scene);
+    SceneObject* found = UtilityOps::idFindComplex(3, 2, scene);
+    SceneObject* missing = UtilityOps::idFindComplex(5, 2, scene);
 #if ZELVAR_COUNT_ALLOCATIONS
     EXPECT_EQ(allocationCount, before) << "idFindComplex allocated";
 #endif
@@ -208,7 +208,7 @@ TEST(Utility, FindSectionsNumbersGroupsByTheirFirstEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Utility::findSections(design(c.entries)), c.expected);
+        EXPECT_EQ(UtilityOps::findSections(design(c.entries)), c.expected);
     }
 }
 
@@ -228,7 +228,7 @@ TEST(Utility, FindSectionsFollowsTheRuleOnRandomGraphs) {
             entries.push_back({id, links});
         }
         const SavedRocket sr = design(entries);
-        ASSERT_EQ(Utility::findSections(sr), ZelvarG::test::sectionsByTheRule(sr)) << "round " << round;
+        ASSERT_EQ(UtilityOps::findSections(sr), ZelvarG::test::sectionsByTheRule(sr)) << "round " << round;
     }
 }
 
@@ -248,7 +248,7 @@ TEST(Utility, FindSectionsOnALongOneSidedChainListedBackwards) {
     sr.Parts.back().id = n + 1;
     std::vector<int> expected(n + 1, 0);
     expected.back() = 1;
-    EXPECT_EQ(Utility::findSections(sr), expected);
+    EXPECT_EQ(UtilityOps::findSections(sr), expected);
 }
 
 TEST(Utility, FindConnectedTransformsGivesTheRestOfTheSection) {
@@ -258,14 +258,14 @@ TEST(Utility, FindConnectedTransformsGivesTheRestOfTheSection) {
     SceneObject* p3 = makePart(scene, 3, {2});
     SceneObject* lone = makePart(scene, 4);
     (void)lone;
-    EXPECT_EQ(Utility::FindConnectedTransforms(2, scene), (std::vector<SceneObject*>{p1, p3}));
-    EXPECT_EQ(Utility::FindConnectedTransforms(3, scene), (std::vector<SceneObject*>{p1, p2}));
-    EXPECT_TRUE(Utility::FindConnectedTransforms(4, scene).empty());
-    EXPECT_TRUE(Utility::FindConnectedTransforms(42, scene).empty());
+    EXPECT_EQ(UtilityOps::FindConnectedTransforms(2, scene), (std::vector<SceneObject*>{p1, p3}));
+    EXPECT_EQ(UtilityOps::FindConnectedTransforms(3, scene), (std::vector<SceneObject*>{p1, p2}));
+    EXPECT_TRUE(UtilityOps::FindConnectedTransforms(4, scene).empty());
+    EXPECT_TRUE(UtilityOps::FindConnectedTransforms(42, scene).empty());
 
     // A deactivated part no longer holds the section together.
     p2->setActive(false);
-    EXPECT_TRUE(Utility::FindConnectedTransforms(1, scene).empty());
+    EXPECT_TRUE(UtilityOps::FindConnectedTransforms(1, scene).empty());
 }
 
 TEST(Utility, FindConnectedTransformsWithRepeatedIds) {
@@ -275,16 +275,16 @@ TEST(Utility, FindConnectedTransformsWithRepeatedIds) {
     SceneObject* a = makePart(scene, 1, {2});
     SceneObject* b = makePart(scene, 2, {1});
     makePart(scene, 1);
-    EXPECT_EQ(Utility::FindConnectedTransforms(1, scene), (std::vector<SceneObject*>{a, b}));
-    EXPECT_EQ(Utility::FindConnectedTransforms(2, scene), (std::vector<SceneObject*>{a, a}));
+    EXPECT_EQ(UtilityOps::FindConnectedTransforms(1, scene), (std::vector<SceneObject*>{a, b}));
+    EXPECT_EQ(UtilityOps::FindConnectedTransforms(2, scene), (std::vector<SceneObject*>{a, a}));
 }
 
 TEST(Utility, FormsWithoutASceneSearchTheActiveScene) {
     zelvar::SceneManager::resetStatics();
-    EXPECT_EQ(Utility::generateID(), 1);
-    EXPECT_EQ(Utility::idFind(1), nullptr);
-    EXPECT_EQ(Utility::idFindComplex(1, 1), nullptr);
-    EXPECT_TRUE(Utility::FindConnectedTransforms(1).empty());
+    EXPECT_EQ(UtilityOps::generateID(), 1);
+    EXPECT_EQ(UtilityOps::idFind(1), nullptr);
+    EXPECT_EQ(UtilityOps::idFindComplex(1, 1), nullptr);
+    EXPECT_TRUE(UtilityOps::FindConnectedTransforms(1).empty());
 
     zelvar::SceneManager::registerScene("UtilityTest", [](Scene& scene) {
         SceneObject* craft = makeCraft(scene, 6);
@@ -292,11 +292,11 @@ TEST(Utility, FormsWithoutASceneSearchTheActiveScene) {
         makePart(scene, 2, {1}, craft);
     });
     ASSERT_TRUE(zelvar::SceneManager::loadScene("UtilityTest"));
-    EXPECT_EQ(Utility::generateID(), 3);
-    ASSERT_NE(Utility::idFind(2), nullptr);
-    EXPECT_EQ(Utility::idFind(2)->name, "Part2");
-    EXPECT_EQ(Utility::idFindComplex(1, 6), Utility::idFind(1));
-    EXPECT_EQ(Utility::FindConnectedTransforms(1), std::vector<SceneObject*>{Utility::idFind(2)});
+    EXPECT_EQ(UtilityOps::generateID(), 3);
+    ASSERT_NE(UtilityOps::idFind(2), nullptr);
+    EXPECT_EQ(UtilityOps::idFind(2)->name, "Part2");
+    EXPECT_EQ(UtilityOps::idFindComplex(1, 6), UtilityOps::idFind(1));
+    EXPECT_EQ(UtilityOps::FindConnectedTransforms(1), std::vector<SceneObject*>{UtilityOps::idFind(2)});
     zelvar::SceneManager::resetStatics();
 }
 
@@ -315,7 +315,7 @@ TEST(Utility, RemoveFromArrayDropsEveryOccurrence) {
     };
     for (const auto& [input, remove, expected] : cases) {
         const std::vector<int> copy = input;
-        EXPECT_EQ(Utility::RemoveFromArray(input, remove), expected);
+        EXPECT_EQ(UtilityOps::RemoveFromArray(input, remove), expected);
         EXPECT_EQ(input, copy);
     }
 }
@@ -340,7 +340,7 @@ TEST(Utility, DirectionVectorsBuildAFrameAroundTheAxis) {
         return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f && std::fabs(a.z - b.z) < 1e-6f;
     };
     for (const Case& c : cases) {
-        const auto f = Utility::DirectionVectors(c.axis);
+        const auto f = UtilityOps::DirectionVectors(c.axis);
         SCOPED_TRACE(testing::Message() << "axis " << c.axis.x << " " << c.axis.y << " " << c.axis.z);
         EXPECT_TRUE(near(f[0], c.side)) << f[0].x << " " << f[0].y << " " << f[0].z;
         EXPECT_TRUE(near(f[1], c.up)) << f[1].x << " " << f[1].y << " " << f[1].z;
@@ -352,7 +352,7 @@ TEST(Utility, DirectionVectorsBuildAFrameAroundTheAxis) {
     for (int i = 0; i < 200; ++i) {
         const Vec3 axis(u(rng), u(rng), u(rng));
         if (axis.magnitude() < 0.1f) continue;
-        const auto f = Utility::DirectionVectors(axis);
+        const auto f = UtilityOps::DirectionVectors(axis);
         for (const Vec3& v : f) EXPECT_NEAR(v.magnitude(), 1.0f, 1e-5f);
         EXPECT_NEAR(Vec3::dot(f[0], f[1]), 0.0f, 1e-5f);
         EXPECT_NEAR(Vec3::dot(f[0], f[2]), 0.0f, 1e-5f);

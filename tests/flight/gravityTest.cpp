@@ -1,3 +1,4 @@
+#include "engine/physics/PhysicsFixture.h"
 #include "flight/gravity.h"
 
 #include "engine/core/CoreFixture.h"
@@ -25,11 +26,7 @@ const Vec3 kEarthAt{300.0f, -50.0f, 20.0f};
 /// An angle difference brought into [−π, π]: the anomaly is kept wrapped.
 float angleGap(float a, float b) { return float(std::remainder(double(a) - double(b), 2.0 * 3.14159265358979)); }
 
-void expectNear(Vec3 a, Vec3 b, float tol) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using zelvar::test::expectNear;
 
 /// A central body "Earth" and a moon "Moon" on a circular, tilted orbit around it, both driven
 /// by real frames of 0.02 s.

@@ -12,7 +12,7 @@ using zelvar::test::GlFixture;
 
 namespace {
 
-bool reddish(const uint8_t* p) { return p[0] > 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
+bool clearlyRed(const uint8_t* p) { return p[0] > 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
 bool greenish(const uint8_t* p) { return p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2]; }
 
 // A row of boxes of one shared material, seen from the front; every frame is a new frame count
@@ -55,7 +55,7 @@ protected:
 TEST_F(MeshBatchesTest, RenderersSharingAMaterialDrawInOneCallAndAllShow) {
     Image img;
     EXPECT_EQ(frame(img), 1);
-    for (int i = 0; i < kBoxes; ++i) EXPECT_TRUE(reddish(pixelAt(img, at(i)))) << "box " << i;
+    for (int i = 0; i < kBoxes; ++i) EXPECT_TRUE(clearlyRed(pixelAt(img, at(i)))) << "box " << i;
     for (MeshRenderer* b : boxes) EXPECT_TRUE(batches().batched(*b));
     EXPECT_EQ(renderer->stats().glErrors, 0);
 
@@ -70,7 +70,7 @@ TEST_F(MeshBatchesTest, RenderersSharingAMaterialDrawInOneCallAndAllShow) {
     EXPECT_EQ(frame(img), kBoxes);
     MeshBatches::enabled = true;
     EXPECT_TRUE(greenish(pixelAt(img, at(0))));
-    EXPECT_TRUE(reddish(pixelAt(img, at(2))));
+    EXPECT_TRUE(clearlyRed(pixelAt(img, at(2))));
 }
 
 TEST_F(MeshBatchesTest, AChangeToOnePartShowsInTheNextFrame) {
@@ -85,21 +85,21 @@ TEST_F(MeshBatchesTest, AChangeToOnePartShowsInTheNextFrame) {
         {"paint", [this] { boxes[k]->setMaterial(unlitLike(Rgba::green())); },
          [this](const Image& img) { EXPECT_TRUE(greenish(pixelAt(img, at(k)))); }},
         {"size: a new mesh", [this] { boxes[k]->getComponent<MeshFilter>()->mesh = MeshBuilder::box({1.6f, 1.6f, 1.6f}); },
-         [this, beside](const Image& img) { EXPECT_TRUE(reddish(pixelAt(img, beside))); }},
+         [this, beside](const Image& img) { EXPECT_TRUE(clearlyRed(pixelAt(img, beside))); }},
         {"size: a scale", [this] { boxes[k]->object()->setLocalScale({2, 2, 2}); },
-         [this, beside](const Image& img) { EXPECT_TRUE(reddish(pixelAt(img, beside))); }},
+         [this, beside](const Image& img) { EXPECT_TRUE(clearlyRed(pixelAt(img, beside))); }},
         {"move", [this] { boxes[k]->object()->setPosition(at(k) + Vec3{0, 2, 0}); },
          [this](const Image& img) {
-             EXPECT_FALSE(reddish(pixelAt(img, at(k))));
-             EXPECT_TRUE(reddish(pixelAt(img, at(k) + Vec3{0, 2, 0})));
+             EXPECT_FALSE(clearlyRed(pixelAt(img, at(k))));
+             EXPECT_TRUE(clearlyRed(pixelAt(img, at(k) + Vec3{0, 2, 0})));
          }},
         {"removed", [this] {
              scene->destroy(boxes[k]->object());
              scene->flushDestroyed();
          },
-         [this](const Image& img) { EXPECT_FALSE(reddish(pixelAt(img, at(k)))); }},
+         [this](const Image& img) { EXPECT_FALSE(clearlyRed(pixelAt(img, at(k)))); }},
         {"deactivated", [this] { boxes[k]->object()->setActive(false); },
-         [this](const Image& img) { EXPECT_FALSE(reddish(pixelAt(img, at(k)))); }},
+         [this](const Image& img) { EXPECT_FALSE(clearlyRed(pixelAt(img, at(k)))); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,17 +107,17 @@ TEST_F(MeshBatchesTest, AChangeToOnePartShowsInTheNextFrame) {
         SetUp();
         Image img;
         for (int i = 0; i < 3; ++i) frame(img);
-        ASSERT_TRUE(reddish(pixelAt(img, at(k))));
+        ASSERT_TRUE(clearlyRed(pixelAt(img, at(k))));
         c.change();
         frame(img);
         c.check(img);
         // Its neighbours stay as they were, and the change holds once the part has settled back
         // into a batch.
-        EXPECT_TRUE(reddish(pixelAt(img, at(k - 1))));
-        EXPECT_TRUE(reddish(pixelAt(img, at(k + 1))));
+        EXPECT_TRUE(clearlyRed(pixelAt(img, at(k - 1))));
+        EXPECT_TRUE(clearlyRed(pixelAt(img, at(k + 1))));
         for (int i = 0; i < MeshBatches::kSettleFrames + 1; ++i) frame(img);
         c.check(img);
-        EXPECT_TRUE(reddish(pixelAt(img, at(k + 1))));
+        EXPECT_TRUE(clearlyRed(pixelAt(img, at(k + 1))));
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(MeshBatchesTest, AMovingPartDrawsAloneAndRejoinsWhenStill) {
     for (int i = 0; i < MeshBatches::kSettleFrames + 1; ++i) frame(img);
     EXPECT_TRUE(batches().batched(*boxes[0]));
     EXPECT_EQ(frame(img), 1);
-    EXPECT_TRUE(reddish(pixelAt(img, at(0) + Vec3{0, 1.0f, 0})));
+    EXPECT_TRUE(clearlyRed(pixelAt(img, at(0) + Vec3{0, 1.0f, 0})));
 }
 
 TEST_F(MeshBatchesTest, AWholeGroupMovingTogetherKeepsItsBatch) {
@@ -153,7 +153,7 @@ TEST_F(MeshBatchesTest, AWholeGroupMovingTogetherKeepsItsBatch) {
         EXPECT_EQ(frame(img), 1);
     }
     EXPECT_EQ(batches().rebuilds(), built);
-    for (int i = 0; i < kBoxes; ++i) EXPECT_TRUE(reddish(pixelAt(img, craft->transformPoint(at(i))))) << "box " << i;
+    for (int i = 0; i < kBoxes; ++i) EXPECT_TRUE(clearlyRed(pixelAt(img, craft->transformPoint(at(i))))) << "box " << i;
 }
 
 TEST_F(MeshBatchesTest, AClearHighlightDrawsNothingAndATintedOneShows) {
@@ -165,10 +165,10 @@ TEST_F(MeshBatchesTest, AClearHighlightDrawsNothingAndATintedOneShows) {
     o->addComponent<MeshRenderer>()->setMaterial(highlight);
     Image img;
     EXPECT_EQ(frame(img), 1);
-    EXPECT_TRUE(reddish(pixelAt(img, at(2))));
+    EXPECT_TRUE(clearlyRed(pixelAt(img, at(2))));
     highlight->setColor({0, 1, 0, 0.9f});
     EXPECT_EQ(frame(img), 2);
-    EXPECT_FALSE(reddish(pixelAt(img, at(2))));
+    EXPECT_FALSE(clearlyRed(pixelAt(img, at(2))));
 }
 
 // Far-apart renderers of one material make separate batches, so the camera's culling still
@@ -185,7 +185,7 @@ TEST_F(MeshBatchesTest, BatchesStayCompactSoCullingStillDropsWhatIsBehind) {
     EXPECT_EQ(frame(img), 1);
     EXPECT_EQ(renderer->stats().triangles - before, int64_t(kBoxes) * 12);
     EXPECT_EQ(batches().drawn().size(), 2u);
-    for (int i = 0; i < kBoxes; ++i) EXPECT_TRUE(reddish(pixelAt(img, at(i)))) << "box " << i;
+    for (int i = 0; i < kBoxes; ++i) EXPECT_TRUE(clearlyRed(pixelAt(img, at(i)))) << "box " << i;
 }
 
 // Culling never drops what the camera sees, and drops what is behind it or off to the side.
@@ -251,7 +251,7 @@ TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsItsCoarseForm) {
         const int64_t drawn = renderer->stats().triangles - before;
         EXPECT_EQ(drawn, int64_t(c.coarse ? full / 4 : full) * c.copies);
         if (!c.coarse) {
-            EXPECT_TRUE(reddish(pixelAt(img, made[0]->object()->position())));
+            EXPECT_TRUE(clearlyRed(pixelAt(img, made[0]->object()->position())));
         }
         for (MeshRenderer* r : made) r->object()->setActive(false);
     }
