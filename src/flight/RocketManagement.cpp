@@ -70,6 +70,19 @@ void RocketManagement::ChangeSimulationTime(int add) {
     if (index >= 0 && index < 6) actualSimulationTime = kWarpSteps[index];
 }
 
+bool RocketManagement::SetWarpStep(int index) {
+    if (index < 0 || index >= 6) return false;
+    if (index > 0 && !AllowChangeInSimulationTime()) return false;
+    if (DropNotDown* selector = smD.get()) selector->value = index;
+    actualSimulationTime = kWarpSteps[index];
+    return true;
+}
+
+int RocketManagement::WarpStep() const {
+    const DropNotDown* selector = smD.get();
+    return selector ? selector->value : 0;
+}
+
 void RocketManagement::update() {
     SceneObject* focused = live(RocketFocused);
     if (!focused) return;
