@@ -12,6 +12,7 @@
 #include "flight/TrajectoryPrediction.h"
 #include "flight/Universe.h"
 #include "flight/gravity.h"
+#include "flightui/BurnMarker.h"
 #include "flightui/LoadRocket.h"
 #include "flightui/ManeuverBurn.h"
 #include "flightui/WarpToNode.h"
@@ -147,7 +148,7 @@ protected:
     /// Warps to the node with B, holds on it with N, waits for the nose and the node, then burns
     /// with Z until a second of full thrust is left, finishes at a tenth of the throttle (X, then
     /// Shift held ten frames) and cuts it (X) once the node is done. Returns the seconds burned.
-    double flyTheNode() {
+    double flyTheNode(bool coastMidway = false) {
         press(KeyCode::N);
         EXPECT_TRUE(controller()->PointingRocket && controller()->PointingManeuver) << "holding the node";
         press(KeyCode::B);
@@ -171,8 +172,24 @@ protected:
 
         EXPECT_TRUE(until([&] { return burn()->timeToNode <= burn()->burnTime / 2; }, 3000));
         EXPECT_LT(angleToBurn(), 2.0) << "the hold has turned the nose onto the burn";
+        // The marker shows the burn, in view or on the screen's edge toward it.
+        EXPECT_TRUE(scene->find("BurnMarker")) << "the burn marker is shown";
+        snapshot("burn-marker");
         const double start = zelvar::Time::time;
         key(KeyCode::Z, true);
+        if (coastMidway) {
+            // Half burnt, the engines off for a second: the Δv to go holds while the clock runs.
+            const double full = burn()->remaining;
+            EXPECT_TRUE(until([&] { return burn()->remaining < full / 2; }, 3000));
+            key(KeyCode::Z, false);
+            press(KeyCode::X);
+            const double left = burn()->remaining, before = burn()->timeToNode;
+            EXPECT_TRUE(burn()->locked);
+            hold(1.0f);
+            EXPECT_NEAR(burn()->remaining, left, 0.05) << "counted from the velocity, not the time";
+            EXPECT_LT(burn()->timeToNode, before - 0.9);
+            key(KeyCode::Z, true);
+        }
         EXPECT_TRUE(until([&] { return burn()->burnTime < 1.0 || !burn()->hasNode; }, 6000));
         key(KeyCode::Z, false);
         press(KeyCode::X);
@@ -271,6 +288,7 @@ TEST_P(FlyANode, AHohmannNodeFlownWithTheKeysMeetsTheMoonAsPredicted) {
 }
 
 TEST_P(FlyANode, AShortBurnReachesTheApoapsisItsNodePredicted) {
+    if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
     launchIntoOrbit();
     if (HasFatalFailure()) return;
     ManeuverNode node;
@@ -285,7 +303,7 @@ TEST_P(FlyANode, AShortBurnReachesTheApoapsisItsNodePredicted) {
     double pe = 0, ap = 0;
     TrajectoryPrediction::apsides(mu, rAt, vAt + b, pe, ap);
 
-    const double seconds = flyTheNode();
+    const double seconds = flyTheNode(true);
     ASSERT_TRUE(craft());
     EXPECT_LT(seconds, 30.0) << "a short burn";
     const double radius = craft()->nearestBody()->Radius;
