@@ -414,7 +414,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
 
     // Under the telemetry, while there is a node: its Δv to go, burn time and countdown.
     ui::Image* node = at(DefaultControls::panel(hud, "NodePanel", kDim), kTop, {0, -150}, {440, 36});
-    ui::Text* nodeText = at(label(node->object(), "NodeReadout", "", 18, Rgba(0.65f, 0.75f, 1, 1), TextAnchor::MiddleCenter, false),
+    ui::Text* nodeText = at(label(node->object(), "NodeBurnReadout", "", 18, Rgba(0.65f, 0.75f, 1, 1), TextAnchor::MiddleCenter, false),
                             kCentre, {0, 0}, {428, 32});
     node->object()->setActive(false);
     if (burn) {

@@ -50,7 +50,7 @@ protected:
     ManeuverBurn* burn() const { return crafts()->getComponent<ManeuverBurn>(); }
     LoadRocket* controller() const { return crafts()->getComponent<LoadRocket>(); }
     ManeuverPlan* plan() const { return craft()->object()->getComponent<ManeuverPlan>(); }
-    std::string readout() const { return scene->find("NodeReadout")->getComponent<zelvar::ui::Text>()->text; }
+    std::string readout() const { return scene->find("NodeBurnReadout")->getComponent<zelvar::ui::Text>()->text; }
 
     void key(KeyCode k, bool down) {
         InputEvent e;
