@@ -172,8 +172,16 @@ protected:
 
         EXPECT_TRUE(until([&] { return burn()->timeToNode <= burn()->burnTime / 2; }, 3000));
         EXPECT_LT(angleToBurn(), 2.0) << "the hold has turned the nose onto the burn";
-        // The marker shows the burn, in view or on the screen's edge toward it.
+        // The flight camera looks back along the orbit, so a prograde burn lies behind it and the
+        // marker waits on the screen's edge; the camera dragged round brings it into view.
         EXPECT_TRUE(scene->find("BurnMarker")) << "the burn marker is shown";
+        auto* marker = scene->find("BurnMarkers")->getComponent<ZelvarG::BurnMarker>();
+        for (int stroke = 0; stroke < 3 && marker->clamped; ++stroke) {
+            down({300, 480}); // open sky between the telemetry and the holds
+            for (int i = 0; i < 175 && marker->clamped; ++i) moveTo(at + zelvar::Vec2{4, 0}, 1);
+            up();
+        }
+        EXPECT_FALSE(marker->clamped) << "the burn direction comes into view";
         snapshot("burn-marker");
         const double start = zelvar::Time::time;
         key(KeyCode::Z, true);
