@@ -288,7 +288,7 @@ TEST_P(FlyANode, AHohmannNodeFlownWithTheKeysMeetsTheMoonAsPredicted) {
     // the entry is seen.
     EXPECT_NEAR(flown, reached, 20000.0);
     // Against the plan, the burn itself: an impulse at the node, flown as a finite burn that
-    // ends within 0.1 m/s or a frame of a tenth of the throttle (some 0.15 m/s), pointed by a
+    // ends within 0.1 m/s (a frame at a tenth of the throttle gives some 0.03 m/s), pointed by a
     // hold that lags the burn vector a little (the remaining vector takes the error back in).
     // 1 m/s of Δv error, at the periapsis' sensitivity measured above, bounds it.
     EXPECT_NEAR(flown, planned, perMs + 20000.0);
