@@ -45,6 +45,26 @@ Vec3 orbitPoint(const OrbitalElements& OE, float E) {
     return KeplerMath::OrbitToWorldPosition(Vec3(c - a * std::cos(E), 0.0f, b * std::sin(E)), OE);
 }
 
+/// E after `time` [s] on a closed orbit by Kepler's equation, in the elements' sense (E falls
+/// with time). The vis-viva rate on the circle of radius a is right only for circles: on the
+/// transfer orbits maneuver nodes plan (e near 0.9) it runs up to twice too slow near the apsides,
+/// and a planned encounter would be missed by hours.
+float keplerAnomalyAfter(const OrbitalElements& OE, double time, double mu) {
+    const double a = OE.SemiMajorAxis, e = OE.Eccentricity, E = OE.EccentricAnomaly;
+    if (!(a > 0) || !(e >= 0 && e < 1) || !(mu > 0)) return OE.EccentricAnomaly;
+    const double n = std::sqrt(mu / (a * a * a));
+    const double M = E - e * std::sin(E) - n * time;
+    // Danby's start, from which Newton's steps converge for every e below 1.
+    double x = M + 0.85 * e * (std::sin(M) < 0 ? -1.0 : 1.0);
+    for (int i = 0; i < 50; ++i) {
+        const double f = x - e * std::sin(x) - M;
+        const double step = f / (1.0 - e * std::cos(x));
+        x -= step;
+        if (std::fabs(step) < 1e-12) break;
+    }
+    return std::isfinite(x) ? float(x) : OE.EccentricAnomaly;
+}
+
 } // namespace
 
 void RocketManagement::awake() {
@@ -68,6 +88,19 @@ void RocketManagement::ChangeSimulationTime(int add) {
     if (selector && AllowChangeInSimulationTime()) selector->InAdd(add);
     const int index = selector ? selector->value : 0;
     if (index >= 0 && index < 6) actualSimulationTime = kWarpSteps[index];
+}
+
+bool RocketManagement::SetWarpStep(int index) {
+    if (index < 0 || index >= 6) return false;
+    if (index > 0 && !AllowChangeInSimulationTime()) return false;
+    if (DropNotDown* selector = smD.get()) selector->value = index;
+    actualSimulationTime = kWarpSteps[index];
+    return true;
+}
+
+int RocketManagement::WarpStep() const {
+    const DropNotDown* selector = smD.get();
+    return selector ? selector->value : 0;
 }
 
 void RocketManagement::update() {
@@ -146,8 +179,7 @@ void RocketManagement::stableOrbitStep(SceneObject& focused, PartGravity& g) {
     for (auto& o : others) o.planetBefore -= pf;
     focused.setPosition(Vec3());
 
-    const float u = body->M * KeplerMath::G;
-    const float E = KeplerMath::WrapAnomaly(KeplerMath::EccentricAnomalyAfterTime2(g.OE, dt * W, g.Distance, u));
+    const float E = KeplerMath::WrapAnomaly(keplerAnomalyAfter(g.OE, double(dt) * double(W), double(body->M) * double(KeplerMath::G)));
     g.OEAfterTime.EccentricAnomaly = E;
     const Vec3 o = orbitPoint(g.OE, E);
 
@@ -168,7 +200,7 @@ void RocketManagement::stableOrbitStep(SceneObject& focused, PartGravity& g) {
         const Vec3 planetNow = h->NearestPlanet->position();
         if (h->OE.Eccentricity < 0.9f && h->OE.ReferencePlanet == h->NearestPlanet->name) {
             const float Eh = KeplerMath::WrapAnomaly(
-                KeplerMath::EccentricAnomalyAfterTime2(h->OE, dt * W, h->Distance, hb->M * KeplerMath::G));
+                keplerAnomalyAfter(h->OE, double(dt) * double(W), double(hb->M) * double(KeplerMath::G)));
             h->OEAfterTime.EccentricAnomaly = Eh;
             other.craft->setPosition(orbitPoint(h->OE, Eh) + planetNow);
             h->OE.EccentricAnomaly = Eh;

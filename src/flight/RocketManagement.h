@@ -39,6 +39,11 @@ public:
     void ChangeSimulationTime(int add);
     /// The focused craft is above its planet's atmosphere.
     bool AllowChangeInSimulationTime() const;
+    /// Puts the selector on step `index` (0 to 5) and the chosen factor with it; a step above
+    /// 0 is refused as the warp buttons are. True when the step is in force.
+    bool SetWarpStep(int index);
+    /// The selector's step index (0 without a selector).
+    int WarpStep() const;
 
     void awake() override;
     void update() override;

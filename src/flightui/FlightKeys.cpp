@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "flight/RocketManagement.h"
 #include "flightui/LoadRocket.h"
+#include "flightui/WarpToNode.h"
 #include "partbehaviours/RocketGiro.h"
 #include "shell/CallScene.h"
 
@@ -25,6 +26,12 @@ void FlightKeys::update() {
         if (lr->PointingRocket && lr->PointingRocketDirection) lr->PointingRocket = false;
         else lr->PointRocket(true);
     }
+    if (Input::getKeyDown(KeyCode::N)) {
+        if (lr->PointingRocket && lr->PointingManeuver) lr->PointingRocket = lr->PointingManeuver = false;
+        else lr->PointManeuver();
+    }
+    if (Input::getKeyDown(KeyCode::B))
+        if (auto* warp = getComponent<WarpToNode>()) warp->Toggle();
     // Roll: only key changes are written, so an on-screen roll button held meanwhile keeps its say.
     const bool q = Input::getKey(KeyCode::Q), e = Input::getKey(KeyCode::E);
     if (Input::getKeyDown(KeyCode::Q) || Input::getKeyDown(KeyCode::E) || Input::getKeyUp(KeyCode::Q) ||

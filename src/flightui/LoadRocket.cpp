@@ -21,6 +21,7 @@
 #include "flight/gravity.h"
 #include "flightui/CameraShake.h"
 #include "flightui/FlightTelemetry.h"
+#include "flightui/ManeuverBurn.h"
 #include "flightui/RocketSoundEffectManager.h"
 #include "partbehaviours/HandleInput.h"
 #include "partbehaviours/RocketEngine.h"
@@ -137,6 +138,14 @@ void LoadRocket::applyViewMode() {
 void LoadRocket::PointRocket(bool direction) {
     PointingRocket = true;
     PointingRocketDirection = direction;
+    PointingManeuver = false;
+}
+
+void LoadRocket::PointManeuver() {
+    const ManeuverBurn* b = getComponent<ManeuverBurn>();
+    if (!b || !b->hasNode) return;
+    PointingRocket = true;
+    PointingManeuver = true;
 }
 
 void LoadRocket::attitudeInput(SceneObject* craft, PartGravity* g) {
@@ -144,6 +153,7 @@ void LoadRocket::attitudeInput(SceneObject* craft, PartGravity* g) {
     const float yaw = float(RocketGiro::yaw);
     if (torque.magnitude() != 0.0f || YawGyro != 0.0f || yaw != 0.0f) {
         PointingRocket = false;
+        PointingManeuver = false;
         JoystickGyro = torque;
         YawGyro = yaw;
     } else if (!PointingRocket) {

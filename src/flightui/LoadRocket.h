@@ -67,6 +67,8 @@ public:
     /// The command parts hold the craft along (or against) its velocity.
     bool PointingRocket = false;
     bool PointingRocketDirection = true;
+    /// With PointingRocket: hold the nose on the next maneuver node's burn instead.
+    bool PointingManeuver = false;
     /// The planets' map copies; active only in the map view.
     zelvar::Ref<zelvar::SceneObject> MapPlanets;
     /// The flight camera; active only in the rocket view.
@@ -81,6 +83,8 @@ public:
     void ChangeViewMode();
     /// Holds the nose on the direction of motion (true) or against it (false).
     void PointRocket(bool direction);
+    /// Holds the nose on the next maneuver node's burn direction; nothing without a node.
+    void PointManeuver();
     void FindNextStage();
 
     /// `velocity` [m/s] and `mass` [kg] are not used.

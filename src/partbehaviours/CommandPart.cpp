@@ -7,6 +7,7 @@
 #include "flight/PartGravity.h"
 #include "flight/RocketManagement.h"
 #include "flightui/LoadRocket.h"
+#include "flightui/ManeuverBurn.h"
 #include "partbehaviours/TemplateValues.h"
 #include "shell/CallScene.h"
 
@@ -39,6 +40,11 @@ void CommandPart::update() {
     if (!input->PointingRocket) {
         const Vec2 j = input->JoystickGyro;
         rb->addRelativeTorque({k * j.y, k * input->YawGyro, -(k * j.x)});
+    } else if (input->PointingManeuver) {
+        // The prograde hold's steering, toward the burn instead of the motion.
+        const ManeuverBurn* burn = input->getComponent<ManeuverBurn>();
+        if (burn && burn->hasNode && burn->direction != Vec3())
+            rb->addTorque(Vec3::cross(-burn->direction, craft->up()) * (k * 5.0f));
     } else if (body->totalVelocity.magnitude() > 5.0f) {
         const Vec3 u = craft->up();
         Vec3 d = body->totalVelocity.normalized();

@@ -8,7 +8,8 @@ namespace ZelvarG {
 class LoadRocket;
 
 /// The attitude control of a command part on the controlled craft: turns the stick and yaw
-/// input into torque on the craft, or holds the nose on (or against) the direction of motion.
+/// input into torque on the craft, or holds the nose on (or against) the direction of motion, or
+/// on the next maneuver node's burn.
 class CommandPart : public zelvar::Component {
 public:
     ~CommandPart() override;

@@ -3,7 +3,8 @@
 // Layout on the 1280 x 720 reference canvas (wider phones only spread the corners apart):
 // top left pause and warp; top centre speed, altitude and the apsis boxes; top right the report
 // and map buttons and the fuel gauge; bottom left the throttle, the engine switch, roll and the
-// pointing holds; bottom right the staging button over the attitude stick.
+// pointing holds; bottom right the staging button over the attitude stick. With a maneuver node,
+// its read-out under the telemetry and the warp-to-node button under the warp.
 #include "scenes/FlightHud.h"
 
 #include "engine/audio/AudioSource.h"
@@ -31,15 +32,18 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "flight/RocketManagement.h"
+#include "flightui/BurnMarker.h"
 #include "flightui/CameraShake.h"
 #include "flightui/FlightKeys.h"
 #include "flightui/FlightReport.h"
 #include "flightui/FlightReportButton.h"
 #include "flightui/KeplerZelvarRenderer.h"
 #include "flightui/LoadRocket.h"
+#include "flightui/ManeuverBurn.h"
 #include "flightui/MapViewScaler.h"
 #include "flightui/RocketSoundEffectManager.h"
 #include "flightui/TelemetryRecorder.h"
+#include "flightui/WarpToNode.h"
 #include "flightui/YawButton.h"
 #include "flightui/ZelvarPlayerCamera.h"
 #include "partbehaviours/HandleInput.h"
@@ -140,6 +144,24 @@ std::shared_ptr<Texture> trajectoryIcon(Icon which) {
         for (int y = 38; y < 52; ++y)
             for (int x = 31; x < 31 + (y - 38); ++x) img.setPixel(x, y, Rgba(0.9f, 0.2f, 0.2f, 1));
         break;
+    }
+    return std::make_shared<Texture>(std::move(img), false);
+}
+
+/// The burn marker: a ring round a dot with three prongs, unlike the apsis discs.
+std::shared_ptr<Texture> burnIcon() {
+    constexpr int n = 64;
+    Image img(n, n, Rgba::clear());
+    const Rgba c(0.45f, 0.62f, 1.0f, 1), edge(0.05f, 0.08f, 0.2f, 0.9f);
+    for (int pass = 0; pass < 2; ++pass) {
+        const Rgba col = pass == 0 ? edge : c;
+        const float w = pass == 0 ? 3.4f : 2.2f;
+        curve(img, 0, 6.2832f, [](float t) { return Vec2(32 + 17 * std::cos(t), 32 + 17 * std::sin(t)); }, w, col);
+        for (int k = 0; k < 3; ++k) {
+            const float a = 1.5708f + float(k) * 2.0944f;
+            curve(img, 18, 29, [a](float t) { return Vec2(32 + t * std::cos(a), 32 + t * std::sin(a)); }, w, col);
+        }
+        disc(img, 32, 32, pass == 0 ? 5.0f : 3.8f, col);
     }
     return std::make_shared<Texture>(std::move(img), false);
 }
@@ -299,7 +321,11 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     if (crafts) {
         if (!crafts->getComponent<TelemetryRecorder>()) crafts->addComponent<TelemetryRecorder>();
         if (!crafts->getComponent<FlightKeys>()) crafts->addComponent<FlightKeys>();
+        if (!crafts->getComponent<ManeuverBurn>()) crafts->addComponent<ManeuverBurn>();
+        if (!crafts->getComponent<WarpToNode>()) crafts->addComponent<WarpToNode>();
     }
+    ManeuverBurn* burn = crafts ? crafts->getComponent<ManeuverBurn>() : nullptr;
+    Ref<WarpToNode> warpToNode(crafts ? crafts->getComponent<WarpToNode>() : nullptr);
     Ref<LoadRocket> lrRef(lr);
     Ref<RocketManagement> rmRef(rm);
 
@@ -309,6 +335,15 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     under->raycastTarget = false;
     under->object()->setSiblingIndex(0);
     under->object()->setActive(false);
+
+    // Under the controls: where the next node's burn points.
+    SceneObject* burnMarkers = DefaultControls::element(canvas, "BurnMarkers")->object();
+    rt(burnMarkers)->stretch();
+    ui::Image* burnMark = at(DefaultControls::image(burnMarkers, "BurnMarker", Rgba::white()), kCentre, {0, 0}, {52, 52});
+    burnMark->texture = burnIcon();
+    burnMark->raycastTarget = false;
+    burnMark->object()->setActive(false);
+    burnMarkers->addComponent<BurnMarker>()->burn = burn;
 
     SceneObject* hud = DefaultControls::element(canvas, "FlightControls")->object();
     rt(hud)->stretch();
@@ -330,6 +365,9 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     if (rm) rm->smD = drop;
     warpDown->onClick.addListener([rmRef] { callOn(rmRef, [](RocketManagement& r) { r.ChangeSimulationTime(-1); }); });
     warpUp->onClick.addListener([rmRef] { callOn(rmRef, [](RocketManagement& r) { r.ChangeSimulationTime(1); }); });
+    ui::Button* toNode = button(hud, "WarpToNode", "Warp to node", kTopLeft, {84, -80}, {250, 44}, kDim, 19.0f);
+    toNode->onClick.addListener([warpToNode] { callOn(warpToNode, [](WarpToNode& w) { w.Toggle(); }); });
+    toNode->object()->setActive(false);
     ui::Button* report = button(hud, "ReportButton", "Report", kTopRight, {-kMargin - 132, -kMargin}, {110, 60}, kDim, 20.0f);
     report->onClick.addListener([&scene] { FlightReport::Open(scene); });
 
@@ -372,6 +410,17 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
         // Child 0 the value the controller writes.
         at(label(box->object(), "Value", "", 22, Rgba::white(), TextAnchor::LowerCenter, false), kBottom, {0, 4}, {160, 30});
         at(label(box->object(), "Caption", b.caption, 14, kLabel, TextAnchor::UpperCenter, true), kTop, {0, -2}, {160, 18});
+    }
+
+    // Under the telemetry, while there is a node: its Δv to go, burn time and countdown.
+    ui::Image* node = at(DefaultControls::panel(hud, "NodePanel", kDim), kTop, {0, -150}, {440, 36});
+    ui::Text* nodeText = at(label(node->object(), "NodeBurnReadout", "", 18, Rgba(0.65f, 0.75f, 1, 1), TextAnchor::MiddleCenter, false),
+                            kCentre, {0, 0}, {428, 32});
+    node->object()->setActive(false);
+    if (burn) {
+        burn->Readout = nodeText;
+        burn->Panel = node->object();
+        burn->WarpButton = toNode->object();
     }
 
     // --- top right: map, fuel ---
@@ -428,6 +477,8 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     pro->onClick.addListener([lrRef] { callOn(lrRef, [](LoadRocket& l) { l.PointRocket(true); }); });
     ui::Button* retro = button(hud, "Retrograde", "Retrograde", kBottomLeft, {108, 266}, {164, 56}, kDim, 19.0f);
     retro->onClick.addListener([lrRef] { callOn(lrRef, [](LoadRocket& l) { l.PointRocket(false); }); });
+    ui::Button* onNode = button(hud, "ManeuverHold", "Maneuver", kBottomLeft, {108, 328}, {164, 56}, kDim, 19.0f);
+    onNode->onClick.addListener([lrRef] { callOn(lrRef, [](LoadRocket& l) { l.PointManeuver(); }); });
 
     // --- bottom right: staging over the stick ---
     // The knob's offset is the command parts' input, 128 units for full deflection.

@@ -149,3 +149,28 @@ TEST_F(RocketManagementTest, TheSystemStepsBeforeTheFirstCraftAndStillWarpsClean
 }
 
 } // namespace
+
+namespace {
+
+class KeplerWarpTest : public RocketManagementTest {};
+
+TEST_F(KeplerWarpTest, AnEccentricOrbitWarpedForHalfAPeriodIsAtItsApoapsis) {
+    // Periapsis 100 km up at 1.3 times the circular speed: e about 0.69. A warp that moved the
+    // anomaly at the speed over a (right only on circles) falls some 40 km short of apoapsis.
+    selector();
+    SceneObject* craft = orbitingCraft("Earth", 100000);
+    const double r0 = double(body("Earth").Radius) + 100000;
+    craft->getComponent<PartGravity>()->fixVelocity = {float(1.3 * std::sqrt(mu("Earth") / r0)), 0, 0};
+    frames(2);
+    const auto [a, e] = conic(stateAround(craft, "Earth"), mu("Earth"));
+    ASSERT_GT(e, 0.6);
+    const double period = 2 * 3.14159265358979 * std::sqrt(a * a * a / mu("Earth"));
+    ASSERT_TRUE(clock->SetWarpStep(5));
+    const int n = int(std::lround(period / 2 / (0.02 * 1000)));
+    frames(n);
+    EXPECT_EQ(RocketManagement::SimulationTime, 1000.0f);
+    const double r = stateAround(craft, "Earth").r.magnitude();
+    EXPECT_NEAR(r, a * (1 + e), 0.002 * a * (1 + e)) << "half a period on, the craft is at apoapsis";
+}
+
+} // namespace

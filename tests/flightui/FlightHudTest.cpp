@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/input/Input.h"
+#include "flightui/ManeuverBurn.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,10 @@ protected:
         // The gauge and the stage button only show with something to show; the layout is for both.
         lr->FuelInd->setActive(true);
         lr->StageUI->setActive(true);
+        // So do the node's read-out and the warp to it (left shown, as with a node).
+        crafts->getComponent<ZelvarG::ManeuverBurn>()->setEnabled(false);
+        find("NodePanel")->setActive(true);
+        find("WarpToNode")->setActive(true);
     }
 };
 
@@ -68,7 +73,8 @@ TEST_F(FlightHudTest, NoControlOverlapsAnotherAndEachIsInsideTheSafeAreaAndTakes
         }
         // The controls take a press at their centre (labels and read-outs need not).
         for (const char* name : {"PauseButton", "WarpDown", "WarpUp", "ReportButton", "MapButton", "Throttle", "EngineSwitch",
-                                 "RollLeft", "RollRight", "Prograde", "Retrograde", "TorqueController", "StageButton"}) {
+                                 "RollLeft", "RollRight", "Prograde", "Retrograde", "ManeuverHold", "WarpToNode", "TorqueController",
+                                 "StageButton"}) {
             SceneObject* o = find(name);
             ASSERT_TRUE(o) << name;
             const Vec2 centre = o->getComponent<ui::RectTransform>()->screenRect().center();

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/math/MathUtil.h"
 #include "engine/physics/RigidBody.h"
+#include "flightui/ManeuverBurn.h"
 #include "partbehaviours/CommandPart.h"
 #include "partbehaviours/Gimbal.h"
 #include "partbehaviours/HandleInput.h"
@@ -229,6 +230,33 @@ TEST_F(ControlPartsTest, PointingHoldsTheNoseOnTheVelocityThroughACoast) {
     controller->PointingRocket = true;
     frames(20);
     EXPECT_LT(slow->getComponent<RigidBody>()->angularVelocity().magnitude(), 1e-5f);
+}
+
+TEST_F(ControlPartsTest, TheManeuverHoldTurnsTheNoseOntoTheBurnAndLetsGoWithoutANode) {
+    buildWorld(200000.0f);
+    SceneObject* pod = makeCraft({{"Command Pod", 1, {}, {0, 0, 0}}}, {}, {600, 150, 80});
+    // The burn set by hand, across the motion, so the hold cannot be the prograde one.
+    auto* burn = controller->object()->addComponent<ManeuverBurn>();
+    burn->setEnabled(false);
+    burn->hasNode = true;
+    burn->direction = Vec3(-1, 0, 3).normalized();
+    frames(2);
+    controller->PointManeuver();
+    ASSERT_TRUE(controller->PointingRocket && controller->PointingManeuver);
+    float worst = 0;
+    for (int f = 0; f < 20 * 50; ++f) {
+        frames(1);
+        if (f > 8 * 50) worst = std::max(worst, Vec3::angle(pod->up(), burn->direction));
+    }
+    EXPECT_LT(worst, 3.0f) << "within a few degrees of the burn after settling";
+    auto* rb = pod->getComponent<RigidBody>();
+    burn->hasNode = false;
+    rb->setAngularVelocity({});
+    frames(20);
+    EXPECT_LT(rb->angularVelocity().magnitude(), 1e-5f) << "no node, no torque";
+    controller->PointingRocket = false;
+    controller->PointManeuver();
+    EXPECT_FALSE(controller->PointingRocket) << "nothing to hold without a node";
 }
 
 TEST_F(ControlPartsTest, ATapFiresAStageablePartOfTheFlownCraftOrFliesAnotherCraft) {

@@ -53,7 +53,8 @@ int buttonFromSdl(Uint8 b) {
 // A gamepad's buttons press the keys of the same actions, so every screen that answers to the
 // keyboard answers to them: A stages (Space), B holds prograde (T), X cuts the throttle, Y the
 // map (M), the shoulders raise and lower the throttle (left Shift and Control), the pad's up and
-// down warp ("." and ","), its left and right roll (Q, E), Start pauses (Escape).
+// down warp ("." and ","), its left and right roll (Q, E), Start pauses (Escape), the right
+// stick's click holds the maneuver node (N) and the left one warps to it (B).
 KeyCode keyFromGamepadButton(Uint8 b) {
     switch (b) {
     case SDL_CONTROLLER_BUTTON_A: return KeyCode::Space;
@@ -67,6 +68,8 @@ KeyCode keyFromGamepadButton(Uint8 b) {
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::Q;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::E;
     case SDL_CONTROLLER_BUTTON_START: return KeyCode::Escape;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return KeyCode::N;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return KeyCode::B;
     default: return KeyCode::None;
     }
 }
