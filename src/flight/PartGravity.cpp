@@ -128,6 +128,19 @@ void PartGravity::gravityStep() {
     }
     stableOrbitLastFrame = false;
 
+    // Under fast warp the bodies travel along their orbits, and a craft's velocity is relative to
+    // the body of its elements: crossing into another body's sphere changes the frame by the
+    // difference of the two bodies' velocities (entering the Moon's sphere from Earth's, the craft
+    // is slower relative to the Moon by the Moon's own speed). Below that the bodies stand still
+    // and all frames are one.
+    if (W >= 11.0f && !OE.ReferencePlanet.empty() && OE.ReferencePlanet != NearestPlanet->name)
+        if (const gravity* from = bodyNamed(*scene(), OE.ReferencePlanet)) {
+            const Vec3 shift = from->systemVelocity() - body->systemVelocity();
+            readFix();
+            writeFix(fixD_ + zelvar::DVec3(shift));
+            totalVelocity += shift;
+        }
+
     const Vec3 Pp = NearestPlanet->position();
     const Vec3 Ps = object()->position();
     const Vec3 n = (Pp - Ps).normalized();

@@ -71,6 +71,26 @@ void gravity::Gravity() {
     placeMapCopy(*orbited, o);
 }
 
+Vec3 gravity::orbitalVelocity() const {
+    const SceneObject* orbited = OrbitingPlanet.get();
+    const auto* focus = orbited ? orbited->getComponent<gravity>() : nullptr;
+    if (!focus || !(OE.SemiMajorAxis > 0.0f)) return {};
+    const Vec3 v = KeplerMath::VelocityFromOrbitalElements(OE, focus->M * KeplerMath::G);
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? v : Vec3();
+}
+
+Vec3 gravity::systemVelocity() const {
+    Vec3 total;
+    const gravity* b = this;
+    // The chain is a tree in scene data; the bound only guards against a loop in a damaged scene.
+    for (int depth = 0; b && depth < 16; ++depth) {
+        total += b->orbitalVelocity();
+        const SceneObject* up = b->OrbitingPlanet.get();
+        b = up ? up->getComponent<gravity>() : nullptr;
+    }
+    return total;
+}
+
 void gravity::placeMapCopy(const SceneObject& orbited, Vec3 offset) const {
     // The map view is optional: a scene without it (or without the copies) just has no map.
     const zelvar::Scene* s = scene();

@@ -44,6 +44,11 @@ public:
 
     /// Advances the body along its orbit by one frame of simulated time and moves its map copy.
     void Gravity();
+    /// The body's velocity along its orbit relative to OrbitingPlanet, zero for the central body
+    /// [m/s]. Bodies only travel under fast warp; this is the speed they travel at then.
+    zelvar::Vec3 orbitalVelocity() const;
+    /// orbitalVelocity summed down to the central body: the frame velocity of this body's sphere.
+    zelvar::Vec3 systemVelocity() const;
 
     void update() override;
 

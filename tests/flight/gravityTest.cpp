@@ -74,6 +74,23 @@ protected:
     gravity* moon = nullptr;
 };
 
+TEST_F(GravityTest, TheOrbitalVelocityIsTheSpeedTheBodyTravelsAtUnderFastWarp) {
+    // Crafts change frames by it when they cross into a moving body's sphere, so it must be the
+    // body's real motion along the tilted orbit, sense included.
+    // The slowest moving warp: this moon goes round in 7.7 s, a frame turns it by 10 degrees.
+    RocketManagement::SimulationTime = 11.0f;
+    const Vec3 v = moon->orbitalVelocity();
+    const Vec3 before = moonObject->position();
+    frames(1);
+    const Vec3 travelled = (moonObject->position() - before) / (0.02f * 11.0f);
+    expectNear((v + moon->orbitalVelocity()) * 0.5f, travelled, 0.01f * v.magnitude());
+    EXPECT_NEAR(v.magnitude(), std::sqrt(kM * 6.67408e-11f / kA), 1e-3f * v.magnitude());
+    // The central body does not travel; a moon's frame velocity adds its planet's (none here).
+    EXPECT_EQ(earth->orbitalVelocity(), Vec3());
+    EXPECT_EQ(earth->systemVelocity(), Vec3());
+    expectNear(moon->systemVelocity(), moon->orbitalVelocity(), 1e-6f);
+}
+
 TEST_F(GravityTest, EachFrameAdvancesTheOrbitAndMovesTheBodyOnlyUnderFastWarp) {
     struct Case {
         float W;

@@ -271,11 +271,12 @@ TEST_P(FlyANode, AHohmannNodeFlownWithTheKeysMeetsTheMoonAsPredicted) {
     ASSERT_TRUE(until([&] { return craft()->NearestPlanet && craft()->NearestPlanet->name == "Moon"; }, 4000))
         << "no encounter with the Moon";
     // The periapsis of the path relative to the Moon as the craft enters its sphere: position
-    // from the two centres, velocity less the Moon's own along its orbit.
+    // from the two centres; the craft's velocity is relative to the Moon from the frame it
+    // entered the sphere on.
     const auto* moonBody = craft()->nearestBody();
     const auto* universe = ZelvarG::Universe::find(*scene);
     const DVec3 rm = DVec3(craft()->object()->position()) - universe->worldPosition(*moonBody);
-    const DVec3 vm = DVec3(craft()->totalVelocity) - DVec3(ZelvarG::KeplerMath::VelocityFromOrbitalElements(moonBody->OE, float(mu)));
+    const DVec3 vm = DVec3(craft()->totalVelocity);
     double flown = 0, apo = 0;
     TrajectoryPrediction::apsides(double(moonBody->M) * double(ZelvarG::KeplerMath::G), rm, vm, flown, apo);
     if (std::getenv("ZELVAR_SCENARIO_LOG"))
@@ -293,6 +294,10 @@ TEST_P(FlyANode, AHohmannNodeFlownWithTheKeysMeetsTheMoonAsPredicted) {
     // 1 m/s of Δv error, at the periapsis' sensitivity measured above, bounds it.
     EXPECT_NEAR(flown, planned, perMs + 20000.0);
     EXPECT_GT(flown, moonRadius) << "the craft passes the Moon";
+    // The game's own elements around the Moon say the same: a velocity left relative to Earth
+    // would put the periapsis hundreds of kilometres off.
+    EXPECT_EQ(craft()->OE.ReferencePlanet, "Moon");
+    EXPECT_NEAR(double(craft()->OE.Periapsis), flown, 0.01 * flown);
 }
 
 TEST_P(FlyANode, AShortBurnReachesTheApoapsisItsNodePredicted) {
