@@ -59,6 +59,7 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
         auto* afs = shell->addComponent<AFS>();
         afs->planet = &body;
         afs->planetRadius = look.radius;
+        afs->scattering = look.sky;
         afs->material = std::make_shared<zelvar::Material>("atmosphere-sky");
         afs->material->name = body.name + " sky";
         afs->groundMaterials.push_back(mat);
@@ -70,6 +71,14 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body) {
     const auto* g = body.getComponent<gravity>();
     if (!g) return;
     buildPlanetSurface(scene, body, PlanetLook::forBody(body.name, *g));
+}
+
+void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const AtmosphereScattering& sky) {
+    const auto* g = body.getComponent<gravity>();
+    if (!g) return;
+    PlanetLook look = PlanetLook::forBody(body.name, *g);
+    look.sky = sky;
+    buildPlanetSurface(scene, body, look);
 }
 
 } // namespace ZelvarG

@@ -133,7 +133,7 @@ void buildLaunchScene(Scene& scene) {
     universe->sync();
     buildLaunchBase(scene, *universe, *earth);
     for (size_t i = 0; i < bodies.size() && i < system.bodies.size(); ++i)
-        if (!system.bodies[i].emissive) buildPlanetSurface(scene, *bodies[i]);
+        if (!system.bodies[i].emissive) buildPlanetSurface(scene, *bodies[i], system.bodies[i].sky);
 
     SceneObject* tile = scene.createObject("SurfaceTile", universeObj);
     tile->addComponent<SurfaceTile>();

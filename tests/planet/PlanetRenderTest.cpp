@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "flight/RocketManagement.h"
+#include "flight/SolarSystem.h"
 #include "flight/gravity.h"
 #include "planet/PlanetMaps.h"
 #include "planet/PlanetSurfaceFactory.h"
@@ -22,7 +23,7 @@ protected:
 
     /// Earth with its surface and sky, the camera `altitude` above the pad looking `pitch`
     /// degrees below the horizon.
-    Camera* earthView(float altitude, float pitch) {
+    Camera* earthView(float altitude, float pitch, Vec3 sunDir = Vec3{-0.5f, -0.6f, -0.6f}.normalized(), float yaw = 20.0f) {
         SceneObject* universe = scene->createObject("Zelvar_Universe");
         SceneObject* earth = scene->createObject("Earth", universe);
         earth->tag = "Planet";
@@ -34,16 +35,21 @@ protected:
         ZelvarG::PlanetLook look = ZelvarG::PlanetLook::forBody("Earth", *g);
         look.mapWidth = 512;
         look.mapHeight = 256;
+        ZelvarG::SolarSystemDef system;
+        std::string error;
+        EXPECT_TRUE(ZelvarG::SolarSystem::load(ZelvarG::SolarSystem::defaultFile(), system, error)) << error;
+        for (const auto& b : system.bodies)
+            if (b.name == "Earth") look.sky = b.sky;
         ZelvarG::buildPlanetSurface(*scene, *earth, look);
         ZelvarG::RocketManagement::RocketFocused = scene->createObject("Player");
         SceneObject* camObj = scene->createObject("Main Camera");
-        camObj->setRotation(Quat::euler(pitch, 20.0f, 0.0f));
+        camObj->setRotation(Quat::euler(pitch, yaw, 0.0f));
         Camera* cam = camObj->addComponent<Camera>();
         cam->nearClipPlane = 0.5f;
         cam->farClipPlane = 5.0e7f;
         cam->clearFlags = CameraClear::SolidColor;
         cam->backgroundColor = {1, 0, 1, 1}; // magenta: shows if the sky is not drawn
-        addSun(Vec3{-0.5f, -0.6f, -0.6f}.normalized());
+        addSun(sunDir);
         scene->find("sun")->name = "Sun";
         for (int i = 0; i < 200; ++i) {
             ++Time::frameCount;
@@ -57,11 +63,12 @@ protected:
         return cam;
     }
 
-    static Vec3 average(const Image& img, int y0, int y1) {
+    static Vec3 average(const Image& img, int y0, int y1, int x0 = 0, int x1 = -1) {
         Vec3 s;
         int n = 0;
+        if (x1 < 0) x1 = img.width();
         for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < img.width(); ++x, ++n) {
+            for (int x = x0; x < x1; ++x, ++n) {
                 const uint8_t* p = img.pixel(x, y);
                 s += Vec3{float(p[0]), float(p[1]), float(p[2])} / 255.0f;
             }
@@ -92,4 +99,26 @@ TEST_F(PlanetRenderTest, FromOrbitThePlanetIsDrawnBelowABlackSky) {
     const Vec3 planet = average(img, 0, kHeight / 5);
     EXPECT_LT(space.x + space.y + space.z, 0.15f);
     EXPECT_GT(planet.x + planet.y + planet.z, 0.3f);
+}
+
+TEST_F(PlanetRenderTest, AtSunsetTheHorizonUnderTheSunIsRedAndTheZenithStaysBlue) {
+    // The sun 0.3 degrees above the horizon, straight ahead (the camera looks along +z).
+    const float e = 0.3f * 0.017453292f;
+    Camera* cam = earthView(2.0f, -20.0f, -Vec3{0.0f, std::sin(e), std::cos(e)}, 0.0f);
+    const Image img = renderToImage(*cam);
+    // Just above the horizon (low in the picture, the camera looking 20 degrees up), beside the sun's glare.
+    int horizonRow = -1;
+    for (int y = 0; y < kHeight && horizonRow < 0; ++y) {
+        const Vec3 g = average(img, y, y + 1, 0, kWidth / 8);
+        const Vec3 above = average(img, y + 2, y + 3, 0, kWidth / 8);
+        if (above.x + above.y + above.z > 3.0f * (g.x + g.y + g.z) + 0.05f) horizonRow = y + 2;
+    }
+    ASSERT_GE(horizonRow, 0) << "no horizon found";
+    const Vec3 glow = average(img, horizonRow, horizonRow + 3, kWidth / 16, kWidth / 3);
+    const Vec3 zenith = average(img, kHeight - 6, kHeight);
+    EXPECT_GT(glow.x, glow.y * 1.3f) << "red or orange, not gold";
+    EXPECT_GT(glow.x, glow.z * 1.8f);
+    EXPECT_GT(zenith.z, zenith.x * 1.3f) << "blue, not grey or olive";
+    EXPECT_GT(zenith.z, zenith.y * 1.1f);
+    EXPECT_LT(zenith.x + zenith.y + zenith.z, average(img, horizonRow, horizonRow + 3).x * 3.0f) << "darker than the glow";
 }
