@@ -23,6 +23,7 @@
 #include "flight/RocketManagement.h"
 #include "flight/SolarSystem.h"
 #include "flight/SurfaceTile.h"
+#include "planet/FlightSunFactory.h"
 #include "planet/PlanetSurfaceFactory.h"
 #include "flight/Universe.h"
 #include "flight/gravity.h"
@@ -138,14 +139,8 @@ void buildLaunchScene(Scene& scene) {
     SceneObject* tile = scene.createObject("SurfaceTile", universeObj);
     tile->addComponent<SurfaceTile>();
 
-    // Sunlight from Sol; the light points from the star toward the pad.
-    SceneObject* sun = scene.createObject("Sun");
-    if (SceneObject* sol = bodies.empty() ? nullptr : bodies.front())
-        sun->setRotation(Quat::lookRotation((Vec3() - sol->position()).normalized(), Vec3::forward()));
-    Light* light = sun->addComponent<Light>();
-    light->intensity = 1.15f;
-    light->color = {1.0f, 0.97f, 0.92f, 1};
-    RenderSettings::sun = light;
+    // Sunlight from Sol, following the orbits.
+    buildFlightSun(scene, bodies.empty() ? nullptr : bodies.front());
 
     SceneObject* orbits = scene.createObject("Orbits_Renderer");
     orbits->addComponent<KeplerZelvarRenderer>()->scaleFactor = float(system.mapScale);
