@@ -24,6 +24,7 @@
 #include "flight/SolarSystem.h"
 #include "flight/SurfaceTile.h"
 #include "planet/FlightSunFactory.h"
+#include "planet/PlanetMaps.h"
 #include "planet/PlanetSurfaceFactory.h"
 #include "flight/Universe.h"
 #include "flight/gravity.h"
@@ -133,6 +134,7 @@ void buildLaunchScene(Scene& scene) {
     universe->setAnchor(earth);
     universe->sync();
     buildLaunchBase(scene, *universe, *earth);
+    PlanetMaps::useDataFolderCache();
     for (size_t i = 0; i < bodies.size() && i < system.bodies.size(); ++i)
         if (!system.bodies[i].emissive) buildPlanetSurface(scene, *bodies[i], system.bodies[i].sky);
 

@@ -50,6 +50,7 @@ void buildPlanetDemoScene(Scene& scene) {
     const char* env = std::getenv("ZELVAR_PLANET_VIEW");
     const std::string view = env ? env : "pad";
     const float earthR = 637100.0f, moonR = 173700.0f, marsR = 339000.0f;
+    PlanetMaps::useDataFolderCache();
     SolarSystemDef system;
     std::string error;
     SolarSystem::load(SolarSystem::defaultFile(), system, error);
