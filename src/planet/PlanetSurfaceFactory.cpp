@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "flight/gravity.h"
 #include "planet/AFS.h"
+#include "planet/CraftGroundPatches.h"
 #include "planet/PlanetMaps.h"
 #include "planet/PlanetTest2.h"
 
@@ -45,6 +46,7 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
     p->PatchesPerFrame = 12;
     p->UpdateDistance = std::max(1000000.0f, look.radius * 4.0f);
     p->ColliderRadius = 2000.0f;
+    body.addComponent<CraftGroundPatches>();
 
     if (look.oceanRadius > 0.0f) {
         p->OceanRadius = look.oceanRadius;
