@@ -46,6 +46,7 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
     p->PatchesPerFrame = 12;
     p->UpdateDistance = std::max(1000000.0f, look.radius * 4.0f);
     p->ColliderRadius = 2000.0f;
+    p->Geomorph = true;
     body.addComponent<CraftGroundPatches>();
 
     if (look.oceanRadius > 0.0f) {
