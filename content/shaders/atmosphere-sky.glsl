@@ -29,6 +29,7 @@
 //! property _fUnitScale float 1
 //! property _cMieColor color 1 1 1 1
 //! property _cAbsorption color 0 0 0 0
+//! property _cOzone color 0 0 0 0
 //! property _v4MieG vector -0.95 -0.95 -0.95 0
 //! property _GroundColor color 0.12 0.13 0.12 1
 //! property _Exposure float 3

@@ -30,6 +30,7 @@
 //! property _fUnitScale float 1
 //! property _cMieColor color 1 1 1 1
 //! property _cAbsorption color 0 0 0 0
+//! property _cOzone color 0 0 0 0
 //! property _v4MieG vector -0.95 -0.95 -0.95 0
 #include "include/common.glsl"
 #include "include/lighting.glsl"

@@ -67,6 +67,7 @@ void AFS::setConstants() {
     };
     mieColor = unit(AtmosphereScattering::triple(in.mieColor, {1, 1, 1}), {1, 1, 1});
     absorption = unit(AtmosphereScattering::triple(in.absorption, {}), {});
+    ozone = unit(AtmosphereScattering::triple(in.ozone, {}), {});
     const Vec3 mg = AtmosphereScattering::triple(in.mieG, {g, g, g});
     mieG = std::fabs(mg.x) < 1.0f && std::fabs(mg.y) < 1.0f && std::fabs(mg.z) < 1.0f ? mg : Vec3{g, g, g};
     exposure = positive(in.exposure, def.exposure);
@@ -105,6 +106,7 @@ void AFS::apply(zelvar::Material& m) const {
     m.setFloat("_fUnitScale", unitScale());
     m.setColor("_cMieColor", {mieColor.x, mieColor.y, mieColor.z, 1.0f});
     m.setColor("_cAbsorption", {absorption.x, absorption.y, absorption.z, 0.0f});
+    m.setColor("_cOzone", {ozone.x, ozone.y, ozone.z, 0.0f});
     m.setVector("_v4MieG", {mieG.x, mieG.y, mieG.z, 0.0f});
     m.setFloat("_Exposure", exposure);
 }

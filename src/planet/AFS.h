@@ -62,9 +62,10 @@ public:
     /// The body's constants, turned into the fields above at start (the defaults give the
     /// classic table); values out of range fall back to the defaults.
     AtmosphereScattering scattering;
-    /// Mie scattering, absorption and asymmetry per channel, and the exposure (from scattering).
+    /// Mie scattering, absorption, ozone and asymmetry per channel, and the exposure (from scattering).
     zelvar::Vec3 mieColor{1, 1, 1};
     zelvar::Vec3 absorption;
+    zelvar::Vec3 ozone;
     zelvar::Vec3 mieG{-0.95f, -0.95f, -0.95f};
     float exposure = 3.0f;
     /// Draw this shell as the camera's sky when it is the nearest (off in tests of the values).

@@ -25,14 +25,16 @@ struct AtmosphereScattering {
     std::vector<float> mieColor{1, 1, 1};
     /// Mie asymmetry per channel; empty: g for every channel.
     std::vector<float> mieG;
-    /// Absorption without scattering per channel (ozone, dust) at ground density, per thickness
-    /// of the atmosphere (the unit of Kr·4π / λ⁴); counted on the sun's path.
+    /// Absorption without scattering per channel (dust) at ground density, per thickness of the
+    /// atmosphere (the unit of Kr·4π / λ⁴).
     std::vector<float> absorption{0, 0, 0};
+    /// The same of a high absorbing layer (ozone), counted on the sun's path only.
+    std::vector<float> ozone{0, 0, 0};
     /// Sample points along each ray.
     float samples = 4.0f;
     /// Of the tone mapping of sky and ground.
     float exposure = 3.0f;
-    ZELVAR_FIELDS(height, scaleDepth, waveLength, Kr, Km, ESun, g, mieColor, mieG, absorption, samples, exposure)
+    ZELVAR_FIELDS(height, scaleDepth, waveLength, Kr, Km, ESun, g, mieColor, mieG, absorption, ozone, samples, exposure)
 
     /// A three-entry list as a vector, or `fallback` when it has not three finite entries.
     static zelvar::Vec3 triple(const std::vector<float>& v, zelvar::Vec3 fallback);

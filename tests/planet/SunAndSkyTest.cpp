@@ -163,6 +163,7 @@ TEST_F(SunAndSkyTest, AtmosphereConstantsComeFromTheBodysDataAndBadValuesFallBac
     thick.mieColor = {1.0f, 0.5f, 0.25f};
     thick.mieG = {-0.5f, -0.6f, -0.8f};
     thick.absorption = {0.1f, 0.2f, 0.0f};
+    thick.ozone = {0.3f, 0.4f, 0.05f};
     thick.samples = 8;
     AtmosphereScattering bad;
     bad.height = -5;
@@ -187,6 +188,7 @@ TEST_F(SunAndSkyTest, AtmosphereConstantsComeFromTheBodysDataAndBadValuesFallBac
     EXPECT_EQ(m.getColor("_cMieColor"), (zelvar::Rgba{1.0f, 0.5f, 0.25f, 1.0f}));
     EXPECT_EQ(m.getVector("_v4MieG"), (zelvar::Vec4{-0.5f, -0.6f, -0.8f, 0.0f}));
     EXPECT_EQ(m.getColor("_cAbsorption"), (zelvar::Rgba{0.1f, 0.2f, 0.0f, 0.0f}));
+    EXPECT_EQ(m.getColor("_cOzone"), (zelvar::Rgba{0.3f, 0.4f, 0.05f, 0.0f}));
     // Nonsense falls back to the classic constants, all finite.
     const zelvar::Material& n = *b->material;
     EXPECT_FLOAT_EQ(n.getFloat("_fOuterRadius"), 6530.28f);

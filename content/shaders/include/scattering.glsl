@@ -24,7 +24,8 @@ uniform float _G;
 uniform float _G2;
 uniform float _fUnitScale;      // model units per metre
 uniform vec4 _cMieColor;        // Mie scattering per channel, relative to Km
-uniform vec4 _cAbsorption;      // absorption without scattering (ozone, dust) per channel, as Kr4PI / wavelength^4
+uniform vec4 _cAbsorption;      // absorption without scattering (dust) per channel, as Kr4PI / wavelength^4
+uniform vec4 _cOzone;           // the same of a high absorbing layer, on the sun's path only
 uniform vec4 _v4MieG;           // Mie asymmetry per channel
 
 #ifdef FRAGMENT
@@ -45,11 +46,11 @@ float columnDepth(float r, float cosChi) {
     return 2.0 * c0 * low - c / ((c - 1.0) * (-cosChi) + 1.0) * airDensity(r);
 }
 
-// Extinction per unit of column depth, per channel, by scattering.
-vec3 extinction() { return _fScaleDepth * (_cInvWaveLength.rgb * _fKr4PI + _fKm4PI * _cMieColor.rgb); }
-// With the absorbers, counted on the sun's path only: they lie high (ozone) or matter where
-// light has crossed the most air, and on short view paths they would only tint the haze.
-vec3 sunExtinction() { return extinction() + _fScaleDepth * _cAbsorption.rgb; }
+// Extinction per unit of column depth, per channel.
+vec3 extinction() { return _fScaleDepth * (_cInvWaveLength.rgb * _fKr4PI + _fKm4PI * _cMieColor.rgb + _cAbsorption.rgb); }
+// With the high layer (ozone), counted on the sun's path only: it lies above most of the air a
+// view ray crosses, and matters where sunlight has grazed through the whole atmosphere.
+vec3 sunExtinction() { return extinction() + _fScaleDepth * _cOzone.rgb; }
 
 // The sunlight that reaches a point at radius r with the sun at cosSun from its vertical.
 vec3 sunTransmittance(float r, float cosSun) { return exp(-columnDepth(r, cosSun) * sunExtinction()); }
