@@ -24,22 +24,29 @@ protected:
     /// Earth with its surface and sky, the camera `altitude` above the pad looking `pitch`
     /// degrees below the horizon.
     Camera* earthView(float altitude, float pitch, Vec3 sunDir = Vec3{-0.5f, -0.6f, -0.6f}.normalized(), float yaw = 20.0f) {
-        SceneObject* universe = scene->createObject("Zelvar_Universe");
-        SceneObject* earth = scene->createObject("Earth", universe);
-        earth->tag = "Planet";
-        earth->setPosition({0, -(637100.0f + altitude), 0});
-        auto* g = earth->addComponent<ZelvarG::gravity>();
-        g->Radius = 637100.0f;
-        g->OceanRadius = 637050.0f;
-        g->HasAtmosphere = true;
-        ZelvarG::PlanetLook look = ZelvarG::PlanetLook::forBody("Earth", *g);
-        look.mapWidth = 512;
-        look.mapHeight = 256;
+        return bodyView("Earth", altitude, pitch, sunDir, yaw);
+    }
+    /// A body of the solar-system file, with its constants and its air as the file gives them.
+    Camera* bodyView(const std::string& name, float altitude, float pitch, Vec3 sunDir, float yaw) {
         ZelvarG::SolarSystemDef system;
         std::string error;
         EXPECT_TRUE(ZelvarG::SolarSystem::load(ZelvarG::SolarSystem::defaultFile(), system, error)) << error;
+        ZelvarG::BodyDef def;
         for (const auto& b : system.bodies)
-            if (b.name == "Earth") look.sky = b.sky;
+            if (b.name == name) def = b;
+        SceneObject* universe = scene->createObject("Zelvar_Universe");
+        SceneObject* earth = scene->createObject(name, universe);
+        earth->tag = "Planet";
+        earth->setPosition({0, -(float(def.radius) + altitude), 0});
+        auto* g = earth->addComponent<ZelvarG::gravity>();
+        g->Radius = float(def.radius);
+        g->OceanRadius = float(def.oceanRadius);
+        g->HasAtmosphere = def.hasAtmosphere;
+        g->AtmosphereHeight = float(def.atmosphereHeight);
+        ZelvarG::PlanetLook look = ZelvarG::PlanetLook::forBody(name, *g);
+        look.mapWidth = 512;
+        look.mapHeight = 256;
+        look.sky = def.sky;
         ZelvarG::buildPlanetSurface(*scene, *earth, look);
         ZelvarG::RocketManagement::RocketFocused = scene->createObject("Player");
         SceneObject* camObj = scene->createObject("Main Camera");
@@ -59,7 +66,7 @@ protected:
             scene->runDelayed();
             scene->flushDestroyed();
         }
-        EXPECT_TRUE(earth->getComponent<ZelvarG::PlanetTest2>()->surfaceBuilt());
+        EXPECT_TRUE(earth->getComponent<ZelvarG::PlanetTest2>()->surfaceBuilt()) << name;
         return cam;
     }
 
@@ -121,4 +128,31 @@ TEST_F(PlanetRenderTest, AtSunsetTheHorizonUnderTheSunIsRedAndTheZenithStaysBlue
     EXPECT_GT(zenith.z, zenith.x * 1.3f) << "blue, not grey or olive";
     EXPECT_GT(zenith.z, zenith.y * 1.1f);
     EXPECT_LT(zenith.x + zenith.y + zenith.z, average(img, horizonRow, horizonRow + 3).x * 3.0f) << "darker than the glow";
+}
+
+// Each body's air as its data makes it: Mars' dust butterscotch by day and blue around a setting
+// sun.
+TEST_F(PlanetRenderTest, MarsHasAButterscotchDayAndABlueSunset) {
+    struct Case { const char* body; float sunElevation; const char* what; };
+    for (const Case c : {Case{"Mars", 40.0f, "day"}, Case{"Mars", 0.5f, "sunset"}}) {
+        SCOPED_TRACE(::testing::Message() << c.body << " " << c.what);
+        const float e = c.sunElevation * 0.017453292f;
+        // Looking 20 degrees up toward the sun's azimuth (straight ahead, +z).
+        Camera* cam = bodyView(c.body, 2.0f, -20.0f, -Vec3{0.0f, std::sin(e), std::cos(e)}, 0.0f);
+        const Image img = renderToImage(*cam);
+        EXPECT_EQ(renderer->stats().glErrors, 0);
+        const Vec3 upper = average(img, kHeight * 3 / 4, kHeight);
+        // Around the sun at sunset: a patch beside the disc, above the horizon.
+        const Vec3 nearSun = average(img, kHeight / 4, kHeight / 2, kWidth * 3 / 8, kWidth * 5 / 8);
+        if (std::string(c.what) == "day") {
+            EXPECT_GT(upper.x, upper.z * 1.4f) << "butterscotch, not blue";
+            EXPECT_GT(upper.x, upper.y);
+            EXPECT_GT(upper.x + upper.y + upper.z, 0.15f);
+        } else {
+            EXPECT_GT(nearSun.z, nearSun.x) << "blue around the sun";
+        }
+        scene.reset();
+        scene = std::make_unique<Scene>("render test");
+        ZelvarG::RocketManagement::resetStatics();
+    }
 }
