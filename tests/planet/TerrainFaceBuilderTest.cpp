@@ -475,7 +475,4 @@ TEST(TerrainDescent, TheDrawnGroundChangesSmoothlyFromConstructionToConstruction
                                     << morphed.altitude << " m up";
     // Without it the same descent pops (the fault geomorphing removes).
     EXPECT_GT(plain.ratio, morphed.ratio * 2.0) << plain.jump << " m at " << plain.distance << " m, " << plain.altitude << " m up";
-    printf("worst jump: %.4f %% without geomorphing (%.1f m at %.0f m, %.0f m up), %.4f %% with (%.1f m at %.0f m, %.0f m up)\n",
-           plain.ratio * 100, plain.jump, plain.distance, plain.altitude, morphed.ratio * 100, morphed.jump,
-           morphed.distance, morphed.altitude);
 }
