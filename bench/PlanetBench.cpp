@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <ctime>
 
@@ -128,6 +129,39 @@ void BM_PlanetMapGeneration(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PlanetMaps::generate(look).height.data());
 }
 BENCHMARK(BM_PlanetMapGeneration)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The maps of every body of the flight scene as its start gets them: made (0) or read back
+// from the cache folder (1). Wall time: the generator runs on a few threads.
+void BM_PlanetMapsAtFlightStart(benchmark::State& state) {
+    SolarSystemDef system;
+    std::string error;
+    SolarSystem::load(SolarSystem::defaultFile(), system, error);
+    std::vector<PlanetLook> looks;
+    for (const BodyDef& b : system.bodies) {
+        if (b.emissive) continue;
+        gravity g;
+        g.Radius = float(b.radius);
+        g.OceanRadius = float(b.oceanRadius);
+        g.HasAtmosphere = b.hasAtmosphere;
+        looks.push_back(PlanetLook::forBody(b.name, g));
+    }
+    const auto folder = std::filesystem::temp_directory_path() / "zelvar-bench-maps";
+    std::filesystem::remove_all(folder);
+    PlanetMaps::resetStatics();
+    PlanetMaps::cacheFolder = folder;
+    if (state.range(0) == 1)
+        for (const PlanetLook& l : looks) PlanetMaps::shared(l); // fills the folder
+    for (auto _ : state) {
+        PlanetMaps::resetStatics();
+        PlanetMaps::cacheFolder = state.range(0) == 1 ? folder : std::filesystem::path();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const PlanetLook& l : looks) benchmark::DoNotOptimize(PlanetMaps::shared(l).get());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    PlanetMaps::resetStatics();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_PlanetMapsAtFlightStart)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -27,6 +27,10 @@
 //! property _G float -0.95
 //! property _G2 float 0.9025
 //! property _fUnitScale float 1
+//! property _cMieColor color 1 1 1 1
+//! property _cAbsorption color 0 0 0 0
+//! property _cOzone color 0 0 0 0
+//! property _v4MieG vector -0.95 -0.95 -0.95 0
 //! property _GroundColor color 0.12 0.13 0.12 1
 //! property _Exposure float 3
 #include "include/common.glsl"
@@ -66,27 +70,32 @@ void main() {
     float gNear, gFar;
     bool ground = raySphere(cam, ray, _fInnerRadius2, gNear, gFar) && gNear > 0.0;
     vec3 colour = vec3(0.0);
-    float transmit = 1.0;
     if (ground) {
         // Normally covered by the surface; a plain lit ground seen through the air otherwise.
         vec3 pos = cam + ray * gNear;
-        vec3 c0, c1;
-        groundScatter(cam, pos, c0, c1);
+        vec3 c0, c1, sun;
+        groundScatter(cam, pos, c0, c1, sun);
         float ndl = max(dot(normalize(pos), light), 0.0);
-        colour = toneMap(c0 + _GroundColor.rgb * ndl * c1, _Exposure);
+        colour = toneMap(c0 + _GroundColor.rgb * ndl * sun * c1, _Exposure);
     } else {
+        vec3 transmit = vec3(1.0);
+        float camR = length(cam);
         if (inAir) {
             vec3 c0, c1;
-            skyScatter(cam, ray, tNear, tFar, c0, c1);
+            vec3 t;
+            inScatter(cam, ray, max(tNear, 0.0), tFar, false, c0, c1, t);
             float c = dot(light, -ray);
             colour = rayleighPhase(c) * c0 + miePhase(c) * c1;
-            transmit = exp(-dot(colour, vec3(1.0)) * 25.0);
+            transmit = t;
         }
+        // The sun's disc through the air toward it, and stars where the sky is dark.
         float sunCos = dot(ray, light);
         float disc = smoothstep(0.99996, 0.99999, sunCos);
+        vec3 sunColour = camR < _fOuterRadius ? sunTransmittance(camR, dot(cam, light) / camR) : transmit;
         colour = toneMap(colour, _Exposure);
-        colour += vec3(1.0, 0.96, 0.88) * disc * (0.4 + 0.6 * transmit);
-        colour += vec3(stars(ray)) * transmit;
+        float sky = dot(colour, vec3(0.333));
+        colour += vec3(1.0, 0.96, 0.88) * sunColour * disc * 1.5;
+        colour += vec3(stars(ray)) * transmit * (1.0 - smoothstep(0.02, 0.15, sky));
     }
     o_color = vec4(colour, 1.0);
 }

@@ -30,6 +30,10 @@
 //! property _G float -0.95
 //! property _G2 float 0.9025
 //! property _fUnitScale float 1
+//! property _cMieColor color 1 1 1 1
+//! property _cAbsorption color 0 0 0 0
+//! property _cOzone color 0 0 0 0
+//! property _v4MieG vector -0.95 -0.95 -0.95 0
 #include "include/common.glsl"
 #include "include/lighting.glsl"
 #include "include/scattering.glsl"
@@ -96,11 +100,12 @@ void main() {
     if (_Atmosphere > 0.5) {
         vec3 cam = _v4CameraPos.xyz;
         vec3 pos = cam + v_rel * _fUnitScale;
-        vec3 c0, c1;
-        groundScatter(cam, pos, c0, c1);
+        vec3 c0, c1, sun;
+        groundScatter(cam, pos, c0, c1, sun);
         float day = smoothstep(-0.12, 0.2, dot(up, l));
-        vec3 sunlight = u_lightColor * (ndl * shadow) + u_ambient * (0.08 + 0.5 * day);
-        colour = toneMap(c0 * 0.7 + (albedo * sunlight + vec3(glint)) * c1 * 1.1, _Exposure);
+        // Sunlight reddened by its path through the air; skylight bluer and fading at dusk.
+        vec3 sunlight = u_lightColor * sun * (ndl * shadow) + u_ambient * (0.35 + 0.4 * day);
+        colour = toneMap(c0 * 0.6 + (albedo * sunlight + vec3(glint) * sun) * c1 * 1.1, _Exposure);
     } else {
         colour = albedo * (u_lightColor * ndl * shadow + u_ambient * 0.15) + vec3(glint) * u_lightColor;
     }

@@ -28,6 +28,10 @@
 //! property _G float -0.95
 //! property _G2 float 0.9025
 //! property _fUnitScale float 1
+//! property _cMieColor color 1 1 1 1
+//! property _cAbsorption color 0 0 0 0
+//! property _cOzone color 0 0 0 0
+//! property _v4MieG vector -0.95 -0.95 -0.95 0
 #include "include/common.glsl"
 #include "include/lighting.glsl"
 #include "include/scattering.glsl"
@@ -62,9 +66,9 @@ void main() {
     vec3 colour;
     if (_Atmosphere > 0.5) {
         vec3 cam = _v4CameraPos.xyz;
-        vec3 c0, c1;
-        groundScatter(cam, cam + v_rel * _fUnitScale, c0, c1);
-        colour = toneMap(c0 * 0.7 + surface * c1 * 1.1, _Exposure);
+        vec3 c0, c1, sun;
+        groundScatter(cam, cam + v_rel * _fUnitScale, c0, c1, sun);
+        colour = toneMap(c0 * 0.6 + surface * mix(vec3(1.0), sun, 0.8) * c1 * 1.1, _Exposure);
     } else {
         colour = surface;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/math/Vec3.h"
 #include "engine/platform/JsonRecord.h"
+#include "planet/AtmosphereScattering.h"
 
 #include <filesystem>
 #include <string>
@@ -48,9 +49,11 @@ struct BodyDef {
     /// |sin latitude| above which there is ice (above 1: none).
     double iceLatitude = 2;
     int seed = 1;
+    /// How its air scatters light (only read with hasAtmosphere).
+    AtmosphereScattering sky;
     ZELVAR_FIELDS(name, orbits, radius, oceanRadius, surfaceGravity, influenceDistance, hasAtmosphere,
                   atmosphereHeight, groundLevelAirDensity, oceanFluidDensity, orbit, emissive, ocean, low, high, ice,
-                  seaLevel, iceLatitude, seed)
+                  seaLevel, iceLatitude, seed, sky)
 };
 
 /// The solar system: bodies in file order, every orbited body before the bodies that orbit it.

@@ -6,6 +6,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/QualitySettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,26 +32,45 @@ void AFS::start() {
     if (!sunLight)
         if (zelvar::SceneObject* l = s->find("Sun")) sunLight = l;
     refresh();
-    // The constants as fixed, whatever the scene held.
-    waveLength = {0.65f, 0.57f, 0.475f, 0.5f};
-    invWaveLength = {5.6020455f, 9.473285f, 19.643803f, 0.5f};
-    outerRadius = 6530.28f;
-    outerRadius2 = 42644556.0f;
+    setConstants();
+}
+
+void AFS::setConstants() {
+    const AtmosphereScattering def;
+    const AtmosphereScattering& in = scattering;
+    auto positive = [](float v, float fallback) { return std::isfinite(v) && v > 0.0f ? v : fallback; };
+    const Vec3 wl = AtmosphereScattering::triple(in.waveLength, {0.65f, 0.57f, 0.475f});
+    const bool wlOk = wl.x > 0.0f && wl.y > 0.0f && wl.z > 0.0f;
+    waveLength = wlOk ? zelvar::Rgba{wl.x, wl.y, wl.z, 0.5f} : zelvar::Rgba{0.65f, 0.57f, 0.475f, 0.5f};
+    invWaveLength = {pow(waveLength.r, 4), pow(waveLength.g, 4), pow(waveLength.b, 4), 0.5f};
     innerRadius = 6371.0f;
     innerRadius2 = 40589640.0f;
-    ESun = 15.0f;
-    Kr = 0.0025f;
-    Km = 0.0015f;
-    KrESun = 0.0375f;
-    KmESun = 0.0225f;
-    Kr4PI = 0.03141593f;
-    Km4PI = 0.018849557f;
-    scale = 0.0062782606f;
-    scaleDepth = 0.25f;
-    scaleOverScaleDepth = 0.025113042f;
-    samples = 4.0f;
-    g = -0.95f;
-    g2 = 0.9025f;
+    const double thickness = planetRadius > 0.0f && std::isfinite(in.height) && in.height > 0.0
+                                 ? in.height / double(planetRadius) : 0.0;
+    outerRadius = thickness > 0.0 && thickness < 10.0 ? float(6371.0 * (1.0 + thickness)) : 6530.28f;
+    outerRadius2 = outerRadius == 6530.28f ? 42644556.0f : outerRadius * outerRadius;
+    ESun = positive(in.ESun, def.ESun);
+    Kr = std::isfinite(in.Kr) && in.Kr >= 0.0f ? in.Kr : def.Kr;
+    Km = std::isfinite(in.Km) && in.Km >= 0.0f ? in.Km : def.Km;
+    KrESun = Kr * ESun;
+    KmESun = Km * ESun;
+    Kr4PI = Kr * 4.0f * 3.14159265f;
+    Km4PI = Km * 4.0f * 3.14159265f;
+    scale = 1.0f / (outerRadius - innerRadius);
+    scaleDepth = std::isfinite(in.scaleDepth) && in.scaleDepth > 0.005f && in.scaleDepth <= 1.0f ? in.scaleDepth : def.scaleDepth;
+    scaleOverScaleDepth = scale / scaleDepth;
+    samples = std::clamp(std::isfinite(in.samples) ? std::round(in.samples) : def.samples, 1.0f, 32.0f);
+    g = std::isfinite(in.g) && std::fabs(in.g) < 1.0f ? in.g : def.g;
+    g2 = g * g;
+    auto unit = [](Vec3 v, Vec3 fallback) {
+        return v.x >= 0.0f && v.y >= 0.0f && v.z >= 0.0f ? v : fallback;
+    };
+    mieColor = unit(AtmosphereScattering::triple(in.mieColor, {1, 1, 1}), {1, 1, 1});
+    absorption = unit(AtmosphereScattering::triple(in.absorption, {}), {});
+    ozone = unit(AtmosphereScattering::triple(in.ozone, {}), {});
+    const Vec3 mg = AtmosphereScattering::triple(in.mieG, {g, g, g});
+    mieG = std::fabs(mg.x) < 1.0f && std::fabs(mg.y) < 1.0f && std::fabs(mg.z) < 1.0f ? mg : Vec3{g, g, g};
+    exposure = positive(in.exposure, def.exposure);
 }
 
 void AFS::refresh() {
@@ -84,6 +104,11 @@ void AFS::apply(zelvar::Material& m) const {
     m.setFloat("_G", g);
     m.setFloat("_G2", g2);
     m.setFloat("_fUnitScale", unitScale());
+    m.setColor("_cMieColor", {mieColor.x, mieColor.y, mieColor.z, 1.0f});
+    m.setColor("_cAbsorption", {absorption.x, absorption.y, absorption.z, 0.0f});
+    m.setColor("_cOzone", {ozone.x, ozone.y, ozone.z, 0.0f});
+    m.setVector("_v4MieG", {mieG.x, mieG.y, mieG.z, 0.0f});
+    m.setFloat("_Exposure", exposure);
 }
 
 void AFS::lateUpdate() {

@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Rgba.h"
 #include "engine/math/Vec3.h"
+#include "planet/AtmosphereScattering.h"
 
 #include <memory>
 #include <vector>
@@ -58,6 +59,15 @@ public:
     zelvar::Ref<zelvar::SceneObject> planet;
     /// Its solid radius [m].
     float planetRadius = 0.0f;
+    /// The body's constants, turned into the fields above at start (the defaults give the
+    /// classic table); values out of range fall back to the defaults.
+    AtmosphereScattering scattering;
+    /// Mie scattering, absorption, ozone and asymmetry per channel, and the exposure (from scattering).
+    zelvar::Vec3 mieColor{1, 1, 1};
+    zelvar::Vec3 absorption;
+    zelvar::Vec3 ozone;
+    zelvar::Vec3 mieG{-0.95f, -0.95f, -0.95f};
+    float exposure = 3.0f;
     /// Draw this shell as the camera's sky when it is the nearest (off in tests of the values).
     bool drawSky = true;
 
@@ -70,6 +80,9 @@ public:
 
     void start() override;
     void lateUpdate() override;
+
+    /// Sets the constants from `scattering`.
+    void setConstants();
 
 private:
     void refresh();

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/math/Vec3.h"
+#include "planet/AtmosphereScattering.h"
 
 #include <string>
 
@@ -36,6 +37,8 @@ struct PlanetLook {
     /// Map size [px], longitude by latitude.
     int mapWidth = 1024;
     int mapHeight = 512;
+    /// How its air scatters light (with hasAtmosphere).
+    AtmosphereScattering sky;
 
     /// The look of a body by its name ("Earth", "Moon", "Mars", ...) and its constants; an
     /// unknown body is cratered without air and a desert with it.

@@ -1,10 +1,15 @@
 #include "planet/PlanetMaps.h"
 
+#include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Files.h"
 #include "engine/render/Texture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -291,6 +296,92 @@ PlanetMapSet PlanetMaps::generate(const PlanetLook& look) {
 }
 
 namespace {
+
+constexpr uint32_t kMagic = 0x4d50565au; // "ZVPM"
+constexpr size_t kHeader = 4 + 4 + 8 + 4 + 4;
+
+struct Fnv {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T> void add(T v) { bytes(&v, sizeof v); }
+    void add(Vec3 v) { add(v.x), add(v.y), add(v.z); }
+};
+
+template <class T> void put(std::vector<uint8_t>& out, T v) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&v);
+    out.insert(out.end(), b, b + sizeof v);
+}
+template <class T> T get(const std::vector<uint8_t>& in, size_t at) {
+    T v;
+    std::memcpy(&v, in.data() + at, sizeof v);
+    return v;
+}
+
+} // namespace
+
+uint64_t PlanetMaps::cacheKey(const PlanetLook& l) {
+    Fnv f;
+    f.add(kGeneratorVersion), f.add(int(l.kind)), f.add(l.seed), f.add(l.radius), f.add(l.oceanRadius);
+    f.add(l.lowest), f.add(l.highest), f.add(l.oceanColor), f.add(l.lowColor), f.add(l.highColor);
+    f.add(l.iceColor), f.add(l.iceLatitude), f.add(l.mapWidth), f.add(l.mapHeight);
+    return f.h;
+}
+
+std::filesystem::path PlanetMaps::cacheFile(const PlanetLook& look) {
+    char name[40];
+    std::snprintf(name, sizeof name, "maps-%016llx.bin", static_cast<unsigned long long>(cacheKey(look)));
+    return cacheFolder / name;
+}
+
+std::vector<uint8_t> PlanetMaps::encode(const PlanetLook& look, const PlanetMapSet& maps) {
+    const uint32_t w = uint32_t(maps.height.width()), h = uint32_t(maps.height.height());
+    std::vector<uint8_t> out;
+    out.reserve(kHeader + size_t(w) * h * 4 + 8);
+    put(out, kMagic), put(out, kGeneratorVersion), put(out, cacheKey(look)), put(out, w), put(out, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) out.push_back(maps.height.pixel(int(x), int(y))[0]);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint8_t* c = maps.colour.pixel(int(x), int(y));
+            out.insert(out.end(), c, c + 3);
+        }
+    Fnv sum;
+    sum.bytes(out.data(), out.size());
+    put(out, sum.h);
+    return out;
+}
+
+std::optional<PlanetMapSet> PlanetMaps::decode(const PlanetLook& look, const std::vector<uint8_t>& in) {
+    const int w = std::max(8, look.mapWidth), h = std::max(4, look.mapHeight);
+    const size_t pixels = size_t(w) * size_t(h);
+    if (in.size() != kHeader + pixels * 4 + 8) return std::nullopt;
+    if (get<uint32_t>(in, 0) != kMagic || get<uint32_t>(in, 4) != kGeneratorVersion ||
+        get<uint64_t>(in, 8) != cacheKey(look) || get<uint32_t>(in, 16) != uint32_t(w) || get<uint32_t>(in, 20) != uint32_t(h))
+        return std::nullopt;
+    Fnv sum;
+    sum.bytes(in.data(), in.size() - 8);
+    if (sum.h != get<uint64_t>(in, in.size() - 8)) return std::nullopt;
+    PlanetMapSet out;
+    heightScale(look, out);
+    out.height = zelvar::Image(w, h);
+    out.colour = zelvar::Image(w, h);
+    const uint8_t* hp = in.data() + kHeader;
+    const uint8_t* cp = hp + pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, ++hp, cp += 3) {
+            uint8_t* a = out.height.pixel(x, y);
+            a[0] = a[1] = a[2] = *hp;
+            a[3] = 255;
+            uint8_t* b = out.colour.pixel(x, y);
+            b[0] = cp[0], b[1] = cp[1], b[2] = cp[2], b[3] = 255;
+        }
+    return out;
+}
+
+namespace {
 std::map<std::tuple<int, int, int, int, float, float, float, float>, std::shared_ptr<const PlanetMapSet>>& cache() {
     static std::map<std::tuple<int, int, int, int, float, float, float, float>, std::shared_ptr<const PlanetMapSet>> c;
     return c;
@@ -302,7 +393,21 @@ std::shared_ptr<const PlanetMapSet> PlanetMaps::shared(const PlanetLook& look) {
                                look.highest, look.oceanRadius);
     auto& c = cache();
     if (auto it = c.find(key); it != c.end()) return it->second;
-    auto set = std::make_shared<PlanetMapSet>(generate(look));
+    std::shared_ptr<PlanetMapSet> set;
+    if (!cacheFolder.empty()) {
+        const auto file = cacheFile(look);
+        if (zelvar::Files::isFile(file))
+            if (auto bytes = zelvar::Files::readBytes(file))
+                if (auto maps = decode(look, *bytes)) set = std::make_shared<PlanetMapSet>(std::move(*maps));
+        if (!set) {
+            set = std::make_shared<PlanetMapSet>(generate(look));
+            zelvar::Files::createFolder(cacheFolder);
+            if (auto r = zelvar::Files::writeBytesAtomic(file, encode(look, *set)); !r.ok)
+                zelvar::Log::warning("PlanetMaps: cannot keep the maps in ", file.string(), ": ", r.error);
+        }
+    } else {
+        set = std::make_shared<PlanetMapSet>(generate(look));
+    }
     set->heightTexture = std::make_shared<zelvar::Texture>(set->height);
     set->colourTexture = std::make_shared<zelvar::Texture>(set->colour);
     set->heightTexture->name = "height map";
@@ -313,6 +418,15 @@ std::shared_ptr<const PlanetMapSet> PlanetMaps::shared(const PlanetLook& look) {
     return set;
 }
 
-void PlanetMaps::resetStatics() { cache().clear(); }
+void PlanetMaps::resetStatics() {
+    cache().clear();
+    cacheFolder.clear();
+}
+
+void PlanetMaps::useDataFolderCache() {
+    if (!cacheFolder.empty()) return;
+    const auto data = zelvar::DataFolder::path();
+    if (!data.empty()) cacheFolder = data / "Cache" / "Planets";
+}
 
 } // namespace ZelvarG

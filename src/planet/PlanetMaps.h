@@ -2,7 +2,11 @@
 #include "engine/render/Image.h"
 #include "planet/PlanetLook.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zelvar {
 class Texture;
@@ -38,6 +42,22 @@ public:
     /// Height-map value range, pad byte and the numbers of PlanetMapSet for a look.
     static void heightScale(const PlanetLook& look, PlanetMapSet& out);
     static void resetStatics();
+
+    /// Where shared() keeps the maps it made between runs (one file per look); empty: it
+    /// makes them every run. A file that is damaged, of another look or of an older generator
+    /// is made again and replaced.
+    static inline std::filesystem::path cacheFolder;
+    /// Sets cacheFolder to "Cache/Planets" in the data folder unless it is set already.
+    static void useDataFolderCache();
+    /// Raised whenever the generator's output changes, so that older files are not used.
+    static constexpr uint32_t kGeneratorVersion = 1;
+    /// Identifies a look's maps: the generator version and everything of the look they depend on.
+    static uint64_t cacheKey(const PlanetLook& look);
+    static std::filesystem::path cacheFile(const PlanetLook& look);
+    /// The maps of a look as the cache file holds them, and back; nothing for a file that does
+    /// not hold this look's maps whole.
+    static std::vector<uint8_t> encode(const PlanetLook& look, const PlanetMapSet& maps);
+    static std::optional<PlanetMapSet> decode(const PlanetLook& look, const std::vector<uint8_t>& bytes);
 };
 
 } // namespace ZelvarG

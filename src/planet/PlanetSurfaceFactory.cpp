@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "flight/gravity.h"
 #include "planet/AFS.h"
+#include "planet/CraftGroundPatches.h"
 #include "planet/PlanetMaps.h"
 #include "planet/PlanetTest2.h"
 
@@ -45,6 +46,8 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
     p->PatchesPerFrame = 12;
     p->UpdateDistance = std::max(1000000.0f, look.radius * 4.0f);
     p->ColliderRadius = 2000.0f;
+    p->Geomorph = true;
+    body.addComponent<CraftGroundPatches>();
 
     if (look.oceanRadius > 0.0f) {
         p->OceanRadius = look.oceanRadius;
@@ -59,6 +62,7 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const P
         auto* afs = shell->addComponent<AFS>();
         afs->planet = &body;
         afs->planetRadius = look.radius;
+        afs->scattering = look.sky;
         afs->material = std::make_shared<zelvar::Material>("atmosphere-sky");
         afs->material->name = body.name + " sky";
         afs->groundMaterials.push_back(mat);
@@ -70,6 +74,14 @@ void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body) {
     const auto* g = body.getComponent<gravity>();
     if (!g) return;
     buildPlanetSurface(scene, body, PlanetLook::forBody(body.name, *g));
+}
+
+void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const AtmosphereScattering& sky) {
+    const auto* g = body.getComponent<gravity>();
+    if (!g) return;
+    PlanetLook look = PlanetLook::forBody(body.name, *g);
+    look.sky = sky;
+    buildPlanetSurface(scene, body, look);
 }
 
 } // namespace ZelvarG

@@ -22,5 +22,7 @@ std::vector<float> planetLodDistances(float radius, int res, int lodres, float f
 void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const PlanetLook& look);
 /// The same with the look PlanetLook::forBody gives the body.
 void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body);
+/// The same with the body's scattering constants (from the solar-system file).
+void buildPlanetSurface(zelvar::Scene& scene, zelvar::SceneObject& body, const AtmosphereScattering& sky);
 
 } // namespace ZelvarG

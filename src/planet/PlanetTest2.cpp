@@ -54,6 +54,7 @@ void PlanetTest2::Initialize() {
         t->hascollider = Collider;
         t->patchesPerFrame = PatchesPerFrame;
         t->colliderRadius = ColliderRadius;
+        t->geomorph = Geomorph;
         if (ColliderRadius > 0.0f && Collider && !t->colliderMesh) {
             t->colliderMesh = std::make_shared<zelvar::Mesh>();
             t->colliderMesh->name = planet->name + " collider " + std::to_string(i);

@@ -50,6 +50,8 @@ public:
     /// Radius of the sea surface [m]; 0: none. Each face then carries an "ocean" child.
     float OceanRadius = 0.0f;
     std::shared_ptr<zelvar::Material> oceanMat;
+    /// Refined patches rise from the coarse surface as the craft nears, instead of popping in.
+    bool Geomorph = false;
     /// Scales lodDistance by the quality level's terrain detail.
     bool FollowQuality = true;
 

@@ -35,7 +35,8 @@ bool SunVisibility::SunCovered() {
     const Vec3 f = o->forward();
     for (zelvar::SceneObject* planet : o->scene()->findAllWithTag("Planet")) {
         const auto* g = planet->getComponent<gravity>();
-        if (!g) continue;
+        // The star the light hangs under lies on the sun's own line: it does not hide itself.
+        if (!g || o->isChildOf(planet)) continue;
         const Vec3 toPlanet = planet->position() - eye;
         const float dist = toPlanet.magnitude();
         const Vec3 d = dist > 0.00001f ? toPlanet / dist : Vec3::zero();

@@ -6,7 +6,8 @@ namespace ZelvarG {
 
 /// On the sun's light: turns it slowly about an axis (day and night, faster under time warp)
 /// and switches the main camera's lens flare off while a planet hides the sun from the camera.
-/// A camera "has a lens flare" when its flare brightness is above zero.
+/// A camera "has a lens flare" when its flare brightness is above zero. A planet the sun node
+/// hangs under (the star itself) never covers it.
 class SunVisibility : public zelvar::Component {
 public:
     /// In the object's own frame.

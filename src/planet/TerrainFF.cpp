@@ -27,6 +27,7 @@ TerrainFaceBuilder::Params paramsOf(const TerrainFF& f) {
     p.calculateNormals = f.calculateNormals;
     p.oceanLevel = f.oceanMesh.expired() ? 0.0 : double(f.oceanLevel);
     p.colliderRadius = f.colliderMesh ? double(f.colliderRadius) : 0.0;
+    p.geomorph = f.geomorph;
     return p;
 }
 } // namespace

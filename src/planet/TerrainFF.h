@@ -42,6 +42,8 @@ public:
     float colliderRadius = 0.0f;
     /// Radius of the sea in planet radii (0: none).
     float oceanLevel = 0.0f;
+    /// Refined patches rise from the coarse surface as the player nears (see TerrainFaceBuilder).
+    bool geomorph = false;
     /// Patches built per frame after the first of each level (1: one patch a frame).
     int patchesPerFrame = 1;
 

@@ -2,6 +2,7 @@
 
 #include "engine/render/Image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -173,16 +174,26 @@ void TerrainFaceBuilder::buildPatch(double x0, double y0) {
             const double ti = double(i) / (n - 1), tj = double(j) / (n - 1);
             const bool innerI = i > 0 && i < n - 1, innerJ = j > 0 && j < n - 1;
             DVec3 v, ov;
+            bool stitched = true;
             if (j == 0 && innerI && patch.coarse[1]) { v = lerp(c00, c01, ti); ov = lerp(o00, o01, ti); }
             else if (j == n - 1 && innerI && patch.coarse[0]) { v = lerp(c10, c11, ti); ov = lerp(o10, o11, ti); }
             else if (i == 0 && innerJ && patch.coarse[2]) { v = lerp(c00, c10, tj); ov = lerp(o00, o10, tj); }
             else if (i == n - 1 && innerJ && patch.coarse[3]) { v = lerp(c01, c11, tj); ov = lerp(o01, o11, tj); }
-            else { v = cached ? (*p_.coarsePoints)[size_t(i) * n + j] : surface(s); ov = s * sea; }
+            else { v = cached ? (*p_.coarsePoints)[size_t(i) * n + j] : surface(s); ov = s * sea; stitched = false; }
             if (sea > 0) ocean_.push_back(ov);
             bool quad = j < n - 1 && i < n - 1;
             if (quad && l < L - 1 && distance(v) < p_.lodDistance[l + 1]) {
                 next_.push_back({px, py});
                 quad = false;
+            }
+            if (l > 0 && p_.geomorph && !stitched) {
+                // The coarse cell's surface here: its triangle (split along the 00-11 diagonal).
+                const double u = tj, w = ti;
+                const DVec3 flat = u > w ? c00 + (c10 - c00) * u + (c11 - c10) * w : c00 + (c11 - c01) * u + (c01 - c00) * w;
+                const double t = morphWeight(l, distance(v));
+                if (t < 1.0) v = lerp(flat, v, t);
+                // The mesh depends on the player while vertices are between the two.
+                if (t > 0.0 && t < 1.0) morphKey_ = (morphKey_ ^ uint64_t(std::lround(t * 4096.0)) ^ (uint64_t(k) << 13)) * 1099511628211ull;
             }
             DVec3 normal = v;
             if (cached) {
@@ -201,6 +212,51 @@ void TerrainFaceBuilder::buildPatch(double x0, double y0) {
             if (quad) tris_.insert(tris_.end(), {k, k + uint32_t(n) + 1, k + uint32_t(n), k, k + 1, k + uint32_t(n) + 1});
         }
     patches_.push_back(patch);
+}
+
+double TerrainFaceBuilder::morphWeight(int level, double d) const {
+    if (level <= 0 || size_t(level) >= p_.lodDistance.size()) return 1.0;
+    const double D = p_.lodDistance[size_t(level)];
+    // Still the coarse surface within a coarse cell of the refinement distance, where a patch
+    // may border an unrefined cell (its edge is laid on that cell's); done well before the
+    // next level, whose stitched edges take this level's cells as they are.
+    const double coarseCell = 2.0 * double(p_.radius) / double((long long)(p_.res - 1) * truncPow(p_.lodres - 1, level - 1));
+    const double next = size_t(level) + 1 < p_.lodDistance.size() ? p_.lodDistance[size_t(level) + 1] : 0.0;
+    const double far = std::max(D - 1.5 * coarseCell, D * 0.3);
+    const double near = std::min(far * 0.999, std::max(far - 0.35 * D, 1.5 * next));
+    const double t = std::clamp((far - d) / (far - near), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+double TerrainFaceBuilder::drawnRadius(DVec3 d) const {
+    const DVec3 up(p_.localUp), a(p_.axisA), b(p_.axisB);
+    const double along = DVec3::dot(d, up);
+    if (along <= 0.0) return -1.0;
+    const DVec3 cube = d / along;
+    const double x = DVec3::dot(cube, a) * 0.5 + 0.5, y = DVec3::dot(cube, b) * 0.5 + 0.5;
+    if (x < 0.0 || x > 1.0 || y < 0.0 || y > 1.0) return -1.0;
+    // The finest patch over the point draws it (a refined cell has no quad of its own).
+    const Patch* best = nullptr;
+    for (const Patch& p : patches_) {
+        const double S = double((long long)(p_.res - 1) * truncPow(p_.lodres - 1, p.level));
+        const double span = double(p.n - 1) / S;
+        if (x < p.x0 || y < p.y0 || x > p.x0 + span || y > p.y0 + span) continue;
+        if (!best || p.level > best->level) best = &p;
+    }
+    if (!best) return -1.0;
+    const double S = double((long long)(p_.res - 1) * truncPow(p_.lodres - 1, best->level));
+    const int n = best->n;
+    const double fx = (x - best->x0) * S, fy = (y - best->y0) * S;
+    const int j = std::clamp(int(std::floor(fx)), 0, n - 2), i = std::clamp(int(std::floor(fy)), 0, n - 2);
+    const double u = fx - j, w = fy - i;
+    const uint32_t k = best->firstVertex + uint32_t(i * n + j);
+    const DVec3 p00 = verts_[k], p10 = verts_[k + 1], p01 = verts_[k + uint32_t(n)], p11 = verts_[k + uint32_t(n) + 1];
+    // The triangle the point lies in, and where the ray from the centre meets its plane.
+    const DVec3 A = p00, B = u > w ? p10 : p11, C = u > w ? p11 : p01;
+    const DVec3 nrm = DVec3::cross(B - A, C - A);
+    const double den = DVec3::dot(nrm, d);
+    if (std::fabs(den) < 1e-30) return -1.0;
+    return DVec3::dot(nrm, A) / den;
 }
 
 zelvar::Vec2 TerrainFaceBuilder::uvOf(DVec3 v) {
@@ -311,6 +367,7 @@ uint64_t TerrainFaceBuilder::key() const {
         mix(uint64_t(p.coarse[0]) | uint64_t(p.coarse[1]) << 1 | uint64_t(p.coarse[2]) << 2 | uint64_t(p.coarse[3]) << 3);
     }
     mix(tris_.size());
+    mix(morphKey_);
     return h;
 }
 

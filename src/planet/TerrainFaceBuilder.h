@@ -40,6 +40,10 @@ public:
         const std::vector<zelvar::DVec3>* coarseNormals = nullptr;
         /// The collider takes the triangles within this distance of the player [m]; 0: all.
         double colliderRadius = 0.0;
+        /// Geomorphing: a refined patch's vertices rise from the coarse cell's surface to the
+        /// terrain as the player comes nearer, so a refinement replaces the coarse surface with
+        /// the same shape and the relief then grows frame by frame instead of popping in.
+        bool geomorph = false;
     };
 
     /// One patch as built: for tests and for telling whether a rebuild changed anything.
@@ -103,6 +107,13 @@ public:
     double heightAt(zelvar::DVec3 s) const;
     double distance(zelvar::DVec3 w) const;
 
+    /// Share of the terrain (against the coarse cell) in a vertex of level l at `distance` [m]:
+    /// 0 at the level's refinement distance, 1 from a little within it.
+    double morphWeight(int level, double distance) const;
+    /// Radius [planet radii] of the surface this construction draws along a direction on this
+    /// face (its finest quad there); negative when the direction misses the face.
+    double drawnRadius(zelvar::DVec3 direction) const;
+
     /// Bilinear grey value with wrap-around, reading the four pixels around (xf, yf).
     static float newGetPixel(float xf, float yf, const zelvar::Image& map);
 
@@ -126,6 +137,7 @@ private:
     int level_ = 0;
     int n_ = 0;
     long long steps_ = 0;
+    uint64_t morphKey_ = 0;
 };
 
 } // namespace ZelvarG

@@ -23,6 +23,8 @@
 #include "flight/RocketManagement.h"
 #include "flight/SolarSystem.h"
 #include "flight/SurfaceTile.h"
+#include "planet/FlightSunFactory.h"
+#include "planet/PlanetMaps.h"
 #include "planet/PlanetSurfaceFactory.h"
 #include "flight/Universe.h"
 #include "flight/gravity.h"
@@ -132,20 +134,15 @@ void buildLaunchScene(Scene& scene) {
     universe->setAnchor(earth);
     universe->sync();
     buildLaunchBase(scene, *universe, *earth);
+    PlanetMaps::useDataFolderCache();
     for (size_t i = 0; i < bodies.size() && i < system.bodies.size(); ++i)
-        if (!system.bodies[i].emissive) buildPlanetSurface(scene, *bodies[i]);
+        if (!system.bodies[i].emissive) buildPlanetSurface(scene, *bodies[i], system.bodies[i].sky);
 
     SceneObject* tile = scene.createObject("SurfaceTile", universeObj);
     tile->addComponent<SurfaceTile>();
 
-    // Sunlight from Sol; the light points from the star toward the pad.
-    SceneObject* sun = scene.createObject("Sun");
-    if (SceneObject* sol = bodies.empty() ? nullptr : bodies.front())
-        sun->setRotation(Quat::lookRotation((Vec3() - sol->position()).normalized(), Vec3::forward()));
-    Light* light = sun->addComponent<Light>();
-    light->intensity = 1.15f;
-    light->color = {1.0f, 0.97f, 0.92f, 1};
-    RenderSettings::sun = light;
+    // Sunlight from Sol, following the orbits.
+    buildFlightSun(scene, bodies.empty() ? nullptr : bodies.front());
 
     SceneObject* orbits = scene.createObject("Orbits_Renderer");
     orbits->addComponent<KeplerZelvarRenderer>()->scaleFactor = float(system.mapScale);

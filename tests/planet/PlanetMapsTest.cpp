@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 using namespace ZelvarG;
 
 namespace {
@@ -105,4 +109,84 @@ TEST(PlanetMaps, TheMoonIsCrateredAndMarsIsADesertNotAnotherEarth) {
             if (moon.height.pixel(x - 4, y)[0] > c + 12 && moon.height.pixel(x + 4, y)[0] > c + 12) ++bowls;
         }
     EXPECT_GT(bowls, 10);
+}
+
+namespace {
+
+class PlanetMapsCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlanetMaps::resetStatics();
+        folder = std::filesystem::temp_directory_path() /
+                 ("zelvar-maps-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        PlanetMaps::cacheFolder = folder;
+    }
+    void TearDown() override {
+        PlanetMaps::resetStatics();
+        std::filesystem::remove_all(folder);
+    }
+    /// shared() after forgetting what this process made: what the disk gives.
+    std::shared_ptr<const PlanetMapSet> fresh(const PlanetLook& look) {
+        const auto keep = PlanetMaps::cacheFolder;
+        PlanetMaps::resetStatics();
+        PlanetMaps::cacheFolder = keep;
+        return PlanetMaps::shared(look);
+    }
+    std::filesystem::path folder;
+};
+
+std::vector<uint8_t> readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void writeAll(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+} // namespace
+
+TEST_F(PlanetMapsCache, MapsMadeOnceAreReadBackByteForByteAndDamagedFilesAreMadeAgain) {
+    const PlanetLook look = smallLook("Earth", 637100.0f, 637050.0f, true);
+    const PlanetMapSet made = PlanetMaps::generate(look);
+    const auto file = PlanetMaps::cacheFile(look);
+    EXPECT_EQ(PlanetMaps::shared(look)->height.pixels(), made.height.pixels());
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    const std::vector<uint8_t> good = readAll(file);
+
+    // Read from the file: the same bytes and numbers as made.
+    auto read = fresh(look);
+    EXPECT_EQ(read->height.pixels(), made.height.pixels());
+    EXPECT_EQ(read->colour.pixels(), made.colour.pixels());
+    EXPECT_EQ(read->padByte, made.padByte);
+    EXPECT_FLOAT_EQ(read->hScale, made.hScale);
+    ASSERT_TRUE(read->heightTexture);
+
+    struct Damage { const char* what; std::vector<uint8_t> bytes; };
+    std::vector<uint8_t> flipped = good, older = good, cut(good.begin(), good.begin() + good.size() / 2);
+    flipped[good.size() / 3] ^= 0x40;
+    older[4] += 1; // another generator version
+    for (const Damage& d : {Damage{"one byte flipped", flipped}, Damage{"cut short", cut}, Damage{"older generator", older},
+                            Damage{"empty", {}}, Damage{"text", {'h', 'e', 'l', 'l', 'o'}}}) {
+        writeAll(file, d.bytes);
+        auto again = fresh(look);
+        EXPECT_EQ(again->height.pixels(), made.height.pixels()) << d.what;
+        EXPECT_EQ(again->colour.pixels(), made.colour.pixels()) << d.what;
+        EXPECT_EQ(readAll(file), good) << d.what << ": replaced by a sound file";
+    }
+    // Another look never reads this look's file.
+    PlanetLook other = look;
+    other.seed += 1;
+    EXPECT_NE(PlanetMaps::cacheFile(other), file);
+    EXPECT_FALSE(PlanetMaps::decode(other, good).has_value());
+}
+
+TEST_F(PlanetMapsCache, AFolderThatCannotBeWrittenStillGivesTheMaps) {
+    // The cache folder's place is taken by a file.
+    writeAll(folder, {'x'});
+    const PlanetLook look = smallLook("Moon", 173700.0f, 0.0f, false);
+    EXPECT_EQ(PlanetMaps::shared(look)->height.pixels(), PlanetMaps::generate(look).height.pixels());
+    std::filesystem::remove(folder);
 }

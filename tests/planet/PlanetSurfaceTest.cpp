@@ -12,6 +12,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "flight/gravity.h"
+#include "planet/CraftGroundPatches.h"
 #include "planet/PlanetSurfaceFactory.h"
 #include "planet/PlanetTest2.h"
 #include "planet/TerrainFF.h"
@@ -299,4 +300,85 @@ TEST_F(PlanetSurfaceTest, CraftsRestOnTheColliderWhereTheSurfaceIsDrawn) {
         scene->flushDestroyed();
         (void)c;
     }
+}
+
+// The faces' collider covers the ground near the focused craft only: a craft 6 km away stands on
+// its own patch of the same finest grid, which goes when the craft leaves the ground or goes.
+TEST_F(PlanetSurfaceTest, EveryCraftNearTheGroundHasAColliderUnderItFarFromTheFocusedOne) {
+    SceneObject* universe = scene->createObject("Zelvar_Universe");
+    SceneObject* body = scene->createObject("Earth", universe);
+    body->tag = "Planet";
+    auto* g = body->addComponent<gravity>();
+    g->Radius = 637100.0f;
+    g->OceanRadius = 637050.0f;
+    PlanetLook look = PlanetLook::forBody("Earth", *g);
+    look.mapWidth = 512;
+    look.mapHeight = 256;
+    body->setPosition({0, -(637100.0f + 1.0f), 0});
+    buildPlanetSurface(*scene, *body, look);
+    auto* patches = body->getComponent<CraftGroundPatches>();
+    ASSERT_TRUE(patches);
+    SceneObject* focus = craft({0, 0, 0});
+    focus->tag = "SpaceCraft";
+    frames(400);
+    ASSERT_TRUE(body->getComponent<PlanetTest2>()->surfaceBuilt());
+    EXPECT_EQ(patches->patchCount(), 1u);
+
+    // Under the focused craft the patch and the faces' collider are one surface.
+    auto hitBelow = [&](Vec3 from, Vec3 down) {
+        zelvar::RaycastHit hit;
+        const bool ok = zelvar::Physics::raycast(*scene, from, down, hit, 200.0f, 1u << 12);
+        return ok ? hit.point : Vec3{NAN, NAN, NAN};
+    };
+    const Vec3 both = hitBelow({0, 20, 0}, {0, -1, 0});
+    SceneObject* patchNode = body->find("GroundPatch");
+    ASSERT_TRUE(patchNode);
+    patchNode->setActive(false);
+    scene->runFixedUpdate(0.02f);
+    const Vec3 faces = hitBelow({0, 20, 0}, {0, -1, 0});
+    patchNode->setActive(true);
+    EXPECT_NEAR(both.y, faces.y, 0.02f);
+
+    // 6 km east over a hill or plain: the faces' collider does not reach, the patch does.
+    const float angle = 6000.0f / 637100.0f;
+    const Vec3 up{std::sin(angle), std::cos(angle), 0.0f};
+    const Vec3 centre = body->position();
+    const Vec3 high = centre + up * (637100.0f + 6000.0f);
+    zelvar::RaycastHit none;
+    EXPECT_FALSE(zelvar::Physics::raycast(*scene, high, -up, none, 20000.0f, 1u << 12)) << "no collider there yet";
+    SceneObject* box = scene->createObject("far craft");
+    box->tag = "SpaceCraft";
+    box->setPosition(high);
+    frame();
+    EXPECT_EQ(patches->patchCount(), 2u);
+    scene->runFixedUpdate(0.02f);
+    zelvar::RaycastHit ground;
+    ASSERT_TRUE(zelvar::Physics::raycast(*scene, high, -up, ground, 20000.0f, 1u << 12));
+    EXPECT_GT(Vec3::dot(ground.normal, up), 0.3f) << "its front face looks up";
+    // Dropped there, it comes to rest on it (the patch follows it down cell by cell).
+    box->setPosition(ground.point + up * 3.0f);
+    box->setRotation(zelvar::Quat::fromToRotation(Vec3::up(), up));
+    box->addComponent<zelvar::BoxCollider>()->size = {2, 2, 2};
+    auto* rb = box->addComponent<zelvar::RigidBody>();
+    rb->setMass(1000.0f);
+    rb->setUseGravity(false);
+    for (int i = 0; i < 300; ++i) {
+        rb->addForce(-up * 9.81f * rb->mass());
+        scene->runFixedUpdate(0.02f);
+        if (i % 3 == 0) frame(0.06f);
+    }
+    EXPECT_NEAR((box->position() - ground.point).magnitude(), 1.0f, 0.1f) << "resting on the patch";
+    EXPECT_LT(rb->velocity().magnitude(), 0.5f);
+
+    // Lifted above the reach of any ground, its patch goes; so it does when the craft goes.
+    box->setPosition(centre + up * (637100.0f * (1.0f + 0.02f) + patches->reach + 10000.0f));
+    frame();
+    EXPECT_EQ(patches->patchCount(), 1u);
+    box->setPosition(ground.point + up * 3.0f);
+    frame();
+    EXPECT_EQ(patches->patchCount(), 2u);
+    scene->destroy(box);
+    frame();
+    frame();
+    EXPECT_EQ(patches->patchCount(), 1u);
 }

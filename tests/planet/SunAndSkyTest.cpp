@@ -142,6 +142,65 @@ TEST_F(SunAndSkyTest, AtmosphereInputsFollowTheCameraAndTheSun) {
     EXPECT_NEAR(m.getVector("_v4CameraPos").y, 6471.0f, 0.01f);
 }
 
+TEST_F(SunAndSkyTest, AtmosphereConstantsComeFromTheBodysDataAndBadValuesFallBack) {
+    camera({0, 0, 7000});
+    sun({0, 0, 1});
+    SceneObject* earth = scene->createObject("Earth");
+    auto add = [&](const AtmosphereScattering& sky) {
+        auto* afs = scene->createObject("Atmosphere", earth)->addComponent<AFS>();
+        afs->planet = earth;
+        afs->planetRadius = 637100.0f;
+        afs->scattering = sky;
+        afs->material = std::make_shared<zelvar::Material>("atmosphere-sky");
+        afs->drawSky = false;
+        return afs;
+    };
+    AtmosphereScattering thick;
+    thick.height = 70000;
+    thick.scaleDepth = 0.06f;
+    thick.Kr = 0.0165f;
+    thick.waveLength = {0.7f, 0.55f, 0.44f};
+    thick.mieColor = {1.0f, 0.5f, 0.25f};
+    thick.mieG = {-0.5f, -0.6f, -0.8f};
+    thick.absorption = {0.1f, 0.2f, 0.0f};
+    thick.ozone = {0.3f, 0.4f, 0.05f};
+    thick.samples = 8;
+    AtmosphereScattering bad;
+    bad.height = -5;
+    bad.scaleDepth = 0.0f;
+    bad.Kr = std::nanf("");
+    bad.ESun = -1;
+    bad.g = 1.5f;
+    bad.waveLength = {0.65f, 0.0f};
+    bad.mieColor = {1.0f, -1.0f, 1.0f};
+    bad.mieG = {-0.5f, -1.2f, 0.0f};
+    bad.samples = 1e9f;
+    AFS* a = add(thick);
+    AFS* b = add(bad);
+    frame();
+    const zelvar::Material& m = *a->material;
+    EXPECT_NEAR(m.getFloat("_fOuterRadius"), 6371.0f * (1.0f + 70000.0f / 637100.0f), 0.01f);
+    EXPECT_NEAR(m.getFloat("_fScale"), 1.0f / (6371.0f * 70000.0f / 637100.0f), 1e-7f);
+    EXPECT_NEAR(m.getFloat("_fScaleOverScaleDepth"), m.getFloat("_fScale") / 0.06f, 1e-6f);
+    EXPECT_NEAR(m.getFloat("_fKr4PI"), 0.0165f * 12.566371f, 1e-6f);
+    EXPECT_NEAR(m.getColor("_cInvWaveLength").b, 1.0f / std::pow(0.44f, 4.0f), 1e-3f);
+    EXPECT_EQ(m.getFloat("_Samples"), 8.0f);
+    EXPECT_EQ(m.getColor("_cMieColor"), (zelvar::Rgba{1.0f, 0.5f, 0.25f, 1.0f}));
+    EXPECT_EQ(m.getVector("_v4MieG"), (zelvar::Vec4{-0.5f, -0.6f, -0.8f, 0.0f}));
+    EXPECT_EQ(m.getColor("_cAbsorption"), (zelvar::Rgba{0.1f, 0.2f, 0.0f, 0.0f}));
+    EXPECT_EQ(m.getColor("_cOzone"), (zelvar::Rgba{0.3f, 0.4f, 0.05f, 0.0f}));
+    // Nonsense falls back to the classic constants, all finite.
+    const zelvar::Material& n = *b->material;
+    EXPECT_FLOAT_EQ(n.getFloat("_fOuterRadius"), 6530.28f);
+    EXPECT_FLOAT_EQ(n.getFloat("_fScaleDepth"), 0.25f);
+    EXPECT_FLOAT_EQ(n.getFloat("_fKrESun"), 0.0375f);
+    EXPECT_FLOAT_EQ(n.getFloat("_G"), -0.95f);
+    EXPECT_EQ(n.getFloat("_Samples"), 32.0f);
+    EXPECT_NEAR(n.getColor("_cInvWaveLength").g, 9.473285f, 1e-4f);
+    EXPECT_EQ(n.getColor("_cMieColor"), (zelvar::Rgba{1, 1, 1, 1}));
+    EXPECT_EQ(n.getVector("_v4MieG"), (zelvar::Vec4{-0.95f, -0.95f, -0.95f, 0.0f}));
+}
+
 TEST_F(SunAndSkyTest, SimpleLODShowsItsFirstChildOnlyWhileTheCraftIsNear) {
     SceneObject* o = scene->createObject("far scenery");
     SceneObject* first = scene->createObject("detail", o);

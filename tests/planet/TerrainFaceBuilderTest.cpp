@@ -1,5 +1,6 @@
 // The face mesh as data: grid sizes, refinement around the player, stitched borders without
 // cracks, outward normals, texture coordinates and the precision of the local origin.
+#include "flight/gravity.h"
 #include "planet/PlanetMaps.h"
 #include "planet/PlanetTest2.h"
 #include "planet/PlanetSurfaceFactory.h"
@@ -132,7 +133,8 @@ TEST(TerrainFaceBuilder, RefinementIsFinerNearThePlayerAndCoarserFar) {
     }
 }
 
-// A crack is a triangle edge that only one triangle uses and that no other such edge covers.
+// A crack is a triangle edge that only one triangle uses and that no other such edge covers
+// (with and without geomorphing, which moves the vertices inside refined patches).
 // Inside a face every single-use edge must be covered by a collinear longer one (a fine patch
 // meeting a coarse cell: T-junctions) or cover shorter ones; only the face's rim stays open.
 TEST(TerrainFaceBuilder, StitchedBordersLeaveNoCrackInsideAFace) {
@@ -142,9 +144,12 @@ TEST(TerrainFaceBuilder, StitchedBordersLeaveNoCrackInsideAFace) {
         {2, {-1.0f, 0.45f, 0.3f}, 2000.0f},  {3, {1.0f, -0.2f, 0.6f}, 15000.0f}, {4, {0.5f, 0.5f, 1.0f}, 5.0f},
         {5, {-0.2f, 0.1f, -1.0f}, 80000.0f},
     };
+    for (const bool morph : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "face " << c.face << " altitude " << c.altitude);
-        TerrainFaceBuilder b(faceParams(c.face, c.dir, c.altitude));
+        SCOPED_TRACE(::testing::Message() << "face " << c.face << " altitude " << c.altitude << " geomorph " << morph);
+        auto params = faceParams(c.face, c.dir, c.altitude);
+        params.geomorph = morph;
+        TerrainFaceBuilder b(params);
         b.buildAll();
         const auto o = b.output();
         std::map<std::pair<uint32_t, uint32_t>, int> uses;
@@ -350,8 +355,9 @@ TEST(TerrainFaceBuilder, NeighbouringFacesMeetWithoutACrack) {
         {0, 3, {1.0f, 1.0f, 0.1f}, 20.0f},    {0, 3, {1.0f, 1.0f, -0.4f}, 3000.0f}, {0, 4, {0.2f, 1.0f, 1.0f}, 200.0f},
         {2, 5, {-1.0f, 0.3f, -1.0f}, 50.0f},  {1, 4, {0.0f, -1.0f, 1.0f}, 8000.0f},
     };
+    for (const bool morph : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "faces " << c.a << "/" << c.b << " altitude " << c.altitude);
+        SCOPED_TRACE(::testing::Message() << "faces " << c.a << "/" << c.b << " altitude " << c.altitude << " geomorph " << morph);
         std::vector<std::pair<DVec3, DVec3>> open[2];
         const Vec3 upA = PlanetTest2::kFaceDirections[c.a], upB = PlanetTest2::kFaceDirections[c.b];
         auto onSharedEdge = [&](DVec3 p) {
@@ -360,7 +366,9 @@ TEST(TerrainFaceBuilder, NeighbouringFacesMeetWithoutACrack) {
             return std::fabs(ca - cb) < 1e-6 * std::max(ca, cb) && ca > 0;
         };
         for (int side = 0; side < 2; ++side) {
-            TerrainFaceBuilder b(faceParams(side == 0 ? c.a : c.b, c.dir, c.altitude));
+            auto sideParams = faceParams(side == 0 ? c.a : c.b, c.dir, c.altitude);
+            sideParams.geomorph = morph;
+            TerrainFaceBuilder b(sideParams);
             b.buildAll();
             const auto o = b.output();
             std::map<std::pair<uint32_t, uint32_t>, int> uses;
@@ -401,4 +409,70 @@ TEST(TerrainFaceBuilder, NeighbouringFacesMeetWithoutACrack) {
                 }
         EXPECT_EQ(cracks, 0) << "of " << open[0].size() << " + " << open[1].size() << " rim edges";
     }
+}
+
+// A steady descent from orbit to the ground over Earth's mountains, a construction every few
+// frames: between one construction and the next, the ground drawn under the craft and around it
+// moves by a small share of its distance from the craft (no popping), with geomorphing; without
+// it a refinement lifts whole hills at once.
+TEST(TerrainDescent, TheDrawnGroundChangesSmoothlyFromConstructionToConstruction) {
+    gravity g;
+    g.Radius = kRadius;
+    g.OceanRadius = 637050.0f;
+    PlanetLook look = PlanetLook::forBody("Earth", g);
+    look.mapWidth = 512;
+    look.mapHeight = 256;
+    const PlanetMapSet maps = PlanetMaps::generate(look);
+    TerrainFaceBuilder::Params p = faceParams(0, {0, 1, 0}, 0.0f, false);
+    p.hMap = &maps.height;
+    p.hScale = maps.hScale;
+    p.radius = maps.planetSize;
+    p.planetPos = {};
+    // Over the highest ground of the top face, away from the flat pad.
+    const TerrainFaceBuilder probe(p);
+    DVec3 over{0, 1, 0};
+    double highest = 0;
+    for (double a = 0.2; a < 0.55; a += 0.01)
+        for (double b = 0; b < 6.283; b += 0.02) {
+            const DVec3 d{std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b)};
+            if (const double r = probe.surface(d).magnitude(); r > highest) { highest = r; over = d; }
+        }
+    // Ground points below and around the track (fixed, so that each is compared with itself).
+    const DVec3 east = DVec3::cross(over, {0, 0, 1}), north = DVec3::cross(east, over);
+    std::vector<DVec3> samples{over};
+    for (double ground : {300.0, 1500.0, 6000.0, 25000.0, 70000.0})
+        for (int k = 0; k < 8; ++k) {
+            const double az = k * 0.785398, ang = ground / kRadius;
+            const DVec3 d = over * std::cos(ang) + (east * std::cos(az) + north * std::sin(az)) * std::sin(ang);
+            samples.push_back(d / d.magnitude());
+        }
+    const double groundR = highest * p.radius;
+    struct Worst { double ratio = 0, jump = 0, altitude = 0, distance = 0; };
+    auto descend = [&](bool morph) {
+        Worst worst;
+        std::vector<double> before;
+        p.geomorph = morph;
+        // 3 km/s high up, 250 m/s below 20 km; a construction every 0.2 s.
+        for (double h = 150000.0; h > 150.0; h -= h > 20000.0 ? 600.0 : 50.0) {
+            p.playerPos = over * (groundR + h);
+            TerrainFaceBuilder b(p);
+            b.buildAll();
+            std::vector<double> now;
+            for (const DVec3& d : samples) now.push_back(b.drawnRadius(d) * p.radius);
+            for (size_t s = 0; s < now.size() && !before.empty(); ++s) {
+                const double jump = std::fabs(now[s] - before[s]);
+                const double dist = (samples[s] * now[s] - p.playerPos).magnitude();
+                if (jump / dist > worst.ratio) worst = {jump / dist, jump, h, dist};
+            }
+            before = now;
+        }
+        return worst;
+    };
+    const Worst plain = descend(false), morphed = descend(true);
+    RecordProperty("worstJumpWithoutMorph", std::to_string(plain.ratio));
+    RecordProperty("worstJumpWithMorph", std::to_string(morphed.ratio));
+    EXPECT_LT(morphed.ratio, 0.005) << morphed.jump << " m at " << morphed.distance << " m from the craft, "
+                                    << morphed.altitude << " m up";
+    // Without it the same descent pops (the fault geomorphing removes).
+    EXPECT_GT(plain.ratio, morphed.ratio * 2.0) << plain.jump << " m at " << plain.distance << " m, " << plain.altitude << " m up";
 }
