@@ -119,6 +119,7 @@ void ManeuverNodeEditor::update() {
 void ManeuverNodeEditor::hideAll() {
     show(node.get(), false);
     for (auto& h : handles) show(h.get(), false);
+    for (auto& h : stems) show(h.get(), false);
     for (auto& o : others) show(o.get(), false);
 }
 
@@ -143,6 +144,7 @@ void ManeuverNodeEditor::lateUpdate() {
     if (!(c.z > 0) || !std::isfinite(c.x) || !std::isfinite(c.y)) {
         show(node.get(), false);
         for (auto& h : handles) show(h.get(), false);
+        for (auto& h : stems) show(h.get(), false);
         return;
     }
     const Vec2 centre(c.x, c.y);
@@ -172,6 +174,12 @@ void ManeuverNodeEditor::lateUpdate() {
             if (grip == held_) reach = std::clamp(reach + pull_, 0.3f * reach, reach + 3.0f * handleDistance);
             show(h, true);
             placeAt(h, centre + dir * (reach * scale));
+            if (SceneObject* stem = std::size_t(grip) < stems.size() ? stems[std::size_t(grip)].get() : nullptr) {
+                show(stem, true);
+                placeAt(stem, centre);
+                if (auto* r = stem->getComponent<zelvar::ui::RectTransform>()) r->sizeDelta.x = reach;
+                stem->setLocalEulerAngles(Vec3(0.0f, 0.0f, std::atan2(dir.y, dir.x) * 57.2957795f));
+            }
         }
     }
 }

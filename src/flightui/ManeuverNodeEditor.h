@@ -25,10 +25,12 @@ public:
     zelvar::Ref<zelvar::SceneObject> node;
     /// Prograde, retrograde, normal, antinormal, radial out, radial in.
     std::vector<zelvar::Ref<zelvar::SceneObject>> handles;
+    /// Thin bars from the node out to each handle, in handle order (optional).
+    std::vector<zelvar::Ref<zelvar::SceneObject>> stems;
     /// Markers for the nodes, by list index (the selected one is hidden under its grip).
     std::vector<zelvar::Ref<zelvar::SceneObject>> others;
     /// A handle's distance from the node at rest, seen side on [canvas units].
-    float handleDistance = 80.0f;
+    float handleDistance = 60.0f;
     /// How near the orbit line a tap must be [canvas units].
     float pickRadius = 24.0f;
     /// A press that travels further turns the camera instead of tapping [canvas units].

@@ -75,9 +75,17 @@ void buildNodeGrips(SceneObject* canvas, ManeuverPlanner* planner) {
         editor->others.push_back(
             grip(holder, "NodeMarker" + std::to_string(i + 1), kNodeColour * 0.8f, 16, false, ManeuverHandle::kOtherNode + i, editor)
                 ->object());
-    editor->node = grip(holder, "NodeGrip", kNodeColour, 26, true, ManeuverHandle::kNode, editor)->object();
     const char* names[6] = {"HandlePrograde", "HandleRetrograde", "HandleNormal", "HandleAntinormal", "HandleRadialOut", "HandleRadialIn"};
-    for (int i = 0; i < 6; ++i) editor->handles.push_back(grip(holder, names[i], kAxisColours[i / 2], 30, i % 2 == 1, i, editor)->object());
+    for (int i = 0; i < 6; ++i) {
+        ui::Image* stem = DefaultControls::image(holder, std::string(names[i]) + "Stem", kAxisColours[i / 2] * Rgba(1, 1, 1, 0.55f));
+        rt(stem)->place(kCentre, {0, 0}, {60, 2});
+        rt(stem)->pivot = {0.0f, 0.5f};
+        stem->raycastTarget = false;
+        stem->object()->setActive(false);
+        editor->stems.push_back(stem->object());
+    }
+    editor->node = grip(holder, "NodeGrip", kNodeColour, 22, true, ManeuverHandle::kNode, editor)->object();
+    for (int i = 0; i < 6; ++i) editor->handles.push_back(grip(holder, names[i], kAxisColours[i / 2], 26, i % 2 == 1, i, editor)->object());
 }
 
 } // namespace

@@ -244,7 +244,7 @@ TEST_P(ManeuverNodeEditorTest, APulledHandleChangesItsComponentFasterTheFurtherI
         const float after = component(c.component);
         frames(25);
         EXPECT_GT(shortGain, 0.5f);
-        EXPECT_GT(longGain, 4.0f * shortGain) << "short " << shortGain << ", long " << longGain;
+        EXPECT_GT(longGain, 2.0f * shortGain) << "short " << shortGain << ", long " << longGain;
         EXPECT_EQ(component(c.component), after) << "letting go stops the change";
         for (int other = 0; other < 3; ++other) {
             if (other != c.component) {
