@@ -277,9 +277,11 @@ void ManeuverPlanner::update() {
     auto* plan = craft->getComponent<ManeuverPlan>();
     int body = -1;
     DVec3 r, v;
-    if (!plan || plan->nodes.empty() || !craftState(body, r, v)) {
+    const bool known = craftState(body, r, v);
+    if (!plan || plan->nodes.empty() || !known) {
         clearLines();
-        if (readout) readout->text = "";
+        // The map draws an orbit line (to tap) for a craft on the move.
+        if (readout) readout->text = known && v.magnitude() >= 10.0 ? TranslationManager::Translate("Tap your orbit to add a node") : "";
         return;
     }
     if (selected >= plan->nodes.size()) selected = plan->nodes.size() - 1;

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 using namespace zelvar;
 using ZelvarG::KeplerMath;
@@ -302,6 +305,24 @@ TEST_P(ManeuverNodeEditorTest, TheNodeSlidesAlongItsOrbitToThePointUnderThePoint
     // (It has counted down for the frames since.)
     EXPECT_GE(plan()->nodes[0].timeToNode, -0.1f);
     EXPECT_LT(plan()->nodes[0].timeToNode, 0.02 * period());
+}
+
+TEST_P(ManeuverNodeEditorTest, WithoutANodeThePlannerSaysHowToAddOneInATextTheTablesKnow) {
+    fly(kRadius + 100000.0, 0.1);
+    const std::string hint = find("NodeReadout")->getComponent<ui::Text>()->text;
+    std::ifstream in(ZelvarG::GameFolders::contentFolder / "translations" / "base-texts.json", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const auto scenes = nlohmann::json::parse(all.str()).at("scenes");
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), hint), scenes.end()) << hint;
+    tap(screenOf(mapPoint(45 * kDeg)));
+    ASSERT_EQ(nodeCount(), 1u);
+    EXPECT_NE(find("NodeReadout")->getComponent<ui::Text>()->text, hint);
+    // A craft standing on the ground has no line to tap.
+    plan()->nodes.clear();
+    flightBody(craft)->totalVelocity = {};
+    frames(2);
+    EXPECT_EQ(find("NodeReadout")->getComponent<ui::Text>()->text, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, ManeuverNodeEditorTest, ::testing::Values(Pointer::Finger, Pointer::Mouse),
