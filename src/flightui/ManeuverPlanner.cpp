@@ -17,7 +17,6 @@
 #include "shell/TranslationManager.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace ZelvarG {
 

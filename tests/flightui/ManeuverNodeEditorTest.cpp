@@ -307,6 +307,25 @@ TEST_P(ManeuverNodeEditorTest, TheNodeSlidesAlongItsOrbitToThePointUnderThePoint
     EXPECT_LT(plan()->nodes[0].timeToNode, 0.02 * period());
 }
 
+TEST_P(ManeuverNodeEditorTest, ATapOnAnotherNodesMarkerSelectsItAndTheHandlesMoveThere) {
+    fly(kRadius + 100000.0, 0.15);
+    tap(screenOf(mapPoint(200 * kDeg)));
+    tap(screenOf(mapPoint(60 * kDeg)));
+    ASSERT_EQ(nodeCount(), 2u);
+    EXPECT_EQ(planner->selected, 0u) << "the node just added, first in time";
+    frames(2);
+    EXPECT_LT(Vec2::distance(centreOf("NodeGrip"), screenOf(mapPoint(60 * kDeg))), 1.5f);
+    SceneObject* other = find("NodeMarker2");
+    ASSERT_TRUE(other && other->activeInHierarchy());
+    EXPECT_LT(Vec2::distance(centreOf("NodeMarker2"), screenOf(mapPoint(200 * kDeg))), 1.5f);
+    tap(centreOf("NodeMarker2"));
+    frames(2);
+    EXPECT_EQ(planner->selected, 1u);
+    EXPECT_EQ(nodeCount(), 2u);
+    EXPECT_LT(Vec2::distance(centreOf("NodeGrip"), screenOf(mapPoint(200 * kDeg))), 1.5f);
+    EXPECT_FALSE(find("NodeMarker2")->activeInHierarchy()) << "the selected node shows its grip instead";
+}
+
 TEST_P(ManeuverNodeEditorTest, WithoutANodeThePlannerSaysHowToAddOneInATextTheTablesKnow) {
     fly(kRadius + 100000.0, 0.1);
     const std::string hint = find("NodeReadout")->getComponent<ui::Text>()->text;
