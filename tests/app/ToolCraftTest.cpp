@@ -1,4 +1,5 @@
 // zelvar-tool validate, sections and describe, run as the player runs them.
+#include "app/ToolRunner.h"
 #include "craft/CraftFiles.h"
 #include "craft/CraftTestSupport.h"
 
@@ -16,28 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun tool(const std::vector<std::string>& args, const fs::path& scratch) {
-    std::string command = std::string("'") + ZELVAR_TOOL_BINARY + "'";
-    for (const auto& a : args) command += " '" + a + "'";
-    const fs::path errFile = scratch / "stderr.txt";
-    command += " 2>'" + errFile.string() + "'";
-    ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = readFile(errFile);
-    return run;
-}
+using tool_test::ToolRun;
 
 bool oneLine(const std::string& text) {
     return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
@@ -68,8 +48,8 @@ protected:
 TEST_F(ToolCraft, ValidateAcceptsAGoodFile) {
     const fs::path good = file("Good.build", build({part("Nose", 1, "[2]"), part("Tank", 2, "[1,3]"),
                                                     part("Engine", 3, "[2]"), part("Probe", -4, "[]")}));
-    const ToolRun run = tool({"validate", good.string()}, folder.path());
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const ToolRun run = tool_test::runTool({"validate", good.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const Json report = Json::parse(run.out);
     EXPECT_EQ(report["file"], good.string());
@@ -101,8 +81,8 @@ TEST_F(ToolCraft, ValidateRefusesDamagedFilesWithTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path p = file(std::string(c.name) + ".build", c.text);
-        const ToolRun run = tool({"validate", p.string()}, folder.path());
-        EXPECT_EQ(run.exitCode, 1);
+        const ToolRun run = tool_test::runTool({"validate", p.string()});
+        EXPECT_EQ(run.code, 1);
         EXPECT_TRUE(oneLine(run.err)) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(p.filename().string()), std::string::npos) << run.err;
@@ -110,8 +90,8 @@ TEST_F(ToolCraft, ValidateRefusesDamagedFilesWithTheReason) {
         EXPECT_EQ(report["valid"], false);
         EXPECT_NE(report["error"].get<std::string>().find(c.reason), std::string::npos);
     }
-    const ToolRun missing = tool({"validate", (folder.path() / "nothing.build").string()}, folder.path());
-    EXPECT_EQ(missing.exitCode, 1);
+    const ToolRun missing = tool_test::runTool({"validate", (folder.path() / "nothing.build").string()});
+    EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(oneLine(missing.err));
 }
 
@@ -132,8 +112,8 @@ TEST_F(ToolCraft, ValidateReportsGraphFaultsWithTheirParts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path p = file(std::string(c.name) + ".build", c.text);
-        const ToolRun run = tool({"validate", p.string()}, folder.path());
-        EXPECT_EQ(run.exitCode, 1);
+        const ToolRun run = tool_test::runTool({"validate", p.string()});
+        EXPECT_EQ(run.code, 1);
         EXPECT_TRUE(oneLine(run.err)) << run.err;
         const Json report = Json::parse(run.out);
         EXPECT_EQ(report["valid"], false);
@@ -155,8 +135,8 @@ TEST_F(ToolCraft, ValidateChecksAWorldAndTheBuildFilesBesideIt) {
     writeFile(worldDir / "World.info", R"j({"worldName":"DefaultWorld","SpaceCrafts":[
         {"buildName":"Probe(1)"},{"buildName":"Lander(2)"},{"buildName":"Gone(3)"},{"buildName":"Probe(1)"},
         {"buildName":"../x"}]})j");
-    const ToolRun run = tool({"validate", (worldDir / "World.info").string()}, folder.path());
-    EXPECT_EQ(run.exitCode, 1);
+    const ToolRun run = tool_test::runTool({"validate", (worldDir / "World.info").string()});
+    EXPECT_EQ(run.code, 1);
     const Json report = Json::parse(run.out);
     EXPECT_EQ(report["kind"], "world");
     EXPECT_EQ(report["buildFilesChecked"], true);
@@ -167,26 +147,26 @@ TEST_F(ToolCraft, ValidateChecksAWorldAndTheBuildFilesBesideIt) {
 
     // A good world whose build files are elsewhere is checked on its own.
     const fs::path lone = file("Lone.info", R"j({"worldName":"Lone","SpaceCrafts":[{"buildName":"A(1)"}]})j");
-    const ToolRun alone = tool({"validate", lone.string()}, folder.path());
-    EXPECT_EQ(alone.exitCode, 0) << alone.err;
+    const ToolRun alone = tool_test::runTool({"validate", lone.string()});
+    EXPECT_EQ(alone.code, 0) << alone.err;
     EXPECT_EQ(Json::parse(alone.out)["buildFilesChecked"], false);
 
     const fs::path badWorld = file("Bad.info", R"({"SpaceCrafts":[{"mass":"x"}]})");
-    const ToolRun bad = tool({"validate", badWorld.string()}, folder.path());
-    EXPECT_EQ(bad.exitCode, 1);
+    const ToolRun bad = tool_test::runTool({"validate", badWorld.string()});
+    EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("SpaceCrafts[0].mass"), std::string::npos) << bad.err;
 }
 
 TEST_F(ToolCraft, SectionsAndDescribe) {
     const fs::path p = file("Two stages.build", build({part("Nose", 1, "[2]"), part("Tank", 2, "[1]"), part("Debris", 3, "[]"),
                                                        part("Tank", 4, "[3]")}));
-    const ToolRun sections = tool({"sections", p.string()}, folder.path());
-    EXPECT_EQ(sections.exitCode, 0) << sections.err;
+    const ToolRun sections = tool_test::runTool({"sections", p.string()});
+    EXPECT_EQ(sections.code, 0) << sections.err;
     EXPECT_EQ(sections.out, "{\n  \"file\": \"" + p.string() +
                                 "\",\n  \"sections\": [\n    0,\n    0,\n    1,\n    1\n  ],\n  \"sectionCount\": 2\n}\n");
 
-    const ToolRun describe = tool({"describe", p.string()}, folder.path());
-    EXPECT_EQ(describe.exitCode, 0) << describe.err;
+    const ToolRun describe = tool_test::runTool({"describe", p.string()});
+    EXPECT_EQ(describe.code, 0) << describe.err;
     const Json d = Json::parse(describe.out);
     std::vector<std::string> keys;
     for (const auto& [k, v] : d.items()) keys.push_back(k);
@@ -201,10 +181,10 @@ TEST_F(ToolCraft, SectionsAndDescribe) {
     EXPECT_EQ(d["unknownParts"], (Json{"Nose", "Tank", "Debris", "Tank"}));
     EXPECT_EQ(d["masses"], (Json{120.0, 120.0, 120.0, 120.0}));
     EXPECT_EQ(d["totalMass"], 480.0);
-    EXPECT_EQ(tool({"describe", p.string()}, folder.path()).out, describe.out);
+    EXPECT_EQ(tool_test::runTool({"describe", p.string()}).out, describe.out);
 
     const fs::path empty = file("Empty.build", "{\"name\":\"Nothing\",\"Parts\":[]}");
-    const Json e = Json::parse(tool({"describe", empty.string()}, folder.path()).out);
+    const Json e = Json::parse(tool_test::runTool({"describe", empty.string()}).out);
     EXPECT_EQ(e["partCount"], 0);
     EXPECT_EQ(e["sections"], Json::array());
     EXPECT_EQ(e["sectionCount"], 0);
@@ -216,17 +196,17 @@ TEST_F(ToolCraft, SectionsAndDescribeRefuseWhatTheyCannotRead) {
     for (const char* command : {"sections", "describe"}) {
         SCOPED_TRACE(command);
         for (const fs::path& p : {damaged, world, folder.path() / "missing.build"}) {
-            const ToolRun run = tool({command, p.string()}, folder.path());
-            EXPECT_EQ(run.exitCode, 1);
+            const ToolRun run = tool_test::runTool({command, p.string()});
+            EXPECT_EQ(run.code, 1);
             EXPECT_EQ(run.out, "");
             EXPECT_TRUE(oneLine(run.err)) << run.err;
             EXPECT_EQ(run.err.rfind(std::string("zelvar-tool ") + command + ": ", 0), 0u) << run.err;
         }
-        const ToolRun usage = tool({command}, folder.path());
-        EXPECT_EQ(usage.exitCode, 2);
+        const ToolRun usage = tool_test::runTool({command});
+        EXPECT_EQ(usage.code, 2);
         EXPECT_TRUE(oneLine(usage.err));
     }
-    EXPECT_EQ(tool({"validate", "a", "b"}, folder.path()).exitCode, 2);
+    EXPECT_EQ(tool_test::runTool({"validate", "a", "b"}).code, 2);
 }
 
 // validate and describe refuse what the game refuses, and never answer with a number that
@@ -257,8 +237,8 @@ TEST_F(ToolCraft, ValidateAndDescribeAgreeWithTheGameOnRangesSizesAndTrailingByt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path p = file("Case.build", c.text);
-        const ToolRun run = tool({"validate", p.string()}, folder.path());
-        EXPECT_EQ(run.exitCode, 1) << run.out;
+        const ToolRun run = tool_test::runTool({"validate", p.string()});
+        EXPECT_EQ(run.code, 1) << run.out;
         const Json report = Json::parse(run.out);
         EXPECT_EQ(report["valid"], false);
         if (c.readable) {
@@ -267,12 +247,12 @@ TEST_F(ToolCraft, ValidateAndDescribeAgreeWithTheGameOnRangesSizesAndTrailingByt
             EXPECT_EQ(report["problems"][0]["part"], "C Fuel Tank");
         } else {
             EXPECT_NE(report["error"].get<std::string>().find(c.reason), std::string::npos) << report.dump();
-            const ToolRun describe = tool({"describe", p.string()}, folder.path());
-            EXPECT_EQ(describe.exitCode, 1);
+            const ToolRun describe = tool_test::runTool({"describe", p.string()});
+            EXPECT_EQ(describe.code, 1);
             EXPECT_NE(describe.err.find(c.reason), std::string::npos) << describe.err;
         }
     }
     const fs::path good = file("Good.build", tank(goodSize, goodFluid));
-    EXPECT_EQ(tool({"validate", good.string()}, folder.path()).exitCode, 0);
-    EXPECT_EQ(tool({"describe", good.string()}, folder.path()).exitCode, 0);
+    EXPECT_EQ(tool_test::runTool({"validate", good.string()}).code, 0);
+    EXPECT_EQ(tool_test::runTool({"describe", good.string()}).code, 0);
 }

@@ -1,6 +1,8 @@
 // zelvar-tool elements and chem, run as a player would run them.
+#include "app/ToolRunner.h"
 #include "engine/math/FloatText.h"
 
+#include <numbers>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,37 +20,8 @@
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string shellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-ToolRun runTool(const std::vector<std::string>& args) {
-    static int counter = 0;
-    const auto errPath = std::filesystem::temp_directory_path() /
-                         ("zelvar-tool-orbits-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::string cmd = shellQuote(ZELVAR_TOOL_BINARY);
-    for (const auto& a : args) cmd += " " + shellQuote(a);
-    cmd += " 2>" + shellQuote(errPath.string());
-    ToolRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errPath);
-    run.err.assign(std::istreambuf_iterator<char>(err), {});
-    std::filesystem::remove(errPath);
-    return run;
-}
+using tool_test::runTool;
+using tool_test::ToolRun;
 
 /// Every number in the text is the shortest form of a 32-bit float.
 void expectShortestFloats(const std::string& text) {
@@ -73,7 +46,6 @@ void expectOneLineError(const ToolRun& r, int code) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
-constexpr double kPi = 3.14159265358979323846;
 
 /// Curtis, Algorithm 4.2, in the book's right-handed frame (Z the pole): angles in degrees.
 struct Textbook {
@@ -89,12 +61,12 @@ Textbook textbookElements(const double r[3], const double v[3], double mu) {
     for (int k = 0; k < 3; ++k) ev[k] = ((v2 - mu / rl) * r[k] - rl * vr * v[k]) / mu;
     const double e = std::sqrt(dot(ev, ev));
     Textbook t;
-    t.i = std::acos(h[2] / hl) * 180 / kPi;
-    t.node = std::acos(N[0] / Nl) * 180 / kPi;
+    t.i = std::acos(h[2] / hl) * 180 / std::numbers::pi;
+    t.node = std::acos(N[0] / Nl) * 180 / std::numbers::pi;
     if (N[1] < 0) t.node = 360 - t.node;
-    t.arg = std::acos(dot(N, ev) / (Nl * e)) * 180 / kPi;
+    t.arg = std::acos(dot(N, ev) / (Nl * e)) * 180 / std::numbers::pi;
     if (ev[2] < 0) t.arg = 360 - t.arg;
-    t.theta = std::acos(dot(ev, r) / (e * rl)) * 180 / kPi;
+    t.theta = std::acos(dot(ev, r) / (e * rl)) * 180 / std::numbers::pi;
     if (vr < 0) t.theta = 360 - t.theta;
     t.e = e;
     t.a = hl * hl / mu / (1 - e * e);
@@ -159,10 +131,10 @@ TEST(ToolOrbits, TextbookStateVector) {
         EXPECT_LT(rel(j["SemiMajorAxis"].get<double>(), ref.a * v.lengthScale), 1e-4);
         EXPECT_LT(rel(j["Periapsis"].get<double>(), ref.a * (1 - ref.e) * v.lengthScale), 1e-4);
         EXPECT_LT(rel(j["Apoapsis"].get<double>(), ref.a * (1 + ref.e) * v.lengthScale), 1e-4);
-        const double theta = ref.theta * kPi / 180;
+        const double theta = ref.theta * std::numbers::pi / 180;
         const double E = 2 * std::atan(std::sqrt((1 - ref.e) / (1 + ref.e)) * std::tan(theta / 2));
         EXPECT_LT(rel(j["EccentricAnomaly"].get<double>(), -E), 1e-4);
-        EXPECT_LT(rel(j["OrbitalPeriod"].get<double>(), 2 * kPi * std::sqrt(std::pow(ref.a, 3) / mu)), 1e-4);
+        EXPECT_LT(rel(j["OrbitalPeriod"].get<double>(), 2 * std::numbers::pi * std::sqrt(std::pow(ref.a, 3) / mu)), 1e-4);
         EXPECT_EQ(j["TrueAnomaly"].get<double>(), 0.0);
         EXPECT_EQ(j["ReferencePlanet"], v.lengthScale == 1000 ? "Earth" : "");
     }

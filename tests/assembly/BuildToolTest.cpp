@@ -24,7 +24,6 @@ protected:
     }
 };
 
-std::string inputName(const ::testing::TestParamInfo<bool>& p) { return p.param ? "Touch" : "Mouse"; }
 
 TEST_P(BuildTool, APartDraggedFromThePaletteShowsAboveTheFingerAndStacksOnAPart) {
     SceneObject* tank = place("C Fuel Tank", 1, {0, 1, 0});

@@ -27,7 +27,6 @@ protected:
     SceneObject *tank = nullptr, *ring = nullptr, *probe = nullptr, *spare = nullptr;
 };
 
-std::string inputName(const ::testing::TestParamInfo<bool>& p) { return p.param ? "Touch" : "Mouse"; }
 
 TEST_P(Eraser, PressAndReleaseOnTheSamePartDeleteItAndItsLinks) {
     toggleEraser();

@@ -230,3 +230,6 @@ inline void expectNear(zelvar::Vec3 a, zelvar::Vec3 b, float tol = 1e-3f) {
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
 }
+
+/// Names the touch/mouse instances of a parameterised pointer test.
+inline std::string inputName(const ::testing::TestParamInfo<bool>& p) { return p.param ? "Touch" : "Mouse"; }

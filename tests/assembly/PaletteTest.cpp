@@ -19,7 +19,6 @@ protected:
     }
 };
 
-std::string inputName(const ::testing::TestParamInfo<bool>& p) { return p.param ? "Touch" : "Mouse"; }
 
 TEST_F(PaletteTest, TabsListTheirOwnPartsAndTabZeroTheBasicOnesInCatalogueOrder) {
     struct Case {

@@ -318,7 +318,7 @@ TEST_F(CatalogueTest, RegisteringATypeBringsTheSameCatalogueEntriesToLife) {
 }
 
 TEST(CatalogueStart, TheGameRefusesToStartOnADamagedCatalogue) {
-    test::TestFolder content, data;
+    zelvar::test::TestFolder content, data;
     std::filesystem::copy(ZELVAR_CONTENT_DIR, content.path(), std::filesystem::copy_options::recursive);
     const auto file = content / "parts" / "catalogue.json";
     std::string text;

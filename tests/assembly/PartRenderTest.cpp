@@ -10,7 +10,7 @@ using namespace zelvar;
 
 namespace {
 
-class PartRenderTest : public test::GlFixture {
+class PartRenderTest : public zelvar::test::GlFixture {
 protected:
     void TearDown() override {
         GlFixture::TearDown();

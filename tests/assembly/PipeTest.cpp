@@ -6,6 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "partbehaviours/PartFixture.h"
 
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +19,6 @@ using ZelvarG::Pipe;
 using ZelvarG::pipeManager;
 using zelvar::Vec3;
 
-constexpr float kPi = 3.1415927f;
 
 TEST(PipeMesh, AnOpenTubeOfRingsAroundTheSegment) {
     struct Case {
@@ -51,7 +51,7 @@ TEST(PipeMesh, AnOpenTubeOfRingsAroundTheSegment) {
             EXPECT_NEAR(offset.magnitude(), c.radius, 1e-5f);
             EXPECT_NEAR((v[F + i] - c.b - offset).magnitude(), 0.0f, 1e-5f);
             const Vec3 next = v[(i + 1) % F] - c.a;
-            EXPECT_NEAR(Vec3::dot(offset, next), c.radius * c.radius * std::cos(2 * kPi / c.faces), 1e-5f);
+            EXPECT_NEAR(Vec3::dot(offset, next), c.radius * c.radius * std::cos(2 * std::numbers::pi_v<float> / c.faces), 1e-5f);
             // The faces look outward.
             EXPECT_GT(Vec3::dot(mesh->normals()[i], offset.normalized()), 0.5f);
             EXPECT_NEAR(mesh->uvs()[i].x, c.radius * i / F, 1e-6f);
@@ -124,9 +124,9 @@ TEST_F(PipeTest, ConnectPointsDrawsTheTubeAndSetsThePartsMassAndVolume) {
         float wantMass, wantVolume;
     };
     const Case cases[] = {
-        {{0, 3, 0}, 0.15f, 2 * 0.15f * 10, kPi * 0.15f * 0.15f * 2}, // length 2: 0.3 × Mass
-        {{3, 5, 0}, 0.15f, 5 * 0.15f * 10, kPi * 0.15f * 0.15f * 5},
-        {{0, 1, 4}, 0.4f, 4 * 0.4f * 10, kPi * 0.4f * 0.4f * 4},
+        {{0, 3, 0}, 0.15f, 2 * 0.15f * 10, std::numbers::pi_v<float> * 0.15f * 0.15f * 2}, // length 2: 0.3 × Mass
+        {{3, 5, 0}, 0.15f, 5 * 0.15f * 10, std::numbers::pi_v<float> * 0.15f * 0.15f * 5},
+        {{0, 1, 4}, 0.4f, 4 * 0.4f * 10, std::numbers::pi_v<float> * 0.4f * 0.4f * 4},
         {{0, 1, 0}, 0.15f, 0, 0},                                      // no length
     };
     auto& vab = part(pm);

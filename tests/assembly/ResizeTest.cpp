@@ -6,6 +6,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <numbers>
 #include <cmath>
 
 using namespace zelvar;
@@ -14,7 +15,6 @@ using ZelvarG::VABMode;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 
 class ResizeTest : public PartSettingsTest {
 protected:
@@ -72,7 +72,7 @@ TEST_F(ResizeTest, TypedSizesResizeThePart) {
     typeInto(1, "5"); // 5 m tall
     EXPECT_EQ(slider(1)->value(), 5.0f);
     EXPECT_EQ(vab(tank)->Height, 2.5f);
-    EXPECT_NEAR(vab(tank)->actualVolume, 2 * kPi * 1.5f * 1.5f * 2.5f, 1e-3f);
+    EXPECT_NEAR(vab(tank)->actualVolume, 2 * std::numbers::pi_v<float> * 1.5f * 1.5f * 2.5f, 1e-3f);
     // The mesh spans the new size: 3 m across, 5 m tall.
     const Bounds b = shownMesh(tank)->bounds();
     EXPECT_NEAR(b.max().y - b.min().y, 5.0f, 0.1f);
@@ -182,14 +182,14 @@ TEST_F(ResizeTest, TanksHoldAHundredMolesPerUnitOfVolume) {
         core->ChangeAdaptablePart();
         const auto& fc = tank->getComponent<pipeManager>()->fluidContent;
         ASSERT_EQ(fc.moles.size(), 1u);
-        EXPECT_NEAR(fc.moles[0], 2 * kPi * 100, 1e-2f);
+        EXPECT_NEAR(fc.moles[0], 2 * std::numbers::pi_v<float> * 100, 1e-2f);
         EXPECT_EQ(fc.chemical_formula, std::vector<std::string>{t.formula});
         EXPECT_EQ(fc.temperature, 300.0f);
         EXPECT_NEAR(vab(tank)->actualMass, vab(tank)->Mass + fc.moles[0] * t.molarMass, 1e-1f);
 
         // Bigger, and the contents follow.
         slider(1)->setValue(8);
-        EXPECT_NEAR(fc.moles[0], 2 * kPi * 4 * 100, 1e-1f);
+        EXPECT_NEAR(fc.moles[0], 2 * std::numbers::pi_v<float> * 4 * 100, 1e-1f);
     }
 
     // Parts that are not tanks keep their contents: a resizable part without a container, a

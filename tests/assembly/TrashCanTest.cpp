@@ -16,7 +16,6 @@ protected:
     }
 };
 
-std::string inputName(const ::testing::TestParamInfo<bool>& p) { return p.param ? "Touch" : "Mouse"; }
 
 TEST_P(TrashCan, OpensUnderADraggedPartAndDeletesItOnRelease) {
     SceneObject* tank = place("C Fuel Tank", 1, {0, 1, 0});

@@ -135,7 +135,7 @@ TEST(ExampleRocketFiles, ValidAndDescribedByTheToolAndInstalledOnAFirstStart) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     EXPECT_EQ(Json::parse(out)["valid"], true) << out;
 
-    test::TestFolder data;
+    zelvar::test::TestFolder data;
     DataFolder::set(data.path());
     GameFolders::resetStatics();
     {

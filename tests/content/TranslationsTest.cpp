@@ -84,7 +84,7 @@ TEST(ShippedTranslations, EveryTableTranslatesEveryBaseText) {
 }
 
 TEST(ShippedTranslations, InstalledUnderTheirLanguageKeysAtEveryStart) {
-    test::TestFolder data;
+    zelvar::test::TestFolder data;
     DataFolder::set(data.path());
     GameFolders::resetStatics();
     {

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ThumbTakerTest : public test::GlFixture {
+class ThumbTakerTest : public zelvar::test::GlFixture {
 protected:
     void SetUp() override {
         GlFixture::SetUp();

@@ -1,5 +1,6 @@
 #include "flight/KeplerMath.h"
 
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,8 +16,7 @@ using zelvar::Vec3;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kDeg = std::numbers::pi / 180.0;
 // A small planet of the game's scale: 600 km radius, μ about 3.5e12 m³/s².
 const float kMu = 5.2915793e22f * 6.67408e-11f;
 
@@ -95,7 +95,7 @@ TEST(KeplerMath, GravitationalConstant) {
 // same shape and orientation, and turn back into the same state.
 TEST(KeplerMath, RandomBoundOrbitsRoundTrip) {
     std::mt19937 rng(20240611);
-    std::uniform_real_distribution<double> ecc(0.01, 0.95), inc(0.0, 180.0), ang(0.0, 360.0), anom(-kPi, kPi),
+    std::uniform_real_distribution<double> ecc(0.01, 0.95), inc(0.0, 180.0), ang(0.0, 360.0), anom(-std::numbers::pi, std::numbers::pi),
         peri(6.5e5, 4e6);
     double worstPos = 0, worstVel = 0;
     for (int n = 0; n < 3000; ++n) {
@@ -121,7 +121,7 @@ TEST(KeplerMath, RandomBoundOrbitsRoundTrip) {
         EXPECT_NEAR(oe.Periapsis, q, 2e-6 * q);
         EXPECT_NEAR(oe.Apoapsis, a * (1 + e), axisTol(e) * a * (1 + e));
         EXPECT_NEAR(oe.SemiMinorAxis, a * std::sqrt(1 - e * e), axisTol(e) * a);
-        EXPECT_NEAR(oe.OrbitalPeriod, 2 * kPi * std::sqrt(a * a * a / kMu), 1.5 * axisTol(e) * oe.OrbitalPeriod);
+        EXPECT_NEAR(oe.OrbitalPeriod, 2 * std::numbers::pi * std::sqrt(a * a * a / kMu), 1.5 * axisTol(e) * oe.OrbitalPeriod);
         EXPECT_NEAR(oe.Inclination, i, 1e-4);
         EXPECT_EQ(oe.TrueAnomaly, 0.0f);
         EXPECT_GE(oe.LongitudeOfAscendingNode, 0.0f);
@@ -174,7 +174,7 @@ TEST(KeplerMath, StateAtPeriapsis) {
                 EXPECT_EQ(oe.EccentricAnomaly, 0.0f);
                 EXPECT_TRUE(std::signbit(oe.EccentricAnomaly)) << "periapsis gives -0";
             }
-            EXPECT_NEAR(oe.OrbitalPeriod, 2 * kPi * std::sqrt(std::pow(double(oe.SemiMajorAxis), 3) / kMu),
+            EXPECT_NEAR(oe.OrbitalPeriod, 2 * std::numbers::pi * std::sqrt(std::pow(double(oe.SemiMajorAxis), 3) / kMu),
                         1e-6 * oe.OrbitalPeriod);
             expectRoundTrip(pos, vel, oe);
         }
@@ -393,7 +393,7 @@ TEST(KeplerMath, OrbitToWorldPositionIsTheEulerRotation) {
         const Vec3 point{coord(rng), 123.0f, coord(rng)}; // the middle component is ignored
         const double O = oe.LongitudeOfAscendingNode * kDeg, w = oe.ArgumentOfPeriapsis * kDeg,
                      i = oe.Inclination * kDeg;
-        const DVec expected = ry(kPi / 2 - O, rz(-i, ry(kPi / 2 - w, DVec{point.x, 0, point.z})));
+        const DVec expected = ry(std::numbers::pi / 2 - O, rz(-i, ry(std::numbers::pi / 2 - w, DVec{point.x, 0, point.z})));
         const Vec3 got = KeplerMath::OrbitToWorldPosition(point, oe);
         EXPECT_LE(dist(got, toF(expected)), 1e-6 * len(point)) << n;
     }
@@ -458,7 +458,7 @@ TEST(KeplerMath, OrbitalElementsAfterTime) {
             EXPECT_EQ(after.ReferencePlanet, "");
             // Reference: textbook anomaly (-E), advanced on Kepler's equation.
             const double e = 0.05, Es = -double(E0);
-            const double M = Es - e * std::sin(Es) + 2 * kPi * t / 6000.0;
+            const double M = Es - e * std::sin(Es) + 2 * std::numbers::pi * t / 6000.0;
             double E = M;
             for (int k = 0; k < 30; ++k) E -= (E - e * std::sin(E) - M) / (1 - e * std::cos(E));
             const double nu = 2 * std::atan2(std::sqrt(1 + e) * std::sin(E / 2), std::sqrt(1 - e) * std::cos(E / 2));
@@ -479,7 +479,7 @@ TEST(KeplerMath, RemainingOperations) {
     oe.EccentricAnomaly = 1.0f;
 
     // n' = 2π·10/100; E − (n' + n'·e·cos E / 1.05)
-    const double n = 2 * kPi * 0.1;
+    const double n = 2 * std::numbers::pi * 0.1;
     EXPECT_NEAR(KeplerMath::EccentricAnomalyAfterTime(oe, 10.0f), 1.0 - (n + n * 0.5 * std::cos(1.0) / 1.05), 1e-6);
 
     // ν = 0: r = 1, k = 3/4, p = (1·0.5 − 1)/0.25 = −2; with no rotation p maps to world −x·(−1).
@@ -491,11 +491,11 @@ TEST(KeplerMath, RemainingOperations) {
 
     EXPECT_NEAR(KeplerMath::VelocityMagnitudeFromOrbitalElements(oe, 8.0f, 1.0f), std::sqrt(12.0), 1e-5);
 
-    const Vec3 turned = KeplerMath::RotateRadians({1, 5, 0}, float(kPi / 2));
+    const Vec3 turned = KeplerMath::RotateRadians({1, 5, 0}, float(std::numbers::pi / 2));
     EXPECT_NEAR(turned.x, 0.0f, 1e-6f);
     EXPECT_EQ(turned.y, 0.0f);
     EXPECT_NEAR(turned.z, 1.0f, 1e-6f);
-    const Vec3 turned2 = KeplerMath::RotateRadians({0, 0, 2}, float(kPi / 6));
+    const Vec3 turned2 = KeplerMath::RotateRadians({0, 0, 2}, float(std::numbers::pi / 6));
     EXPECT_NEAR(turned2.x, -1.0f, 1e-6f);
     EXPECT_NEAR(turned2.z, std::sqrt(3.0f), 1e-6f);
 

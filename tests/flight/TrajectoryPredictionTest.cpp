@@ -4,6 +4,7 @@
 #include "flight/SolarSystem.h"
 #include "flight/TrajectoryPrediction.h"
 
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +15,6 @@ using End = TrajectoryPrediction::End;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 DVec3 unit(DVec3 v) { return v / v.magnitude(); }
 
@@ -53,7 +53,7 @@ protected:
         DVec3 pm, vm;
         double tArrive = tNode, r2 = 1.2e7;
         for (int i = 0; i < 4; ++i) {
-            tArrive = tNode + kPi * std::sqrt(std::pow((r1 + r2) / 2, 3) / mu);
+            tArrive = tNode + std::numbers::pi * std::sqrt(std::pow((r1 + r2) / 2, 3) / mu);
             prediction->bodyState(moon, tArrive, pm, vm);
             r2 = pm.magnitude();
         }
@@ -92,7 +92,7 @@ TEST_F(TrajectoryPredictionTest, KeplerSolutionMatchesANumericalIntegration) {
         double t = c.t;
         if (v0.magnitude() == 0) {
             v0 = {0, std::sqrt(mu / r0.magnitude()), 0};
-            t = 0.5 * kPi * std::sqrt(std::pow(r0.magnitude(), 3) / mu);
+            t = 0.5 * std::numbers::pi * std::sqrt(std::pow(r0.magnitude(), 3) / mu);
         }
         DVec3 r, v;
         TrajectoryPrediction::propagate(mu, r0, v0, t, r, v);
@@ -162,7 +162,7 @@ TEST_F(TrajectoryPredictionTest, AHohmannBurnFromLowOrbitMeetsTheMoon) {
     // Aimed at the Moon's centre: the path runs into it.
     EXPECT_EQ(patches[1].end, End::Impact);
     EXPECT_LT(patches[1].periapsis, prediction->bodies()[std::size_t(moon)].radius);
-    const double half = kPi * std::sqrt(std::pow((r1 + 1.2e7) / 2, 3) / mu);
+    const double half = std::numbers::pi * std::sqrt(std::pow((r1 + 1.2e7) / 2, 3) / mu);
     EXPECT_NEAR(patches[1].t1, half, 0.1 * half) << "about half the transfer orbit";
 }
 
@@ -211,7 +211,7 @@ TEST_F(TrajectoryPredictionTest, ASmallBurnStaysAroundEarthWithTheVisVivaApoapsi
     const double a = 1 / (2 / r1 - s * s / mu);
     EXPECT_NEAR(patches[0].apoapsis, 2 * a - r1, 1e-6 * a);
     EXPECT_NEAR(patches[0].periapsis, r1, 1e-6 * r1);
-    EXPECT_NEAR(patches[0].t1, 2 * kPi * std::sqrt(a * a * a / mu), 1.0) << "one revolution";
+    EXPECT_NEAR(patches[0].t1, 2 * std::numbers::pi * std::sqrt(a * a * a / mu), 1.0) << "one revolution";
 
     // A retrograde burn of the same size brings the periapsis under the ground.
     const auto down = prediction->predict(earth, r, v + TrajectoryPrediction::burnVector(r, v, -600, 0, 0), 0, 86400);

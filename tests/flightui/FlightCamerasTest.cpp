@@ -1,6 +1,7 @@
 // The flight cameras and the camera shake, driven through the real input queue.
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputEvents.h"
 #include "engine/platform/Screen.h"
 #include "flightui/CameraShake.h"
 #include "flightui/ZelvarFreeCamera.h"
@@ -18,19 +19,8 @@ using T = InputEvent::Type;
 
 namespace {
 
-InputEvent finger(T t, int id, Vec2 p) {
-    InputEvent e;
-    e.type = t;
-    e.fingerId = id;
-    e.position = p;
-    return e;
-}
-InputEvent key(T t, KeyCode k) {
-    InputEvent e;
-    e.type = t;
-    e.key = k;
-    return e;
-}
+using input_test::finger;
+using input_test::key;
 
 class FlightCamerasTest : public ShellTest {
 protected:

@@ -14,7 +14,7 @@ using Tr = FlightTelemetry::Trajectory;
 
 constexpr float kR = 637100.0f; // planet radius [m]
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+const float kInfinite = std::numeric_limits<float>::infinity();
 
 OrbitalElements apsides(float apAltitude, float peAltitude) {
     OrbitalElements oe;
@@ -45,7 +45,7 @@ TEST(FlightTelemetryTest, TextsIconAndBoxesFollowTheTrajectory) {
         // Elements of a degenerate state are not numbers; both boxes are hidden.
         {"not-a-number apsides", 50.0f, 300.0f, apsides(kNaN, kNaN), "50", "300", "m", "nan km", "Landed on Earth", false, true,
          Tr::Landed},
-        {"infinite apoapsis", 3000.0f, 80000.0f, apsides(kInf, 80000.0f), "3000", "80", "Km", "inf km", "80 km", false, true,
+        {"infinite apoapsis", 3000.0f, 80000.0f, apsides(kInfinite, 80000.0f), "3000", "80", "Km", "inf km", "80 km", false, true,
          Tr::Escape},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include "engine/LogCapture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputEvents.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "flightui/RocketSoundEffectManager.h"
@@ -22,12 +23,7 @@ using T = InputEvent::Type;
 
 namespace {
 
-InputEvent key(T t, KeyCode k) {
-    InputEvent e;
-    e.type = t;
-    e.key = k;
-    return e;
-}
+using input_test::key;
 
 class LoadRocketTest : public FlightUiTest {
 protected:

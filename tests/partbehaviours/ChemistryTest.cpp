@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using ZelvarG::Chemistry::Chemistry;
+using Chem = ZelvarG::Chemistry::Chemistry;
 
 TEST(Chemistry, ElementTableHoldsExactlyTheTwentyElements) {
     const std::vector<std::pair<std::string, float>> expected = {
@@ -14,21 +14,21 @@ TEST(Chemistry, ElementTableHoldsExactlyTheTwentyElements) {
         {"C", 12.0f},    {"N", 14.0f},    {"O", 16.0f},    {"F", 19.0f},     {"Ne", 20.179f},
         {"Na", 23.0f},   {"Mg", 24.305f}, {"Al", 27.0f},   {"Si", 28.0f},    {"P", 31.0f},
         {"S", 32.0f},    {"Cl", 35.453f}, {"Ar", 40.0f},   {"K", 39.0f},     {"Ca", 40.0f}};
-    ASSERT_EQ(Chemistry::symbol.size(), expected.size());
-    ASSERT_EQ(Chemistry::atomicMass.size(), expected.size());
+    ASSERT_EQ(Chem::symbol.size(), expected.size());
+    ASSERT_EQ(Chem::atomicMass.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].first);
-        EXPECT_EQ(Chemistry::symbol[i], expected[i].first);
-        EXPECT_EQ(Chemistry::atomicMass[i], expected[i].second);
-        EXPECT_EQ(Chemistry::AtomicMass(expected[i].first), expected[i].second);
+        EXPECT_EQ(Chem::symbol[i], expected[i].first);
+        EXPECT_EQ(Chem::atomicMass[i], expected[i].second);
+        EXPECT_EQ(Chem::AtomicMass(expected[i].first), expected[i].second);
     }
-    EXPECT_EQ(Chemistry::gasConstant, 8.314f);
+    EXPECT_EQ(Chem::gasConstant, 8.314f);
 }
 
 TEST(Chemistry, AtomicMassIsCaseSensitiveAndZeroForUnknownSymbols) {
     for (const char* s : {"c", "h", "CL", "cl", "Xe", "", "HH", "H "}) {
         SCOPED_TRACE(s);
-        EXPECT_EQ(Chemistry::AtomicMass(s), 0.0f);
+        EXPECT_EQ(Chem::AtomicMass(s), 0.0f);
     }
 }
 
@@ -58,7 +58,7 @@ TEST(Chemistry, FormulaGrammar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        const Chemistry::chemicalCompound compound(c.formula);
+        const Chem::chemicalCompound compound(c.formula);
         EXPECT_EQ(compound.atom, c.atom);
         EXPECT_EQ(compound.amount, c.amount);
         EXPECT_FALSE(compound.unreadable);
@@ -78,9 +78,9 @@ TEST(Chemistry, MolarMassesInFloatArithmetic) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        EXPECT_EQ(Chemistry::CompoundMass(c.formula), c.mass);
+        EXPECT_EQ(Chem::CompoundMass(c.formula), c.mass);
     }
-    EXPECT_EQ(Chemistry::CompoundMass("NaCl"), 58.453f);
+    EXPECT_EQ(Chem::CompoundMass("NaCl"), 58.453f);
 }
 
 TEST(Chemistry, UnreadableCountFailsTheWholeFormulaCleanly) {
@@ -88,25 +88,25 @@ TEST(Chemistry, UnreadableCountFailsTheWholeFormulaCleanly) {
     // count text holds something that is not a digit.
     for (const char* formula : {"Ca(OH)2", "H2O.", "H-1", "H+2", "H 2", "H2 ", "C1.5H4", "O2,", "H\xc3\xa9"}) {
         SCOPED_TRACE(formula);
-        Chemistry::chemicalCompound compound("");
-        EXPECT_NO_THROW(compound = Chemistry::chemicalCompound(formula));
+        Chem::chemicalCompound compound("");
+        EXPECT_NO_THROW(compound = Chem::chemicalCompound(formula));
         EXPECT_TRUE(compound.unreadable);
         EXPECT_TRUE(compound.atom.empty());
         EXPECT_TRUE(compound.amount.empty());
-        EXPECT_EQ(Chemistry::CompoundMass(formula), 0.0f);
+        EXPECT_EQ(Chem::CompoundMass(formula), 0.0f);
     }
 }
 
 TEST(Chemistry, PressureAndDensity) {
-    EXPECT_FLOAT_EQ(Chemistry::Pressure(1.0f, 100.0f, 300.0f), 249420.0f);
-    EXPECT_EQ(Chemistry::Pressure(1.0f, 100.0f, 300.0f), 8.314f * 100.0f * 300.0f / 1.0f);
-    EXPECT_EQ(Chemistry::Pressure(2.5f, 3.0f, 77.0f), 8.314f * 3.0f * 77.0f / 2.5f);
+    EXPECT_FLOAT_EQ(Chem::Pressure(1.0f, 100.0f, 300.0f), 249420.0f);
+    EXPECT_EQ(Chem::Pressure(1.0f, 100.0f, 300.0f), 8.314f * 100.0f * 300.0f / 1.0f);
+    EXPECT_EQ(Chem::Pressure(2.5f, 3.0f, 77.0f), 8.314f * 3.0f * 77.0f / 2.5f);
     for (float moles : {0.0f, 1.0f, 1e6f})
         for (float t : {0.0f, 300.0f, 1e4f}) {
-            EXPECT_EQ(Chemistry::Pressure(0.0f, moles, t), 0.0f);
-            EXPECT_EQ(Chemistry::Pressure(-0.0f, moles, t), 0.0f);
+            EXPECT_EQ(Chem::Pressure(0.0f, moles, t), 0.0f);
+            EXPECT_EQ(Chem::Pressure(-0.0f, moles, t), 0.0f);
         }
-    EXPECT_EQ(Chemistry::Density(4.0f, 10.0f), 2.5f);
-    EXPECT_TRUE(std::isinf(Chemistry::Density(0.0f, 10.0f)));
-    EXPECT_TRUE(std::isnan(Chemistry::Density(0.0f, 0.0f)));
+    EXPECT_EQ(Chem::Density(4.0f, 10.0f), 2.5f);
+    EXPECT_TRUE(std::isinf(Chem::Density(0.0f, 10.0f)));
+    EXPECT_TRUE(std::isnan(Chem::Density(0.0f, 0.0f)));
 }

@@ -13,7 +13,7 @@ using namespace zelvar;
 
 namespace {
 
-class PlanetRenderTest : public test::GlFixture {
+class PlanetRenderTest : public zelvar::test::GlFixture {
 protected:
     void TearDown() override {
         ZelvarG::RocketManagement::resetStatics();

@@ -25,7 +25,7 @@ using zelvar::Vec3;
 
 namespace {
 
-class PlanetSurfaceTest : public test::PlanetFixture {
+class PlanetSurfaceTest : public ZelvarG::test::PlanetFixture {
 protected:
     void SetUp() override {
         PlanetFixture::SetUp();

@@ -19,7 +19,7 @@ using zelvar::Vec3;
 
 namespace {
 
-class SunAndSkyTest : public test::PlanetFixture {
+class SunAndSkyTest : public ZelvarG::test::PlanetFixture {
 protected:
     zelvar::Camera* camera(Vec3 at) {
         SceneObject* o = scene->createObject("Main Camera");

@@ -99,7 +99,7 @@ protected:
         p->setPosition(pos);
         return p;
     }
-    test::TestFolder data;
+    zelvar::test::TestFolder data;
     SceneObject* rig = nullptr;
     ZelvarG::TouchCamera* tc = nullptr;
     RAUCore* core = nullptr;

@@ -66,7 +66,7 @@ protected:
             frames(1);
         }
     }
-    test::TestFolder data;
+    zelvar::test::TestFolder data;
 };
 
 bool overlap(const Rect& a, const Rect& b) {

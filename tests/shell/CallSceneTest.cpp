@@ -287,7 +287,7 @@ TEST_F(CallSceneTest, ALoadThatFailsUnderwayBringsTheSceneBack) {
 }
 
 TEST_F(CallSceneTest, LeavingTheBuildingSavesTheConstructionThroughFileSystem) {
-    test::TestFolder data;
+    zelvar::test::TestFolder data;
     DataFolder::set(data.path());
     const std::filesystem::path persistent = data / "Rockets" / "Persistent" / "Persistent.build";
     std::filesystem::create_directories(persistent.parent_path());

@@ -216,7 +216,7 @@ TEST_F(CallSceneTest, WithoutAControllerTemplateOrCenterNothingOpensAndAWarningI
 }
 
 TEST_F(CallSceneTest, WindowTextsAreShownInThePlayersLanguage) {
-    test::TestFolder data;
+    zelvar::test::TestFolder data;
     DataFolder::set(data.path());
     ZelvarG::Translation table;
     table.language = "spanish";

@@ -2,6 +2,7 @@
 #include "flight/KeplerMath.h"
 #include "world/ParkedCraft.h"
 
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +15,6 @@ using ZelvarG::SpaceCrafts;
 using zelvar::Vec3;
 using State = ParkedCraft::State;
 
-constexpr double kPi = 3.14159265358979323846;
 // Earth of the game's solar system: one tenth of the real radius, real surface gravity.
 constexpr float kRadius = 637100.0f;
 const double kMu = 9.81 * double(kRadius) * double(kRadius);
@@ -29,7 +29,7 @@ SpaceCrafts record(Vec3 position, Vec3 velocity, double parkedAt = 100.0) {
     return r;
 }
 
-double period(double a) { return 2.0 * kPi * std::sqrt(a * a * a / kMu); }
+double period(double a) { return 2.0 * std::numbers::pi * std::sqrt(a * a * a / kMu); }
 
 /// Semi-major axis of a state [m].
 double axis(Vec3 p, Vec3 v) { return 1.0 / (2.0 / double(p.magnitude()) - double(v.sqrMagnitude()) / kMu); }

@@ -167,14 +167,14 @@ TEST_F(Controls, AnInputFieldEditsAtTheCaretUntilReturnOrAPressElsewhere) {
     // The caret shows next to the text while editing.
     SceneObject* caret = f->textComponent->object()->find("Caret");
     ASSERT_NE(caret, nullptr);
-    EXPECT_TRUE(caret->getComponent<Image>()->enabled());
+    EXPECT_TRUE(caret->getComponent<ui::Image>()->enabled());
 
     frame({typed("\n")});
     EXPECT_FALSE(f->isFocused());
     EXPECT_FALSE(Input::textInputActive());
     EXPECT_EQ(eventSystem->selected(), nullptr);
     EXPECT_EQ(ended, (std::vector<std::string>{"M2abcd"}));
-    EXPECT_FALSE(caret->getComponent<Image>()->enabled());
+    EXPECT_FALSE(caret->getComponent<ui::Image>()->enabled());
     frame({typed("zz")});
     EXPECT_EQ(f->text(), "M2abcd") << "typing after the edit goes nowhere";
 

@@ -43,12 +43,12 @@ struct OnClick : Component {
 } // namespace
 
 TEST_F(EventSystemTest, HitsGoToTheFrontmostRaycastTarget) {
-    Image* back = box("back", {100, 100, 200, 200});
+    ui::Image* back = box("back", {100, 100, 200, 200});
     box("child", {10, 10, 20, 20}, back->object());
-    Image* front = box("front", {150, 150, 200, 200});
+    ui::Image* front = box("front", {150, 150, 200, 200});
     SceneObject* clip = box("clip", {400, 400, 100, 100})->object();
     clip->addComponent<RectMask>();
-    clip->getComponent<Image>()->raycastTarget = false;
+    clip->getComponent<ui::Image>()->raycastTarget = false;
     box("masked", {50, 50, 150, 150}, clip);
     Canvas::forceUpdateCanvases();
 
@@ -99,9 +99,9 @@ TEST_F(EventSystemTest, HitsGoToTheFrontmostRaycastTarget) {
 }
 
 TEST_F(EventSystemTest, EventsBubbleToTheNearestHandlerOfEachKind) {
-    Image* panel = box("panel", {100, 100, 300, 300});
+    ui::Image* panel = box("panel", {100, 100, 300, 300});
     SceneObject* row = scene->createObject("row", panel->object());
-    Image* icon = box("icon", {50, 50, 40, 40}, row);
+    ui::Image* icon = box("icon", {50, 50, 40, 40}, row);
     logOn(panel, "panel");
     logOn(panel, "panel2", kPointerUp); // every handler on the chosen object hears it
     row->addComponent<PointerLog>("row", &events, kPointerClick);
@@ -120,8 +120,8 @@ TEST_F(EventSystemTest, EventsBubbleToTheNearestHandlerOfEachKind) {
 }
 
 TEST_F(EventSystemTest, EnterAndExitFollowTheObjectsUnderThePointer) {
-    Image* parent = box("P", {100, 100, 300, 300});
-    Image* child = box("C", {0, 0, 100, 100}, parent->object());
+    ui::Image* parent = box("P", {100, 100, 300, 300});
+    ui::Image* child = box("C", {0, 0, 100, 100}, parent->object());
     logOn(parent, "P", kPointerEnter | kPointerExit);
     logOn(child, "C", kPointerEnter | kPointerExit);
 
@@ -140,7 +140,7 @@ TEST_F(EventSystemTest, EnterAndExitFollowTheObjectsUnderThePointer) {
     // An element that appears under a resting pointer is entered on the next frame.
     frame({mouse(T::MouseMove, 950, 150)});
     take();
-    Image* late = box("late", {900, 100, 100, 100});
+    ui::Image* late = box("late", {900, 100, 100, 100});
     logOn(late, "late", kPointerEnter | kPointerExit);
     frame();
     EXPECT_EQ(take(), (Log{"late.enter(-1)"}));
@@ -148,8 +148,8 @@ TEST_F(EventSystemTest, EnterAndExitFollowTheObjectsUnderThePointer) {
 }
 
 TEST_F(EventSystemTest, UpGoesToWherethePressBeganAndClickNeedsTheReleaseThere) {
-    Image* a = box("A", {100, 100, 100, 100});
-    Image* b = box("B", {400, 100, 100, 100});
+    ui::Image* a = box("A", {100, 100, 100, 100});
+    ui::Image* b = box("B", {400, 100, 100, 100});
     logOn(a, "A");
     logOn(b, "B", kPointerDown | kPointerUp | kPointerClick);
 
@@ -180,8 +180,8 @@ TEST_F(EventSystemTest, UpGoesToWherethePressBeganAndClickNeedsTheReleaseThere) 
 }
 
 TEST_F(EventSystemTest, FingersArePointersOfTheirOwnAndTheMouseWaitsWhileTheyTouch) {
-    Image* a = box("A", {100, 100, 100, 100});
-    Image* b = box("B", {400, 100, 100, 100});
+    ui::Image* a = box("A", {100, 100, 100, 100});
+    ui::Image* b = box("B", {400, 100, 100, 100});
     logOn(a, "A");
     logOn(b, "B");
 
@@ -211,7 +211,7 @@ TEST_F(EventSystemTest, FingersArePointersOfTheirOwnAndTheMouseWaitsWhileTheyTou
 }
 
 TEST_F(EventSystemTest, RightAndMiddleButtonsArePointersMinusTwoAndMinusThree) {
-    Image* a = box("A", {100, 100, 100, 100});
+    ui::Image* a = box("A", {100, 100, 100, 100});
     logOn(a, "A");
     frame({mouse(T::MouseMove, 150, 150)});
     take();
@@ -223,7 +223,7 @@ TEST_F(EventSystemTest, RightAndMiddleButtonsArePointersMinusTwoAndMinusThree) {
 }
 
 TEST_F(EventSystemTest, EventsArriveAfterTheFixedStepsAndBeforeUpdate) {
-    Image* a = box("A", {100, 100, 100, 100});
+    ui::Image* a = box("A", {100, 100, 100, 100});
     logOn(a, "A", kPointerDown);
     a->object()->addComponent<StageLog>(&events);
     frame();
@@ -233,7 +233,7 @@ TEST_F(EventSystemTest, EventsArriveAfterTheFixedStepsAndBeforeUpdate) {
 }
 
 TEST_F(EventSystemTest, HandlersMayDestroyOrHideWhatTheEventsGoTo) {
-    Image* a = box("A", {100, 100, 100, 100});
+    ui::Image* a = box("A", {100, 100, 100, 100});
     auto* killer = a->object()->addComponent<OnClick>();
     logOn(a, "A", kPointerClick | kPointerExit);
     killer->action = [&] { scene->destroy(a->object()); };
@@ -244,7 +244,7 @@ TEST_F(EventSystemTest, HandlersMayDestroyOrHideWhatTheEventsGoTo) {
     EXPECT_EQ(hitName({150, 150}), "-");
 
     // Hidden while pressed: the release reaches nobody.
-    Image* b = box("B", {100, 100, 100, 100});
+    ui::Image* b = box("B", {100, 100, 100, 100});
     logOn(b, "B");
     frame({mouse(T::MouseDown, 150, 150)});
     take();
@@ -261,7 +261,7 @@ struct OverProbe : Component {
 };
 
 TEST_F(EventSystemTest, AnElementDestroyedByItsOwnClickCoversThePointerUntilTheFrameEnds) {
-    Image* window = box("Window", {100, 100, 100, 100});
+    ui::Image* window = box("Window", {100, 100, 100, 100});
     auto* closer = window->object()->addComponent<OnClick>();
     closer->action = [&] { scene->destroy(window->object()); };
     std::vector<bool> seen;

@@ -82,9 +82,9 @@ TEST_F(InterfaceDraw, PicturesCarryTheirTintFillMaskAndTurn) {
     ASSERT_EQ(batch.quadCount(), 3u);
     EXPECT_LT(corner(2, 0).clip[0], -1e20f) << "the mask clips only what is below it";
     const auto& v = corner(1, 0);
-    EXPECT_EQ(v.r, Image::toByte(0.5f));
-    EXPECT_EQ(v.g, Image::toByte(0.5f));
-    EXPECT_EQ(v.a, Image::toByte(0.5f));
+    EXPECT_EQ(v.r, zelvar::Image::toByte(0.5f));
+    EXPECT_EQ(v.g, zelvar::Image::toByte(0.5f));
+    EXPECT_EQ(v.a, zelvar::Image::toByte(0.5f));
     EXPECT_EQ(v.fill[0], float(int(QuadFill::Method::Radial360)));
     EXPECT_FLOAT_EQ(v.fill[1], 0.25f);
     EXPECT_EQ(v.fill[2], 2.0f);
