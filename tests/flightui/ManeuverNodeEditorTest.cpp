@@ -25,7 +25,7 @@ using ZelvarG::ManeuverNodeEditor;
 using ZelvarG::ManeuverPlan;
 using ZelvarG::ManeuverPlanner;
 
-namespace {
+namespace node_editor_test {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
@@ -347,4 +347,4 @@ TEST_P(ManeuverNodeEditorTest, WithoutANodeThePlannerSaysHowToAddOneInATextTheTa
 INSTANTIATE_TEST_SUITE_P(Pointers, ManeuverNodeEditorTest, ::testing::Values(Pointer::Finger, Pointer::Mouse),
                          [](const ::testing::TestParamInfo<Pointer>& i) { return i.param == Pointer::Finger ? "Touch" : "Mouse"; });
 
-} // namespace
+} // namespace node_editor_test

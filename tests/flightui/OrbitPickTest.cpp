@@ -11,7 +11,7 @@ using zelvar::DVec3;
 using ZelvarG::OrbitPick;
 using ZelvarG::TrajectoryPrediction;
 
-namespace {
+namespace orbit_pick_test {
 
 constexpr double kMu = 3.98e12, kR = 737100.0;
 
@@ -93,4 +93,4 @@ TEST(OrbitPick, ARadialFallOrABadStateGivesNoPoints) {
     EXPECT_TRUE(OrbitPick(kMu, {NAN, 0, 0}, {0, 100, 0}, 1e9, 50).points().empty());
 }
 
-} // namespace
+} // namespace orbit_pick_test

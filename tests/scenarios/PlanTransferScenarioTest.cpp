@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace {
+namespace plan_transfer_test {
 
 using ZelvarG::LoadRocket;
 using ZelvarG::ManeuverPlan;
@@ -89,8 +89,6 @@ protected:
     }
     bool overInterface(zelvar::Vec2 p) const { return zelvar::ui::EventSystem::of(*scene)->raycast(p) != nullptr; }
 };
-
-} // namespace
 
 TEST_P(PlanTransfer, AHohmannNodeFoundWithTheButtonsMeetsTheMoon) {
     if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
@@ -247,3 +245,5 @@ TEST_P(PlanTransfer, AHohmannNodeTappedOnTheLineAndPulledOutWithItsHandlesMeetsT
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, PlanTransfer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
+
+} // namespace plan_transfer_test
