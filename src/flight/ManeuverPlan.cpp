@@ -11,7 +11,9 @@ namespace ZelvarG {
 std::size_t ManeuverPlan::add(const ManeuverNode& node) {
     const auto at = std::upper_bound(nodes.begin(), nodes.end(), node.timeToNode,
                                      [](float t, const ManeuverNode& n) { return t < n.timeToNode; });
-    return std::size_t(nodes.insert(at, node) - nodes.begin());
+    // Apart: begin() read before the insert may point into the storage the insert replaced.
+    const auto placed = nodes.insert(at, node);
+    return std::size_t(placed - nodes.begin());
 }
 
 double ManeuverPlan::totalDeltaV() const {

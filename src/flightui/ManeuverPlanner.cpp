@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Text.h"
 #include "flight/KeplerMath.h"
@@ -11,11 +12,11 @@
 #include "flight/gravity.h"
 #include "flightui/KeplerZelvarRenderer.h"
 #include "flightui/LoadRocket.h"
+#include "flightui/OrbitPick.h"
 #include "partbehaviours/StageAnalysis.h"
 #include "shell/TranslationManager.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace ZelvarG {
 
@@ -95,6 +96,97 @@ void ManeuverPlanner::nudge(int component, float amount) {
     }
 }
 
+zelvar::Camera* ManeuverPlanner::mapCamera() const {
+    const zelvar::Scene* s = scene();
+    const zelvar::SceneObject* o = s ? s->find("Orbits_Renderer") : nullptr;
+    const auto* k = o ? o->getComponent<KeplerZelvarRenderer>() : nullptr;
+    return k ? k->MapCamera.get() : nullptr;
+}
+
+zelvar::Vec3 ManeuverPlanner::mapPoint(int body, DVec3 r) const {
+    const zelvar::Scene* s = scene();
+    const zelvar::SceneObject* copy =
+        s && body >= 0 && std::size_t(body) < bodies_.size() ? s->find(bodies_[std::size_t(body)].name + "_Map") : nullptr;
+    return copy ? (d(copy->position()) + r * double(scaleFactor)).toVec3() : zelvar::Vec3(NAN, NAN, NAN);
+}
+
+bool ManeuverPlanner::selectedNode(zelvar::Vec3& at, zelvar::Vec3 axes[3]) const {
+    if (nodeBody_ < 0 || selected >= nodeR_.size()) return false;
+    at = mapPoint(nodeBody_, nodeR_[selected]);
+    if (!std::isfinite(at.x)) return false;
+    const DVec3 r = nodeR_[selected], v = nodeV_[selected];
+    for (int i = 0; i < 3; ++i)
+        axes[i] = TrajectoryPrediction::burnVector(r, v, i == 0, i == 1, i == 2).toVec3();
+    return true;
+}
+
+std::vector<zelvar::Vec3> ManeuverPlanner::nodePoints() const {
+    std::vector<zelvar::Vec3> out;
+    for (const DVec3& r : nodeR_) out.push_back(mapPoint(nodeBody_, r));
+    return out;
+}
+
+bool ManeuverPlanner::pick(int body, DVec3 r, DVec3 v, zelvar::Vec2 screen, double& anomaly, double& distance,
+                           double& timeFromState, double& period) const {
+    const zelvar::Camera* cam = mapCamera();
+    if (!cam || body < 0 || std::size_t(body) >= bodies_.size()) return false;
+    const TrajectoryPrediction::Body& b = bodies_[std::size_t(body)];
+    const OrbitPick conic(b.mu, r, v, b.soi > 0 ? b.soi : INFINITY, pickPoints);
+    const auto& pts = conic.points();
+    if (pts.size() < 2) return false;
+    std::vector<zelvar::Vec2> onScreen;
+    std::vector<bool> visible;
+    onScreen.reserve(pts.size());
+    visible.reserve(pts.size());
+    for (const OrbitPick::Point& p : pts) {
+        const zelvar::Vec3 s = cam->worldToScreenPoint(mapPoint(body, p.r));
+        onScreen.emplace_back(s.x, s.y);
+        visible.push_back(s.z > 0 && std::isfinite(s.x) && std::isfinite(s.y));
+    }
+    std::size_t seg = 0;
+    double f = 0;
+    if (!OrbitPick::nearestSegment(onScreen, visible, screen, seg, f, distance)) return false;
+    anomaly = pts[seg].anomaly + f * (pts[seg + 1].anomaly - pts[seg].anomaly);
+    timeFromState = conic.timeTo(anomaly);
+    period = conic.closed() ? conic.period() : 0.0;
+    return std::isfinite(timeFromState);
+}
+
+bool ManeuverPlanner::addNodeAt(zelvar::Vec2 screen, float radius) {
+    zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
+    int body = -1;
+    DVec3 r, v;
+    // No line is drawn for a craft at rest on the ground.
+    if (!craft || !craftState(body, r, v) || v.magnitude() < 10.0) return false;
+    double anomaly, distance, t, period;
+    if (!pick(body, r, v, screen, anomaly, distance, t, period) || distance > radius) return false;
+    // A point the craft has left behind on an open path is never passed again.
+    if (t < 0) return false;
+    auto* plan = craft->getComponent<ManeuverPlan>();
+    if (!plan) plan = craft->addComponent<ManeuverPlan>();
+    ManeuverNode n;
+    n.timeToNode = float(t);
+    selected = plan->add(n);
+    return true;
+}
+
+bool ManeuverPlanner::moveNodeTo(zelvar::Vec2 screen) {
+    zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
+    auto* plan = craft ? craft->getComponent<ManeuverPlan>() : nullptr;
+    if (!plan || selected >= plan->nodes.size() || selected >= nodeR_.size()) return false;
+    double anomaly, distance, dt, period;
+    if (!pick(nodeBody_, nodeR_[selected], nodeV_[selected], screen, anomaly, distance, dt, period)) return false;
+    // Round an orbit the nearer way, so the node follows the pointer across the craft's place.
+    if (period > 0 && dt > period / 2) dt -= period;
+    ManeuverNode& n = plan->nodes[selected];
+    double at = double(n.timeToNode) + dt;
+    const double earliest = selected > 0 ? double(plan->nodes[selected - 1].timeToNode) : 0.0;
+    at = std::max(at, std::max(earliest, 0.0));
+    if (selected + 1 < plan->nodes.size()) at = std::min(at, double(plan->nodes[selected + 1].timeToNode));
+    n.timeToNode = float(at);
+    return true;
+}
+
 void ManeuverPlanner::clearLines() {
     for (auto& l : lines)
         if (l) l->setPositionCount(0);
@@ -147,6 +239,9 @@ void ManeuverPlanner::update() {
     zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
     if (panel) panel->setActive(map && craft);
     patches_.clear();
+    nodeR_.clear();
+    nodeV_.clear();
+    nodeBody_ = -1;
     if (!map || !craft) {
         clearLines();
         return;
@@ -181,26 +276,37 @@ void ManeuverPlanner::update() {
     auto* plan = craft->getComponent<ManeuverPlan>();
     int body = -1;
     DVec3 r, v;
-    if (!plan || plan->nodes.empty() || !craftState(body, r, v)) {
+    const bool known = craftState(body, r, v);
+    if (!plan || plan->nodes.empty() || !known) {
         clearLines();
-        if (readout) readout->text = "";
+        // The map draws an orbit line (to tap) for a craft on the move.
+        if (readout) readout->text = known && v.magnitude() >= 10.0 ? TranslationManager::Translate("Tap your orbit to add a node") : "";
         return;
     }
     if (selected >= plan->nodes.size()) selected = plan->nodes.size() - 1;
     const ManeuverNode& n = plan->nodes[selected];
     // Earlier nodes of a chain burn first; between nodes the craft is taken to stay with the
     // body it is with now.
-    DVec3 rn = r, vn = v, burn;
-    double t = 0;
-    for (std::size_t k = 0; k <= selected; ++k) {
+    DVec3 rn = r, vn = v, burn, selR, selV;
+    double t = 0, selT = 0;
+    nodeBody_ = body;
+    for (std::size_t k = 0; k < plan->nodes.size(); ++k) {
         const ManeuverNode& m = plan->nodes[k];
         const double at = std::max(t, double(m.timeToNode));
         TrajectoryPrediction::propagate(bodies_[std::size_t(body)].mu, rn, vn, at - t, rn, vn);
-        burn = TrajectoryPrediction::burnVector(rn, vn, m.prograde, m.normal, m.radial);
-        if (k < selected) vn += burn;
+        nodeR_.push_back(rn);
+        nodeV_.push_back(vn);
+        const DVec3 b = TrajectoryPrediction::burnVector(rn, vn, m.prograde, m.normal, m.radial);
+        if (k == selected) {
+            burn = b;
+            selR = rn;
+            selV = vn;
+            selT = at;
+        }
+        vn += b;
         t = at;
     }
-    patches_ = prediction.predict(body, rn, vn + burn, t, horizon);
+    patches_ = prediction.predict(body, selR, selV + burn, selT, horizon);
     draw(prediction);
 
     if (!readout) return;

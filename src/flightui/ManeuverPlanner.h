@@ -1,12 +1,15 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Vec2.h"
+#include "engine/math/Vec3.h"
 #include "flight/TrajectoryPrediction.h"
 
 #include <string>
 #include <vector>
 
 namespace zelvar {
+class Camera;
 class LineRenderer;
 class SceneObject;
 namespace ui {
@@ -44,15 +47,38 @@ public:
     /// Its bodies (names index the patches' bodies).
     const std::vector<TrajectoryPrediction::Body>& bodies() const { return bodies_; }
 
+    /// The selected node in map space as of the last update, with its burn directions
+    /// (prograde, normal, radial out; unit vectors); false without one.
+    bool selectedNode(zelvar::Vec3& at, zelvar::Vec3 axes[3]) const;
+    /// Every node in map space, in list order, as of the last update.
+    std::vector<zelvar::Vec3> nodePoints() const;
+    /// A tap on the map at `screen` [px]: adds a node at the next pass of the point of the
+    /// craft's orbit nearest to it when that point is within `radius` [px]; true if it did.
+    bool addNodeAt(zelvar::Vec2 screen, float radius);
+    /// Moves the selected node along the orbit it lies on to the point nearest to `screen`,
+    /// no earlier than now or the node before it, no later than the node after it.
+    bool moveNodeTo(zelvar::Vec2 screen);
+    /// The camera the map view is seen through.
+    zelvar::Camera* mapCamera() const;
+    /// Points of an orbit sampled for picking.
+    int pickPoints = 360;
+
     void update() override;
 
 private:
     bool craftState(int& body, zelvar::DVec3& r, zelvar::DVec3& v) const;
     void draw(const TrajectoryPrediction& p);
     void clearLines();
+    zelvar::Vec3 mapPoint(int body, zelvar::DVec3 r) const;
+    /// Where the map draws the conic (r, v) around `body`, and the nearest point to `screen`.
+    bool pick(int body, zelvar::DVec3 r, zelvar::DVec3 v, zelvar::Vec2 screen, double& anomaly, double& distance,
+              double& timeFromState, double& period) const;
 
     std::vector<TrajectoryPrediction::Patch> patches_;
     std::vector<TrajectoryPrediction::Body> bodies_;
+    /// Node states before their burns, relative to `nodeBody_` [m, m/s].
+    int nodeBody_ = -1;
+    std::vector<zelvar::DVec3> nodeR_, nodeV_;
 };
 
 } // namespace ZelvarG

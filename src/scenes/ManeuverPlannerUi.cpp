@@ -10,6 +10,8 @@
 #include "flight/ManeuverPlan.h"
 #include "flight/RocketManagement.h"
 #include "flightui/KeplerZelvarRenderer.h"
+#include "flightui/ManeuverHandle.h"
+#include "flightui/ManeuverNodeEditor.h"
 #include "flightui/ManeuverPlanner.h"
 #include "scenes/UiBuild.h"
 
@@ -37,6 +39,53 @@ ui::Button* button(SceneObject* parent, const std::string& name, const std::stri
     t->fontSize = 16.0f;
     if (words) t->object()->tag = kTranslatable;
     return b;
+}
+
+// The burn directions' usual colours: prograde yellow-green, normal purple, radial cyan.
+constexpr Rgba kAxisColours[3] = {{0.78f, 0.92f, 0.18f, 1}, {0.72f, 0.36f, 0.98f, 1}, {0.25f, 0.9f, 0.95f, 1}};
+constexpr Rgba kNodeColour{1.0f, 0.62f, 0.15f, 1};
+constexpr int kNodeMarkers = 8;
+
+ui::Image* grip(SceneObject* parent, const std::string& name, Rgba colour, float size, bool ring, int kind,
+                ManeuverNodeEditor* editor) {
+    ui::Image* disc = DefaultControls::disc(parent, name, colour);
+    rt(disc)->place(kCentre, {0, 0}, {size, size});
+    // The negative direction of each pair is a ring, the positive one a full disc.
+    if (ring) {
+        ui::Image* hole = DefaultControls::disc(disc->object(), "Hole", {0.02f, 0.03f, 0.06f, 1});
+        rt(hole)->place(kCentre, {0, 0}, {size * 0.5f, size * 0.5f});
+        hole->raycastTarget = false;
+    }
+    auto* h = disc->object()->addComponent<ManeuverHandle>();
+    h->grip = kind;
+    h->editor = editor;
+    disc->object()->setActive(false);
+    return disc;
+}
+
+/// The grips on the map, behind every other control so that none of them covers one.
+void buildNodeGrips(SceneObject* canvas, ManeuverPlanner* planner) {
+    SceneObject* holder = DefaultControls::element(canvas, "ManeuverHandles")->object();
+    rt(holder)->stretch();
+    // Just after the underwater overlay, which the flight controller finds as the canvas's first child.
+    holder->setSiblingIndex(1);
+    auto* editor = holder->addComponent<ManeuverNodeEditor>();
+    editor->planner = planner;
+    for (int i = 0; i < kNodeMarkers; ++i)
+        editor->others.push_back(
+            grip(holder, "NodeMarker" + std::to_string(i + 1), kNodeColour * 0.8f, 16, false, ManeuverHandle::kOtherNode + i, editor)
+                ->object());
+    const char* names[6] = {"HandlePrograde", "HandleRetrograde", "HandleNormal", "HandleAntinormal", "HandleRadialOut", "HandleRadialIn"};
+    for (int i = 0; i < 6; ++i) {
+        ui::Image* stem = DefaultControls::image(holder, std::string(names[i]) + "Stem", kAxisColours[i / 2] * Rgba(1, 1, 1, 0.55f));
+        rt(stem)->place(kCentre, {0, 0}, {60, 2});
+        rt(stem)->pivot = {0.0f, 0.5f};
+        stem->raycastTarget = false;
+        stem->object()->setActive(false);
+        editor->stems.push_back(stem->object());
+    }
+    editor->node = grip(holder, "NodeGrip", kNodeColour, 22, true, ManeuverHandle::kNode, editor)->object();
+    for (int i = 0; i < 6; ++i) editor->handles.push_back(grip(holder, names[i], kAxisColours[i / 2], 26, i % 2 == 1, i, editor)->object());
 }
 
 } // namespace
@@ -102,6 +151,7 @@ SceneObject* buildManeuverPlanner(Scene& scene, SceneObject* canvas) {
     planner->readout = DefaultControls::text(p, "NodeReadout", "", 13.0f, DefaultControls::kLight, TextAnchor::UpperLeft);
     rt(planner->readout.get())->place(kTopLeft, {8, -190}, {364, 48});
     p->setActive(false);
+    buildNodeGrips(canvas, planner);
     return o;
 }
 

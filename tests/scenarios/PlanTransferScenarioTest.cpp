@@ -11,11 +11,13 @@
 #include "flight/Universe.h"
 #include "flight/gravity.h"
 #include "flightui/LoadRocket.h"
+#include "flightui/ManeuverNodeEditor.h"
 #include "flightui/ManeuverPlanner.h"
+#include "flightui/OrbitPick.h"
 
 #include <cmath>
 
-namespace {
+namespace plan_transfer_test {
 
 using ZelvarG::LoadRocket;
 using ZelvarG::ManeuverPlan;
@@ -38,9 +40,55 @@ protected:
         SceneObject* c = RocketManagement::RocketFocused.get();
         return c ? c->getComponent<PartGravity>() : nullptr;
     }
+    /// Launched and set on a circular orbit 100 km up; returns its radius [m].
+    double launchToLowOrbit() {
+        openBuilding();
+        closeWindows();
+        tap("LaunchButton");
+        EXPECT_TRUE(waitForFlight());
+        closeWindows();
+        auto* universe = ZelvarG::Universe::find(*scene);
+        EXPECT_TRUE(universe && craft());
+        if (!universe || !craft()) return 0;
+        universe->move({0, -100000.0, 0});
+        frames(1);
+        const double r1 = craft()->nearestBody()->Radius + craft()->Altitude;
+        craft()->fixVelocity = {float(std::sqrt(mu() / r1)), 0, 0};
+        craft()->VelocityAdjust();
+        hold(2.0f);
+        return r1;
+    }
+    double mu() const { return double(craft()->nearestBody()->M) * 6.67408e-11; }
+    void wheel(int steps) {
+        for (int i = 0; i < std::abs(steps); ++i) {
+            InputEvent w;
+            w.type = InputEvent::Type::Wheel;
+            w.scroll = {0, steps > 0 ? 1.0f : -1.0f};
+            send(InputEvent::Type::MouseMove, {640, 360});
+            zelvar::Input::queueEvent(w);
+            frames(1);
+        }
+    }
+    /// The craft's orbit once round from the craft, on the screen as the map camera sees it.
+    std::vector<zelvar::Vec2> orbitOnScreen(ManeuverPlanner* planner, int n) const {
+        SceneObject* c = RocketManagement::RocketFocused.get();
+        SceneObject* planet = craft()->NearestPlanet.get();
+        SceneObject* copy = scene->find(planet->name + "_Map");
+        const DVec3 r = DVec3(c->position()) - DVec3(planet->position());
+        const ZelvarG::OrbitPick orbit(mu(), r, DVec3(craft()->totalVelocity), INFINITY, n);
+        std::vector<zelvar::Vec2> out;
+        for (const auto& p : orbit.points()) {
+            const zelvar::Vec3 w = (DVec3(copy->position()) + p.r * double(planner->scaleFactor)).toVec3();
+            const zelvar::Vec3 s = planner->mapCamera()->worldToScreenPoint(w);
+            out.emplace_back(s.x, s.y);
+        }
+        return out;
+    }
+    zelvar::Vec2 centreOf(const std::string& name) const {
+        return scene->find(name)->getComponent<zelvar::ui::RectTransform>()->screenRect().center();
+    }
+    bool overInterface(zelvar::Vec2 p) const { return zelvar::ui::EventSystem::of(*scene)->raycast(p) != nullptr; }
 };
-
-} // namespace
 
 TEST_P(PlanTransfer, AHohmannNodeFoundWithTheButtonsMeetsTheMoon) {
     if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
@@ -120,4 +168,82 @@ TEST_P(PlanTransfer, AHohmannNodeFoundWithTheButtonsMeetsTheMoon) {
     snapshot("map-planned-transfer");
 }
 
-INSTANTIATE_TEST_SUITE_P(Pointers, PlanTransfer, ::testing::Values(PointerKind::Mouse), pointerName);
+TEST_P(PlanTransfer, AHohmannNodeTappedOnTheLineAndPulledOutWithItsHandlesMeetsTheMoon) {
+    if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
+    const double r1 = launchToLowOrbit();
+    ASSERT_GT(r1, 0);
+    tap("MapButton");
+    hold(1.0f);
+    ASSERT_EQ(LoadRocket::ViewMode, LoadRocket::ViewModes::Map);
+    wheel(-4); // back far enough to see the whole orbit
+    hold(0.5f);
+    auto* planner = scene->find("ManeuverPlanner")->getComponent<ManeuverPlanner>();
+    auto* editor = scene->find("ManeuverHandles")->getComponent<ZelvarG::ManeuverNodeEditor>();
+
+    // A tap on a free spot of the line a little ahead of the craft.
+    const auto line = orbitOnScreen(planner, 360);
+    std::size_t spot = 15;
+    while (spot < 90 && overInterface(line[spot])) ++spot;
+    ASSERT_LT(spot, 90u) << "no free spot on the line";
+    tap(line[spot]);
+    hold(0.1f);
+    auto* plan = craft()->object()->getComponent<ManeuverPlan>();
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->nodes.size(), 1u);
+    const double period = 2 * 3.14159265 * std::sqrt(r1 * r1 * r1 / mu());
+    EXPECT_NEAR(plan->nodes[0].timeToNode, period * double(spot) / 360.0, 0.01 * period);
+
+    // The prograde handle pulled out until the burn is near the Hohmann figure, the rest with the buttons.
+    const double r2 = 1.2e7;
+    const double hohmann = std::sqrt(mu() / r1) * (std::sqrt(2 * r2 / (r1 + r2)) - 1);
+    const zelvar::Vec2 node = centreOf("NodeGrip"), handle = centreOf("HandlePrograde");
+    const zelvar::Vec2 out = (handle - node).normalized();
+    EXPECT_EQ(zelvar::ui::EventSystem::of(*scene)->raycast(handle), scene->find("HandlePrograde")) << "the handle is uncovered";
+    down(handle);
+    moveTo(handle + out * 150.0f, 8);
+    for (int i = 0; i < 600 && plan->nodes[0].prograde < hohmann - 30; ++i) frames(1);
+    up();
+    EXPECT_GT(plan->nodes[0].prograde, hohmann - 30);
+    EXPECT_LT(plan->nodes[0].prograde, hohmann + 30);
+    for (int i = 0; i < 8 && plan->nodes[0].prograde > hohmann + 5; ++i) tap("NodePrograde1");
+    for (int i = 0; i < 8 && plan->nodes[0].prograde < hohmann - 5; ++i) tap("NodePrograde2");
+    EXPECT_NEAR(plan->nodes[0].prograde, hohmann, 5.0);
+    frames(2);
+    ASSERT_FALSE(planner->patches().empty());
+    EXPECT_GT(planner->patches()[0].apoapsis, 0.9 * r2) << "the predicted path reaches out to the Moon's orbit";
+
+    // Then the node slid along the orbit, the player watching for the encounter.
+    auto meets = [&] {
+        const auto& p = planner->patches();
+        return p.size() >= 2 && p[0].end == TrajectoryPrediction::End::Enter && planner->bodies()[std::size_t(p[1].body)].name == "Moon";
+    };
+    const auto path = orbitOnScreen(planner, 360);
+    down(centreOf("NodeGrip"));
+    EXPECT_EQ(editor->held(), 6) << "the press took the node";
+    for (std::size_t i = spot + 1; i < path.size() && !meets(); ++i) moveTo(path[i], 1);
+    up();
+    ASSERT_TRUE(meets()) << "no encounter within an orbit of node places";
+    EXPECT_NEAR(plan->nodes[0].prograde, hohmann, 5.0) << "the burn went with the node";
+    const std::string text = scene->find("NodeReadout")->getComponent<zelvar::ui::Text>()->text;
+    EXPECT_NE(text.find("Encounter: Moon"), std::string::npos) << text;
+
+    // The orbit seen face on (the craft flies in a vertical plane), nearer and then out to the Moon.
+    SceneObject* arm = scene->find("MapCameraArm");
+    down({1000, 260});
+    for (int i = 0; i < 60 && arm->localEulerAngles().x > 5 && arm->localEulerAngles().x < 180; ++i)
+        moveTo(at + zelvar::Vec2{0, 4}, 1);
+    up();
+    EXPECT_EQ(plan->nodes.size(), 1u) << "turning the camera adds no node";
+    hold(0.5f);
+    EXPECT_TRUE(scene->find("HandlePrograde") && scene->find("NodeGrip"));
+    wheel(-2);
+    hold(0.3f);
+    snapshot("planned-transfer-near");
+    wheel(-5);
+    hold(0.5f);
+    snapshot("planned-transfer");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, PlanTransfer, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
+
+} // namespace plan_transfer_test
