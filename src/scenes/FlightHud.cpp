@@ -455,7 +455,10 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     slider->fillRect = rt(thrFill);
     slider->handleRect = rt(handle);
     slider->targetGraphic = handle;
-    at(label(hud, "ThrottleLabel", "Throttle", 15, kLabel, TextAnchor::MiddleCenter, true), kBottomLeft, {kMargin, 436}, {86, 20});
+    // Labels over the scene get a backing: on the pad they sit over pale ground and sky.
+    ui::Image* throttleTag = at(DefaultControls::panel(hud, "ThrottleLabelBacking", kDim), kBottomLeft, {kMargin, 436}, {86, 20});
+    throttleTag->raycastTarget = false;
+    at(label(throttleTag->object(), "ThrottleLabel", "Throttle", 15, kLabel, TextAnchor::MiddleCenter, true), kCentre, {0, 0}, {86, 20});
 
     ui::Toggle* engines = at(DefaultControls::toggle(hud, "EngineSwitch", "Engines"), kBottomLeft, {kMargin + 4, 24}, {170, 56});
     if (auto* l = engines->object()->find("Label")) l->tag = kTranslatable;
@@ -472,7 +475,9 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
         at(label(b->object(), "Text", r.text, 30, Rgba::white(), TextAnchor::MiddleCenter, false), kCentre, {0, 0}, {70, 70});
         b->object()->addComponent<YawButton>()->direction = r.dir;
     }
-    at(label(hud, "RollLabel", "Roll", 15, kLabel, TextAnchor::MiddleCenter, true), kBottomLeft, {108, 176}, {164, 20});
+    ui::Image* rollTag = at(DefaultControls::panel(hud, "RollLabelBacking", kDim), kBottomLeft, {108, 176}, {164, 20});
+    rollTag->raycastTarget = false;
+    at(label(rollTag->object(), "RollLabel", "Roll", 15, kLabel, TextAnchor::MiddleCenter, true), kCentre, {0, 0}, {164, 20});
     ui::Button* pro = button(hud, "Prograde", "Prograde", kBottomLeft, {108, 204}, {164, 56}, kDim, 19.0f);
     pro->onClick.addListener([lrRef] { callOn(lrRef, [](LoadRocket& l) { l.PointRocket(true); }); });
     ui::Button* retro = button(hud, "Retrograde", "Retrograde", kBottomLeft, {108, 266}, {164, 56}, kDim, 19.0f);
