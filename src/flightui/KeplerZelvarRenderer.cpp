@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/FloatText.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/RectTransform.h"
@@ -119,6 +120,11 @@ void KeplerZelvarRenderer::RenderZelvar(const OrbitalElements& OE) {
     placeMarkers(OE, form == PathForm::Closed, OE.Periapsis > body->Radius, body->Radius);
 }
 
+namespace {
+/// Screen distance under which the two apsis labels would overlap [px at 720 px height].
+constexpr float kApsisLabelSpacing = 90.0f;
+} // namespace
+
 void KeplerZelvarRenderer::placeMarkers(const OrbitalElements& OE, bool apShown, bool peShown, float planetRadius) {
     SceneObject* ui = scene()->find("Zelvar_OrbitalUIElements");
     SceneObject* holder = ui ? ui->child(0) : nullptr;
@@ -133,12 +139,18 @@ void KeplerZelvarRenderer::placeMarkers(const OrbitalElements& OE, bool apShown,
     } markers[] = {{holder->child(0), Vec3(-OE.Periapsis * k, 0, 0), peShown, OE.Periapsis},
                    {holder->child(1), Vec3(OE.Apoapsis * k, 0, 0), apShown, OE.Apoapsis}};
     const zelvar::Camera* cam = MapCamera.get();
+    zelvar::Vec2 onScreen[2];
+    bool placed[2] = {false, false};
+    int index = -1;
     for (const auto& mk : markers) {
+        ++index;
         if (!mk.marker) continue;
         bool inFront = false;
         if (cam && lineObject) {
             const Vec3 screen = cam->worldToScreenPoint(lineObject->transformPoint(mk.local));
             inFront = screen.z > 0.0f && std::isfinite(screen.x) && std::isfinite(screen.y);
+            onScreen[index] = {screen.x, screen.y};
+            placed[index] = inFront && mk.shown;
             const SceneObject* parent = mk.marker->parent();
             const auto* parentRect = parent ? parent->getComponent<zelvar::ui::RectTransform>() : nullptr;
             zelvar::Vec2 local;
@@ -150,6 +162,13 @@ void KeplerZelvarRenderer::placeMarkers(const OrbitalElements& OE, bool apShown,
         if (auto* text = mk.marker->getComponentInChildren<zelvar::ui::Text>(true))
             text->text = zelvar::FloatText::format(FlightTelemetry::ApsisKm(mk.apsis, planetRadius)) + " km";
     }
+    // An orbit seen from far is a few pixels across: both altitudes would be written over each
+    // other, so neither is written until the markers are apart.
+    const bool crowded = placed[0] && placed[1] &&
+                         (onScreen[0] - onScreen[1]).magnitude() < kApsisLabelSpacing * float(zelvar::Screen::height) / 720.0f;
+    for (const auto& mk : markers)
+        if (mk.marker)
+            if (auto* text = mk.marker->getComponentInChildren<zelvar::ui::Text>(true)) text->setEnabled(!crowded);
 }
 
 } // namespace ZelvarG

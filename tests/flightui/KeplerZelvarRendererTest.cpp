@@ -116,6 +116,31 @@ TEST_F(KeplerZelvarRendererTest, AnEscapeTrajectoryIsAnArcThroughPeriapsisUpToTh
     EXPECT_FALSE(marker(1)->activeSelf());
 }
 
+TEST_F(KeplerZelvarRendererTest, TheApsisAltitudesAreWrittenOnlyWhenTheirMarkersAreApart) {
+    const float r = kRadius + 100000.0f;
+    const Vec3 rel = Vec3(0.3f, 1.0f, 0.2f).normalized() * r;
+    const Vec3 v = Vec3::cross(rel, Vec3(0.1f, 0.2f, 1.0f)).normalized() * std::sqrt(mu() / r) * 1.1f;
+    fly(rel, v);
+    auto label = [&](int i) { return marker(i)->getComponentInChildren<ui::Text>(true); };
+    SceneObject* cam = renderer->MapCamera->object();
+    const Vec3 near = cam->localPosition();
+    struct Case {
+        const char* what;
+        float distanceFactor;
+        bool written;
+    };
+    for (const Case c : {Case{"near: the orbit fills the view", 1.0f, true},
+                         Case{"far: the orbit is a few pixels across", 2000.0f, false},
+                         Case{"near again", 1.0f, true}}) {
+        SCOPED_TRACE(c.what);
+        cam->setLocalPosition(near * c.distanceFactor);
+        frames(1);
+        ASSERT_TRUE(marker(0)->activeSelf() && marker(1)->activeSelf()) << "both apsides in front of the camera";
+        EXPECT_EQ(label(0)->enabled(), c.written);
+        EXPECT_EQ(label(1)->enabled(), c.written);
+    }
+}
+
 TEST_F(KeplerZelvarRendererTest, ASlowCraftHasNoLineNorMarkersButItsMarkerFollows) {
     fly({0, kRadius + 20.0f, 0}, {5, 0, 0});
     EXPECT_EQ(renderer->Renderer->positionCount(), 0);
