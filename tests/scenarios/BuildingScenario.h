@@ -4,6 +4,7 @@
 // 0.02 s frame at a time. Optionally drawn into an offscreen window, for the thumbnails.
 #include "assembly/PartCatalogue.h"
 #include "assembly/RAUCore.h"
+#include "flightui/LoadRocket.h"
 #include "assembly/VABMode.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/SceneManager.h"
@@ -47,6 +48,8 @@ protected:
         zelvar::Screen::resetStatics();
         zelvar::DataFolder::set(data.path());
         ZelvarG::RAUCore::resetStatics();
+        // The view and the throttle outlive a scene by design, and so would outlive a test.
+        ZelvarG::LoadRocket::resetStatics();
         zelvar::ui::EventSystem::resetStatics();
         zelvar::ui::Canvas::resetStatics();
         ZelvarG::registerScenes();
