@@ -5,6 +5,7 @@
 #include "assembly/PartCatalogue.h"
 #include "assembly/RAUCore.h"
 #include "flightui/LoadRocket.h"
+#include "flightui/TelemetryRecorder.h"
 #include "assembly/VABMode.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/SceneManager.h"
@@ -50,6 +51,7 @@ protected:
         ZelvarG::RAUCore::resetStatics();
         // The view and the throttle outlive a scene by design, and so would outlive a test.
         ZelvarG::LoadRocket::resetStatics();
+        ZelvarG::TelemetryRecorder::resetStatics(); // the last flight's report would show
         zelvar::ui::EventSystem::resetStatics();
         zelvar::ui::Canvas::resetStatics();
         ZelvarG::registerScenes();
