@@ -463,6 +463,17 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     ui::Toggle* engines = at(DefaultControls::toggle(hud, "EngineSwitch", "Engines"), kBottomLeft, {kMargin + 4, 24}, {170, 56});
     if (auto* l = engines->object()->find("Label")) l->tag = kTranslatable;
     engines->setIsOnWithoutNotify(true);
+    {
+        // A backing for the switch, like the labels': it sits over the pale ground on the pad.
+        auto* backing = engines->object()->addComponent<ui::Image>();
+        backing->color = kDim;
+        backing->texture = DefaultControls::roundedTexture();
+        backing->type = ui::ImageType::Sliced;
+        const float b = DefaultControls::kRoundedBorder;
+        backing->border = {b, b, b, b};
+        backing->pixelsPerUnit = 1.0f;
+        backing->raycastTarget = false;
+    }
 
     const struct {
         const char* name;
