@@ -1341,9 +1341,10 @@ void Renderer::drawUi(UiBatch& batch, int outW, int outH, Shader* shader) {
         g.setState(cmd.blend, false, DepthTest::Always, CullMode::Off);
         for (size_t i = 0; i < std::max<size_t>(1, cmd.textures.size()) && i < UiBatch::kMaxTextures; ++i) {
             Texture* t = i < cmd.textures.size() && cmd.textures[i] ? cmd.textures[i].get() : Texture::white().get();
+            // The unit first: an upload binds the texture to whichever unit is active.
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
             GLuint h = t->gpuHandle();
             if (!h) h = Texture::white()->gpuHandle();
-            glActiveTexture(GLenum(GL_TEXTURE0 + i));
             glBindTexture(GL_TEXTURE_2D, h);
         }
         glActiveTexture(GL_TEXTURE0);
