@@ -209,23 +209,21 @@ uint64_t overlaySignature(const UiBatch& overlay, int w, int h) {
     return s.value();
 }
 
-uint64_t frameSignature(Scene& scene, const UiBatch& overlay) {
+// Camera poses are left to `poses`, compared with a tolerance: a camera that re-derives its
+// rotation every frame may flip its last bit back and forth for ever.
+uint64_t frameSignature(Scene& scene, const UiBatch& overlay, std::vector<Mat4>& poses) {
     Signature s;
-    s.mix(uint64_t(Screen::width)), s.mix(uint64_t(Screen::height));
+    poses.clear();
     s.mix(uint64_t(QualitySettings::current().level));
     s.mix(RenderSettings::ambientLight);
     s.material(RenderSettings::skybox.get());
     s.mix(RenderSettings::sun.get());
-    s.bytes(overlay.vertices().data(), overlay.vertices().size() * sizeof(UiBatch::Vertex));
-    s.bytes(overlay.indices().data(), overlay.indices().size() * sizeof(uint32_t));
-    for (const auto& c : overlay.commands()) {
-        for (const auto& t : c.textures) s.mix(t.get()), s.mix(t ? t->version() : 0);
-        s.mix(uint64_t(c.blend)), s.mix(uint64_t(c.indexCount));
-    }
+    s.mix(overlaySignature(overlay, Screen::width, Screen::height));
     if (RenderWorld* w = scene.findExtension<RenderWorld>()) {
         for (Camera* c : w->cameras()) {
             if (c->targetTexture) s.mix(uint64_t(Time::frameCount)); // its picture may show anywhere
-            s.mix(c), s.mix(c->object()->localToWorld());
+            s.mix(c);
+            poses.push_back(c->object()->localToWorld());
             s.mix(c->fieldOfView), s.mix(c->orthographicSize), s.mix(uint64_t(c->orthographic) | uint64_t(c->lensFlare) << 1);
             s.mix(c->rect.x), s.mix(c->rect.y), s.mix(c->rect.width), s.mix(c->rect.height);
             s.mix(c->nearClipPlane), s.mix(c->farClipPlane), s.mix(c->depth), s.mix(uint64_t(c->clearFlags));
@@ -688,13 +686,19 @@ void Renderer::render(Scene& scene) {
     if (!g.ready()) g.init();
     g.resetState();
     if (skipUnchangedFrames) {
-        const uint64_t sig = frameSignature(scene, overlay_);
-        if (sig == lastSignature_ && lastScene_ == &scene && g.epoch == lastEpoch_) {
+        const uint64_t sig = frameSignature(scene, overlay_, poses_);
+        const bool posesSame = poses_.size() == lastPoses_.size() && std::equal(poses_.begin(), poses_.end(), lastPoses_.begin(), [](const Mat4& a, const Mat4& b) {
+            for (int i = 0; i < 16; ++i)
+                if (std::fabs(a.m[i] - b.m[i]) > 1e-6f + 2.5e-7f * std::max(std::fabs(a.m[i]), std::fabs(b.m[i]))) return false;
+            return true;
+        });
+        if (sig == lastSignature_ && posesSame && lastScene_ == &scene && g.epoch == lastEpoch_) {
             skipped_ = true;
             overlay_.clear();
             return;
         }
         lastSignature_ = sig;
+        lastPoses_ = poses_;
         lastScene_ = &scene;
         lastEpoch_ = g.epoch;
     }
@@ -1184,7 +1188,7 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     if (prog->uViewProj >= 0) glUniformMatrix4fv(prog->uViewProj, 1, GL_FALSE, lightViewProj.data());
     prog->passStamp = 0;
     int casters = 0;
-    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb, float size) {
+    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb) {
         if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) return;
         if (!mesh || mesh->triangles().empty()) return;
         // Only what the shadow box covers: its square across the light, and in front of the
@@ -1201,8 +1205,8 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         GpuMesh* gm = g.meshBuffers(mesh);
         if (prog->uModel >= 0) glUniformMatrix4fv(prog->uModel, 1, GL_FALSE, model.data());
         glBindVertexArray(gm->vao);
-        // What the camera sees coarse casts a coarse shadow.
-        const bool coarse = gm->lodCount > 0 && smallOnScreen(wb, pass.cameraPos, size, pass.pixelsPerMetre);
+        // The coarse form where there is one: its outline strays less than a shadow-map texel.
+        const bool coarse = gm->lodCount > 0;
         glDrawElements(GL_TRIANGLES, coarse ? gm->lodCount : gm->indexCount, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(coarse ? uintptr_t(gm->indexCount) * sizeof(uint32_t) : 0));
         ++casters;
@@ -1213,14 +1217,12 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         if (!r->castShadows || r->materials.empty() || !(cam.cullingMask & (1u << r->object()->layer())) || batches->batched(*r))
             continue;
         const Bounds wb = r->worldBounds();
-        cast(r->mesh(), r->materials.front().get(), r->object()->localToWorld(), wb, wb.extents.magnitude());
+        cast(r->mesh(), r->materials.front().get(), r->object()->localToWorld(), wb);
     }
     for (MeshBatches::Batch* b : batches->drawn()) {
         if (!b->castShadows || !(cam.cullingMask & (1u << b->layer))) continue;
         const Mat4 w = b->spaceToWorld();
-        const float grow = std::max({Vec3{w.at(0, 0), w.at(1, 0), w.at(2, 0)}.magnitude(), Vec3{w.at(0, 1), w.at(1, 1), w.at(2, 1)}.magnitude(),
-                                     Vec3{w.at(0, 2), w.at(1, 2), w.at(2, 2)}.magnitude()});
-        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w), b->detailSize * grow);
+        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w));
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

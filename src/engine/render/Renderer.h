@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/FrameLoop.h"
+#include "engine/math/Mat4.h"
 #include "engine/render/UiBatch.h"
 
 #include <cstdint>
@@ -104,6 +105,7 @@ private:
     int64_t frames_ = 0;
     bool skipped_ = false;
     uint64_t lastSignature_ = 0;
+    std::vector<Mat4> poses_, lastPoses_; // camera poses of this frame and of the last one drawn
     uint64_t lastEpoch_ = 0;
     const Scene* lastScene_ = nullptr;
 };
