@@ -195,6 +195,7 @@ BENCHMARK(BM_TextLayout)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicro
 #include "assembly/RAUCore.h"
 #include "assembly/TouchCamera.h"
 #include "assembly/VABCameraFunctions.h"
+#include "craft/GameFolders.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -251,6 +252,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
     Input::resetStatics();
     ZelvarG::RAUCore::resetStatics();
     ZelvarG::CallScene::resetStatics();
+    ZelvarG::GameFolders::resetStatics(); // each run a first start: the example rocket is placed
     Time::resetStatics();
     Time::forcedFrameTime = 1.0f / 60.0f;
     Screen::width = 1280;

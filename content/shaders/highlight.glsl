@@ -17,7 +17,7 @@ void main() {
     vec4 rel = u_model * vec4(a_position, 1.0);
     v_rel = rel.xyz;
     v_normal = u_normalMatrix * a_normal;
-    gl_Position = zelvarClip(rel.xyz);
+    gl_Position = zelvarClip(rel.xyz, 2e-6);
 }
 #endif
 

@@ -13,7 +13,7 @@ uniform vec4 _Color;
 out vec4 v_color;
 void main() {
     v_color = a_color * _Color;
-    gl_Position = zelvarClip((u_model * vec4(a_position, 1.0)).xyz);
+    gl_Position = zelvarClip((u_model * vec4(a_position, 1.0)).xyz, 1e-6);
 }
 #endif
 

@@ -26,7 +26,7 @@ void main() {
     v_normal = n;
     v_rel = rel.xyz;
     v_local = a_position;
-    gl_Position = zelvarClip(rel.xyz);
+    gl_Position = zelvarClip(rel.xyz, 1e-6);
 }
 #endif
 

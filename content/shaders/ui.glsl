@@ -54,16 +54,23 @@ in vec4 v_fill;
 flat in int v_slot;
 layout(location = 0) out vec4 o_color;
 
-// Derivatives taken before any choice, so every texture filters as if sampled alone.
+// Derivatives taken before any choice, so every texture filters as if sampled alone. Only the
+// slots a run of quads binds are compiled in (ZELVAR_TEXTURES).
 vec4 sampleSlot(vec2 uv, vec2 dx, vec2 dy) {
-    if (v_slot == 0) return textureGrad(u_mainTex, uv, dx, dy);
+#if ZELVAR_TEXTURES > 1
     if (v_slot == 1) return textureGrad(u_uiTex1, uv, dx, dy);
+#endif
+#if ZELVAR_TEXTURES > 2
     if (v_slot == 2) return textureGrad(u_uiTex2, uv, dx, dy);
     if (v_slot == 3) return textureGrad(u_uiTex3, uv, dx, dy);
+#endif
+#if ZELVAR_TEXTURES > 4
     if (v_slot == 4) return textureGrad(u_uiTex4, uv, dx, dy);
     if (v_slot == 5) return textureGrad(u_uiTex5, uv, dx, dy);
     if (v_slot == 6) return textureGrad(u_uiTex6, uv, dx, dy);
-    return textureGrad(u_uiTex7, uv, dx, dy);
+    if (v_slot == 7) return textureGrad(u_uiTex7, uv, dx, dy);
+#endif
+    return textureGrad(u_mainTex, uv, dx, dy);
 }
 
 bool filled() {

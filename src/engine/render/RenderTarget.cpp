@@ -179,4 +179,9 @@ bool RenderTarget::readPixels(Image& out) {
     return GlContext::checkErrors("render target read-back") == 0;
 }
 
+void RenderTarget::markDrawn() {
+    needsResolve_ = samples_ > 0;
+    if (colorTexture_) colorTexture_->changed();
+}
+
 } // namespace zelvar

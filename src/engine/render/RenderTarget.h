@@ -47,7 +47,7 @@ public:
         return fbo_;
     }
     /// Multisampled draws land in the resolved texture on next read.
-    void markDrawn() { needsResolve_ = samples_ > 0; }
+    void markDrawn();
 
 private:
     bool ensure();

@@ -67,6 +67,24 @@ Bounds carryBounds(const Bounds& b, const Mat4& w) {
     return {w.multiplyPoint3x4(b.center), e};
 }
 
+void setDepthRange(double nearValue, double farValue) {
+#ifdef __EMSCRIPTEN__
+    glDepthRangef(float(nearValue), float(farValue));
+#else
+    if (GlContext::gles()) glDepthRangef(float(nearValue), float(farValue));
+    else glDepthRange(nearValue, farValue);
+#endif
+}
+
+void setClearDepth(double d) {
+#ifdef __EMSCRIPTEN__
+    glClearDepthf(float(d));
+#else
+    if (GlContext::gles()) glClearDepthf(float(d));
+    else glClearDepth(d);
+#endif
+}
+
 // Materials whose shader names a colour that hides them when clear (a highlight at rest).
 bool drawsNothing(const Material& m) {
     const int id = m.shader() ? m.shader()->hiddenWhenClear() : -1;
@@ -106,7 +124,6 @@ struct GpuMesh {
 };
 
 struct DrawItem {
-    bool receiveShadows;
     Material* material;
     Shader* shader;
     GlProgram* program;
@@ -175,23 +192,38 @@ private:
     uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
-uint64_t frameSignature(Scene& scene, const UiBatch& overlay) {
+// The interface as drawn: corners to 1/32 px, so that marks following a camera that settles
+// by millionths of a pixel do not count as changes.
+uint64_t overlaySignature(const UiBatch& overlay, int w, int h) {
     Signature s;
-    s.mix(uint64_t(Screen::width)), s.mix(uint64_t(Screen::height));
+    s.mix(uint64_t(w)), s.mix(uint64_t(h));
+    for (const UiBatch::Vertex& v : overlay.vertices()) {
+        s.mix(uint64_t(int64_t(std::lround(v.x * 32.0f))) << 32 ^ uint64_t(uint32_t(std::lround(v.y * 32.0f))));
+        s.bytes(&v.u, sizeof v - offsetof(UiBatch::Vertex, u));
+    }
+    s.bytes(overlay.indices().data(), overlay.indices().size() * sizeof(uint32_t));
+    for (const auto& c : overlay.commands()) {
+        for (const auto& t : c.textures) s.mix(t.get()), s.mix(t ? t->version() : 0);
+        s.mix(uint64_t(c.blend)), s.mix(uint64_t(c.indexCount));
+    }
+    return s.value();
+}
+
+// Camera poses are left to `poses`, compared with a tolerance: a camera that re-derives its
+// rotation every frame may flip its last bit back and forth for ever.
+uint64_t frameSignature(Scene& scene, const UiBatch& overlay, std::vector<Mat4>& poses) {
+    Signature s;
+    poses.clear();
     s.mix(uint64_t(QualitySettings::current().level));
     s.mix(RenderSettings::ambientLight);
     s.material(RenderSettings::skybox.get());
     s.mix(RenderSettings::sun.get());
-    s.bytes(overlay.vertices().data(), overlay.vertices().size() * sizeof(UiBatch::Vertex));
-    s.bytes(overlay.indices().data(), overlay.indices().size() * sizeof(uint32_t));
-    for (const auto& c : overlay.commands()) {
-        for (const auto& t : c.textures) s.mix(t.get());
-        s.mix(uint64_t(c.blend)), s.mix(uint64_t(c.indexCount));
-    }
+    s.mix(overlaySignature(overlay, Screen::width, Screen::height));
     if (RenderWorld* w = scene.findExtension<RenderWorld>()) {
         for (Camera* c : w->cameras()) {
             if (c->targetTexture) s.mix(uint64_t(Time::frameCount)); // its picture may show anywhere
-            s.mix(c), s.mix(c->object()->localToWorld());
+            s.mix(c);
+            poses.push_back(c->object()->localToWorld());
             s.mix(c->fieldOfView), s.mix(c->orthographicSize), s.mix(uint64_t(c->orthographic) | uint64_t(c->lensFlare) << 1);
             s.mix(c->rect.x), s.mix(c->rect.y), s.mix(c->rect.width), s.mix(c->rect.height);
             s.mix(c->nearClipPlane), s.mix(c->farClipPlane), s.mix(c->depth), s.mix(uint64_t(c->clearFlags));
@@ -222,10 +254,13 @@ uint64_t frameSignature(Scene& scene, const UiBatch& overlay) {
 } // namespace
 
 struct Renderer::Pass {
-    Mat4 viewProj, invViewProj;
+    /// viewProj is the usual projection (culling, the sky's rays); gpuViewProj what vertices use.
+    Mat4 viewProj, invViewProj, gpuViewProj;
     Vec3 cameraPos, forward, right, up;
     bool orthographic = false;
     bool logDepth = false;
+    /// Depth reversed into a float buffer (near 1, far 0): exact over any range, no fragment depth.
+    bool reversedZ = false;
     float farClip = 1000.0f;
     Vec3 lightDir{0, 1, 0};
     Vec3 lightColor{0, 0, 0};
@@ -237,6 +272,13 @@ struct Renderer::Pass {
     /// Screen height of 1 m at 1 m from the camera [px]; 0 for orthographic views.
     float pixelsPerMetre = 0.0f;
     uint64_t stamp = 0;
+
+    ShaderVariant variant(int shadows = 0) const {
+        ShaderVariant v;
+        v.shadows = shadows;
+        v.fragDepth = logDepth && !reversedZ;
+        return v;
+    }
 };
 
 struct Renderer::Gpu {
@@ -248,8 +290,11 @@ struct Renderer::Gpu {
     std::unique_ptr<RenderTarget> screen;
     GLuint shadowFbo = 0, shadowTex = 0, dummyShadowTex = 0;
     int shadowSize = 0;
-    std::shared_ptr<Shader> uiShader, shadowShader;
-    GLuint uiSamplersOf = 0;
+    std::shared_ptr<Shader> uiShader, uiLayerShader, shadowShader;
+    std::unique_ptr<RenderTarget> uiLayer;
+    uint64_t uiLayerSignature = 0;
+    UiBatch uiLayerQuads; // the layer's tiles that hold interface pixels
+    std::vector<GLuint> uiSamplersSet;
     std::shared_ptr<Material> lineMaterial, particleMaterial;
     std::shared_ptr<Texture> softDisc, black;
     uint64_t passCounter = 0;
@@ -257,6 +302,7 @@ struct Renderer::Gpu {
     // State last set, so repeated draws skip the calls.
     GLuint program = ~0u;
     int blend = -1, zWrite = -1, zTest = -1, cull = -1;
+    bool reversed = false; // depth compares flipped for a reversed depth buffer
     const Material* boundMaterial = nullptr;
 
     std::vector<DrawItem> opaque, transparent;
@@ -272,11 +318,18 @@ struct Renderer::Gpu {
         boundMaterial = nullptr;
     }
 
+    void setReversedDepth(bool on) {
+        if (reversed == on) return;
+        reversed = on;
+        zTest = -1;
+        GlContext::setZeroToOneDepth(on);
+    }
+
     bool ready() const { return GlContext::alive(epoch); }
 
     void init() {
         epoch = GlContext::epoch();
-        uiSamplersOf = 0;
+        uiSamplersSet.clear();
         meshes.clear();
         screen.reset();
         shadowFbo = shadowTex = 0;
@@ -338,6 +391,8 @@ struct Renderer::Gpu {
         setShadowSampler();
 
         uiShader = Shader::find("ui");
+        uiLayerShader = Shader::find("ui-layer");
+        uiLayer.reset();
         shadowShader = Shader::find("shadow");
         if (!lineMaterial) {
             lineMaterial = std::make_shared<Material>("line");
@@ -372,6 +427,7 @@ struct Renderer::Gpu {
         glDeleteTextures(2, t);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         screen.reset();
+        uiLayer.reset();
         epoch = 0;
     }
 
@@ -481,7 +537,8 @@ struct Renderer::Gpu {
                 glDisable(GL_DEPTH_TEST);
             } else {
                 glEnable(GL_DEPTH_TEST);
-                glDepthFunc(test == DepthTest::Less ? GL_LESS : GL_LEQUAL);
+                if (reversed) glDepthFunc(test == DepthTest::Less ? GL_GREATER : GL_GEQUAL);
+                else glDepthFunc(test == DepthTest::Less ? GL_LESS : GL_LEQUAL);
             }
         }
         if (cull != int(c)) {
@@ -510,14 +567,16 @@ struct Renderer::Gpu {
         if (p->passStamp == pass.stamp) return;
         p->passStamp = pass.stamp;
         p->lastMaterial = nullptr; // textures may have moved between passes
-        if (p->uViewProj >= 0) glUniformMatrix4fv(p->uViewProj, 1, GL_FALSE, pass.viewProj.data());
+        if (p->uViewProj >= 0) glUniformMatrix4fv(p->uViewProj, 1, GL_FALSE, pass.gpuViewProj.data());
         if (p->uInvViewProj >= 0) glUniformMatrix4fv(p->uInvViewProj, 1, GL_FALSE, pass.invViewProj.data());
         if (p->uCameraPos >= 0) glUniform3f(p->uCameraPos, pass.cameraPos.x, pass.cameraPos.y, pass.cameraPos.z);
         if (p->uTime >= 0) {
             float t = float(std::fmod(Time::time, 3600.0));
             glUniform4f(p->uTime, t, std::sin(t), std::cos(t), Time::deltaTime);
         }
-        if (p->uLogDepth >= 0) glUniform2f(p->uLogDepth, pass.logDepth ? 1.0f : 0.0f, 1.0f / std::log2(pass.farClip + 1.0f));
+        if (p->uLogDepth >= 0)
+            glUniform4f(p->uLogDepth, pass.reversedZ ? 2.0f : pass.logDepth ? 1.0f : 0.0f, 1.0f / std::log2(pass.farClip + 1.0f),
+                        std::log(pass.farClip + 1.0f), 0.0f);
         if (p->uLightDir >= 0) glUniform3f(p->uLightDir, pass.lightDir.x, pass.lightDir.y, pass.lightDir.z);
         if (p->uLightColor >= 0) glUniform3f(p->uLightColor, pass.lightColor.x, pass.lightColor.y, pass.lightColor.z);
         if (p->uAmbient >= 0) {
@@ -572,14 +631,13 @@ struct Renderer::Gpu {
         }
     }
 
-    void setObject(GlProgram* p, const Mat4& model, bool receiveShadows) {
+    void setObject(GlProgram* p, const Mat4& model) {
         if (p->uModel >= 0) glUniformMatrix4fv(p->uModel, 1, GL_FALSE, model.data());
         if (p->uNormalMatrix >= 0) {
             float n[9];
             model.normalMatrix(n, true);
             glUniformMatrix3fv(p->uNormalMatrix, 1, GL_FALSE, n);
         }
-        if (p->uReceiveShadows >= 0) glUniform1f(p->uReceiveShadows, receiveShadows ? 1.0f : 0.0f);
     }
 
     void uploadStream() {
@@ -628,13 +686,19 @@ void Renderer::render(Scene& scene) {
     if (!g.ready()) g.init();
     g.resetState();
     if (skipUnchangedFrames) {
-        const uint64_t sig = frameSignature(scene, overlay_);
-        if (sig == lastSignature_ && lastScene_ == &scene && g.epoch == lastEpoch_) {
+        const uint64_t sig = frameSignature(scene, overlay_, poses_);
+        const bool posesSame = poses_.size() == lastPoses_.size() && std::equal(poses_.begin(), poses_.end(), lastPoses_.begin(), [](const Mat4& a, const Mat4& b) {
+            for (int i = 0; i < 16; ++i)
+                if (std::fabs(a.m[i] - b.m[i]) > 1e-6f + 2.5e-7f * std::max(std::fabs(a.m[i]), std::fabs(b.m[i]))) return false;
+            return true;
+        });
+        if (sig == lastSignature_ && posesSame && lastScene_ == &scene && g.epoch == lastEpoch_) {
             skipped_ = true;
             overlay_.clear();
             return;
         }
         lastSignature_ = sig;
+        lastPoses_ = poses_;
         lastScene_ = &scene;
         lastEpoch_ = g.epoch;
     }
@@ -655,10 +719,14 @@ void Renderer::render(Scene& scene) {
         const int samples = std::min(q.msaaSamples, GlContext::maxSamples());
         const float scale = std::clamp(q.renderScale, 0.25f, 1.0f);
         const int sw = std::max(1, int(std::lround(float(w) * scale))), sh = std::max(1, int(std::lround(float(h) * scale)));
-        const bool offscreen = samples > 1 || sw != w || sh != h;
+        // With clip control the screen is drawn offscreen for its float depth buffer.
+        const bool floatDepth = GlContext::clipControl();
+        const bool offscreen = samples > 1 || sw != w || sh != h || floatDepth;
+        const DepthFormat depth = floatDepth ? DepthFormat::Depth32F : DepthFormat::Depth24;
         GLuint fbo = 0;
         if (offscreen) {
-            if (!g.screen) g.screen = std::make_unique<RenderTarget>(sw, sh, ColorFormat::RGBA8, DepthFormat::Depth24, samples);
+            if (g.screen && g.screen->depthFormat() != depth) g.screen.reset();
+            if (!g.screen) g.screen = std::make_unique<RenderTarget>(sw, sh, ColorFormat::RGBA8, depth, samples);
             g.screen->resize(sw, sh);
             g.screen->setSamples(samples);
             fbo = g.screen->gpuDrawFramebuffer();
@@ -672,7 +740,7 @@ void Renderer::render(Scene& scene) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (auto* c : cams)
-            if (!c->targetTexture) drawCamera(*c, fbo, sw, sh, nullptr);
+            if (!c->targetTexture) drawCamera(*c, fbo, sw, sh, nullptr, offscreen && floatDepth);
         if (fbo) {
             g.screen->markDrawn();
             g.screen->gpuColorTexture(); // resolves the samples
@@ -682,7 +750,8 @@ void Renderer::render(Scene& scene) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         stats_.uiQuads = int(overlay_.quadCount());
-        drawUi(overlay_, w, h);
+        if (cacheInterface && g.uiLayerShader) drawUiLayered(w, h);
+        else drawUi(overlay_, w, h);
     }
     overlay_.clear();
     if (frames_ % 120 == 0) g.collectGarbage();
@@ -721,7 +790,7 @@ bool Renderer::readScreen(Image& out) {
 
 // --- one camera -----------------------------------------------------------------------------
 
-bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH, RenderTarget* target) {
+bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH, RenderTarget* target, bool floatDepth) {
     Gpu& g = *gpu_;
     Scene* scene = cam.scene();
     if (!scene || !cam.object()) return false;
@@ -745,6 +814,8 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     pass.up = rot * Vec3::up();
     pass.orthographic = cam.orthographic;
     pass.logDepth = cam.logarithmicDepth && !cam.orthographic;
+    if (target) floatDepth = target->depthFormat() == DepthFormat::Depth32F;
+    pass.reversedZ = pass.logDepth && floatDepth && GlContext::clipControl();
     pass.farClip = cam.farClipPlane;
     pass.outWidth = outW;
     pass.outHeight = outH;
@@ -755,6 +826,16 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     const Mat4 viewRot = Mat4::rotate(rot).transpose();
     pass.viewProj = proj * viewRot;
     pass.invViewProj = pass.viewProj.inverse();
+    pass.gpuViewProj = pass.viewProj;
+    if (pass.reversedZ) {
+        // Window depth n/w-like from 1 at the near plane to 0 at the far one: a float's
+        // exponent keeps the same relative precision from centimetres to planets.
+        const float n = cam.nearClipPlane, f = std::max(cam.farClipPlane, n * 1.0001f);
+        Mat4 reversed = proj;
+        reversed.at(2, 2) = -n / (f - n);
+        reversed.at(2, 3) = n * f / (f - n);
+        pass.gpuViewProj = reversed * viewRot;
+    }
 
     Light* sun = RenderSettings::findSun(*scene);
     if (sun) {
@@ -774,6 +855,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
 
+    g.setReversedDepth(pass.reversedZ);
     if (cam.clearFlags != CameraClear::Nothing) {
         g.setState(BlendMode::Off, true, DepthTest::LessEqual, CullMode::Back);
         GLbitfield bits = GL_DEPTH_BUFFER_BIT;
@@ -782,22 +864,30 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             glClearColor(c.r, c.g, c.b, c.a);
             bits |= GL_COLOR_BUFFER_BIT;
         }
+        setClearDepth(pass.reversedZ ? 0.0 : 1.0);
         glClear(bits);
+        setClearDepth(1.0);
     }
 
-    if (cam.clearFlags == CameraClear::Skybox) {
+    // The sky: behind the opaque geometry it fills only the pixels nothing covers (at the far
+    // depth, tested), so a costly sky is not shaded under the scene.
+    auto drawSky = [&](bool behindScene) {
+        if (cam.clearFlags != CameraClear::Skybox) return;
         const auto& sky = cam.skybox ? cam.skybox : (RenderSettings::skybox ? RenderSettings::skybox : RenderSettings::defaultSky());
-        if (sky && sky->shader())
-            if (GlProgram* p = sky->shader()->program()) {
-                g.useProgram(p);
-                g.setState(BlendMode::Off, false, DepthTest::Always, CullMode::Off);
-                g.setPassUniforms(p, pass);
-                g.setMaterial(p, *sky);
-                glBindVertexArray(g.emptyVao);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                ++stats_.drawCalls;
-            }
-    }
+        if (!sky || !sky->shader()) return;
+        GlProgram* p = sky->shader()->program(pass.variant());
+        if (!p) return;
+        g.useProgram(p);
+        g.setState(BlendMode::Off, false, behindScene ? DepthTest::LessEqual : DepthTest::Always, CullMode::Off);
+        g.setPassUniforms(p, pass);
+        g.setMaterial(p, *sky);
+        glBindVertexArray(g.emptyVao);
+        const double far = pass.reversedZ ? 0.0 : 1.0;
+        if (behindScene) setDepthRange(far, far);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (behindScene) setDepthRange(0.0, 1.0);
+        ++stats_.drawCalls;
+    };
 
     // --- gather meshes --------------------------------------------------------------------
     Plane planes[5];
@@ -817,14 +907,15 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             model.m[14] -= pass.cameraPos.z;
             GpuMesh* gm = nullptr;
             const bool coarse = !mesh->lodTriangles().empty() && smallOnScreen(wb, pass.cameraPos, detailSize, pass.pixelsPerMetre);
+            const ShaderVariant variant = pass.variant(receiveShadows && pass.shadows ? (pass.softShadows ? 2 : 1) : 0);
             for (auto& mat : materials) {
                 if (!mat || !mat->shader() || drawsNothing(*mat)) continue;
-                GlProgram* prog = mat->shader()->program();
+                GlProgram* prog = mat->shader()->program(variant);
                 if (!prog) continue;
                 if (!gm) gm = g.meshBuffers(mesh);
                 const int queue = mat->renderQueue();
                 float dist = pass.orthographic ? Vec3::dot(rel, pass.forward) : rel.magnitude();
-                DrawItem item{receiveShadows, mat.get(), mat->shader().get(), prog, gm, model, queue, dist, coarse};
+                DrawItem item{mat.get(), mat->shader().get(), prog, gm, model, queue, dist, coarse};
                 (queue >= RenderQueue::kFirstSorted ? g.transparent : g.opaque).push_back(item);
             }
             return true;
@@ -863,7 +954,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             g.applyShaderState(*it.shader);
             g.setPassUniforms(it.program, pass);
             g.setMaterial(it.program, *it.material);
-            g.setObject(it.program, it.model, it.receiveShadows && pass.shadows);
+            g.setObject(it.program, it.model);
             glBindVertexArray(it.mesh->vao);
             const bool coarse = it.coarse && it.mesh->lodCount > 0;
             const GLsizei count = coarse ? it.mesh->lodCount : it.mesh->indexCount;
@@ -882,7 +973,11 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
         glBindTexture(GL_TEXTURE_2D, g.dummyShadowTex);
         glActiveTexture(GL_TEXTURE0);
     }
+    // Something opaque that leaves the depth alone would be painted over by a sky drawn after it.
+    const bool skyLast = std::all_of(g.opaque.begin(), g.opaque.end(), [](const DrawItem& it) { return it.shader->zWrite(); });
+    if (!skyLast) drawSky(false);
     drawList(g.opaque);
+    if (skyLast) drawSky(true);
     drawList(g.transparent);
 
     // --- lines and particles: camera-facing strips built on the CPU ------------------------
@@ -895,7 +990,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             g.applyShaderState(*rg.material->shader());
             g.setPassUniforms(rg.program, pass);
             g.setMaterial(rg.program, *rg.material);
-            g.setObject(rg.program, identity, false);
+            g.setObject(rg.program, identity);
             glBindVertexArray(g.streamVao);
             glDrawElements(GL_TRIANGLES, GLsizei(rg.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(uintptr_t(rg.firstIndex) * sizeof(uint32_t)));
@@ -918,7 +1013,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
         for (LineRenderer* lr : world->lineRenderers()) {
             if (!(cam.cullingMask & (1u << lr->object()->layer())) || lr->positions.size() < 2) continue;
             Material* mat = lr->material && lr->material->shader() ? lr->material.get() : g.lineMaterial.get();
-            GlProgram* prog = mat->shader() ? mat->shader()->program() : nullptr;
+            GlProgram* prog = mat->shader() ? mat->shader()->program(pass.variant()) : nullptr;
             if (!prog) continue;
             pts.clear();
             for (int i = 0; i < lr->positionCount(); ++i) pts.push_back(lr->worldPosition(i) - pass.cameraPos);
@@ -951,7 +1046,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
         for (ParticleEmitter* pe : world->particleEmitters()) {
             if (!(cam.cullingMask & (1u << pe->object()->layer())) || pe->particles().empty()) continue;
             Material* mat = pe->material && pe->material->shader() ? pe->material.get() : g.particleMaterial.get();
-            GlProgram* prog = mat->shader() ? mat->shader()->program() : nullptr;
+            GlProgram* prog = mat->shader() ? mat->shader()->program(pass.variant()) : nullptr;
             if (!prog) continue;
             const auto& ps = pe->particles();
             g.order.clear();
@@ -1022,6 +1117,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
 
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, outW, outH);
+    g.setReversedDepth(false);
     if (target) target->markDrawn();
     ++cam.renderCount_;
     ++stats_.cameras;
@@ -1092,7 +1188,7 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     if (prog->uViewProj >= 0) glUniformMatrix4fv(prog->uViewProj, 1, GL_FALSE, lightViewProj.data());
     prog->passStamp = 0;
     int casters = 0;
-    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb, float size) {
+    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb) {
         if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) return;
         if (!mesh || mesh->triangles().empty()) return;
         // Only what the shadow box covers: its square across the light, and in front of the
@@ -1109,8 +1205,8 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         GpuMesh* gm = g.meshBuffers(mesh);
         if (prog->uModel >= 0) glUniformMatrix4fv(prog->uModel, 1, GL_FALSE, model.data());
         glBindVertexArray(gm->vao);
-        // What the camera sees coarse casts a coarse shadow.
-        const bool coarse = gm->lodCount > 0 && smallOnScreen(wb, pass.cameraPos, size, pass.pixelsPerMetre);
+        // The coarse form where there is one: its outline strays less than a shadow-map texel.
+        const bool coarse = gm->lodCount > 0;
         glDrawElements(GL_TRIANGLES, coarse ? gm->lodCount : gm->indexCount, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(coarse ? uintptr_t(gm->indexCount) * sizeof(uint32_t) : 0));
         ++casters;
@@ -1121,14 +1217,12 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         if (!r->castShadows || r->materials.empty() || !(cam.cullingMask & (1u << r->object()->layer())) || batches->batched(*r))
             continue;
         const Bounds wb = r->worldBounds();
-        cast(r->mesh(), r->materials.front().get(), r->object()->localToWorld(), wb, wb.extents.magnitude());
+        cast(r->mesh(), r->materials.front().get(), r->object()->localToWorld(), wb);
     }
     for (MeshBatches::Batch* b : batches->drawn()) {
         if (!b->castShadows || !(cam.cullingMask & (1u << b->layer))) continue;
         const Mat4 w = b->spaceToWorld();
-        const float grow = std::max({Vec3{w.at(0, 0), w.at(1, 0), w.at(2, 0)}.magnitude(), Vec3{w.at(0, 1), w.at(1, 1), w.at(2, 1)}.magnitude(),
-                                     Vec3{w.at(0, 2), w.at(1, 2), w.at(2, 2)}.magnitude()});
-        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w), b->detailSize * grow);
+        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w));
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1149,37 +1243,110 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
 
 // --- interface --------------------------------------------------------------------------------
 
-void Renderer::drawUi(UiBatch& batch, int outW, int outH) {
+void Renderer::drawUiLayered(int w, int h) {
     Gpu& g = *gpu_;
-    if (batch.empty() || !g.uiShader) return;
-    GlProgram* p = g.uiShader->program();
-    if (!p) return;
+    if (overlay_.empty()) return;
+    const uint64_t sig = overlaySignature(overlay_, w, h);
+    if (!g.uiLayer || g.uiLayer->width() != w || g.uiLayer->height() != h || sig != g.uiLayerSignature) {
+        if (!g.uiLayer) g.uiLayer = std::make_unique<RenderTarget>(w, h, ColorFormat::RGBA8, DepthFormat::None);
+        g.uiLayer->resize(w, h);
+        const GLuint fbo = g.uiLayer->gpuDrawFramebuffer();
+        if (!fbo) {
+            drawUi(overlay_, w, h);
+            return;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The usual blends leave premultiplied colour and coverage in the layer.
+        drawUi(overlay_, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        g.uiLayer->markDrawn();
+        g.uiLayerSignature = sig;
+        stats_.uiLayerRedrawn = true;
+
+        // Tiles any quad touches, merged into runs along each row.
+        constexpr int kTile = 32;
+        const int tx = (w + kTile - 1) / kTile, ty = (h + kTile - 1) / kTile;
+        std::vector<uint8_t> used(size_t(tx) * size_t(ty), 0);
+        const auto& v = overlay_.vertices();
+        for (size_t i = 0; i + 3 < v.size(); i += 4) {
+            float x0 = v[i].x, x1 = v[i].x, y0 = v[i].y, y1 = v[i].y;
+            for (size_t k = 1; k < 4; ++k) {
+                x0 = std::min(x0, v[i + k].x), x1 = std::max(x1, v[i + k].x);
+                y0 = std::min(y0, v[i + k].y), y1 = std::max(y1, v[i + k].y);
+            }
+            x0 = std::max({x0, v[i].clip[0], 0.0f}), y0 = std::max({y0, v[i].clip[1], 0.0f});
+            x1 = std::min({x1, v[i].clip[2], float(w)}), y1 = std::min({y1, v[i].clip[3], float(h)});
+            if (x1 <= x0 || y1 <= y0) continue;
+            const int a = int(x0) / kTile, b = std::min(tx - 1, int(std::ceil(x1)) / kTile);
+            const int c = int(y0) / kTile, d = std::min(ty - 1, int(std::ceil(y1)) / kTile);
+            for (int y = c; y <= d; ++y)
+                for (int x = a; x <= b; ++x) used[size_t(y) * size_t(tx) + size_t(x)] = 1;
+        }
+        g.uiLayerQuads.clear();
+        g.uiLayerQuads.setBlend(BlendMode::Premultiplied);
+        const std::shared_ptr<Texture>& layer = g.uiLayer->colorTexture();
+        for (int y = 0; y < ty; ++y)
+            for (int x = 0; x < tx;) {
+                if (!used[size_t(y) * size_t(tx) + size_t(x)]) {
+                    ++x;
+                    continue;
+                }
+                int e = x;
+                while (e < tx && used[size_t(y) * size_t(tx) + size_t(e)]) ++e;
+                const float px0 = float(x * kTile), px1 = float(std::min(e * kTile, w));
+                const float py0 = float(y * kTile), py1 = float(std::min((y + 1) * kTile, h));
+                g.uiLayerQuads.drawQuad(Rect{px0, py0, px1 - px0, py1 - py0},
+                                        Rect{px0 / float(w), py0 / float(h), (px1 - px0) / float(w), (py1 - py0) / float(h)},
+                                        Rgba::white(), layer);
+                x = e;
+            }
+    }
+    glViewport(0, 0, w, h);
+    drawUi(g.uiLayerQuads, w, h, g.uiLayerShader.get());
+}
+
+void Renderer::drawUi(UiBatch& batch, int outW, int outH, Shader* shader) {
+    Gpu& g = *gpu_;
+    if (!shader) shader = g.uiShader.get();
+    if (batch.empty() || !shader) return;
     glViewport(0, 0, outW, outH);
-    g.useProgram(p);
     g.setState(BlendMode::Alpha, false, DepthTest::Always, CullMode::Off);
-    if (p->uScreen >= 0) glUniform4f(p->uScreen, float(outW), float(outH), 1.0f / float(outW), 1.0f / float(outH));
-    p->passStamp = 0;
     glBindVertexArray(g.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.vertices().size() * sizeof(UiBatch::Vertex)), batch.vertices().data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.uiIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indices().size() * sizeof(uint32_t)), batch.indices().data(), GL_STREAM_DRAW);
-    if (g.uiSamplersOf != p->id) {
-        // The extra texture units of the interface shader, set once per program.
-        for (int i = 1; i < int(UiBatch::kMaxTextures); ++i) {
-            const GLint loc = glGetUniformLocation(p->id, ("u_uiTex" + std::to_string(i)).c_str());
-            if (loc >= 0) glUniform1i(loc, i);
-        }
-        g.uiSamplersOf = p->id;
-    }
     g.boundMaterial = nullptr;
     for (const auto& cmd : batch.commands()) {
+        // A run of quads reads only as many texture slots as it binds.
+        ShaderVariant variant;
+        variant.textures = int(std::clamp<size_t>(cmd.textures.size(), 1, UiBatch::kMaxTextures));
+        GlProgram* p = shader->program(variant);
+        if (!p) continue;
+        if (g.program != p->id) {
+            g.useProgram(p);
+            if (p->uScreen >= 0) glUniform4f(p->uScreen, float(outW), float(outH), 1.0f / float(outW), 1.0f / float(outH));
+            p->passStamp = 0;
+            if (std::find(g.uiSamplersSet.begin(), g.uiSamplersSet.end(), p->id) == g.uiSamplersSet.end()) {
+                // The extra texture units of an interface program, set once.
+                for (int i = 1; i < int(UiBatch::kMaxTextures); ++i) {
+                    const GLint loc = glGetUniformLocation(p->id, ("u_uiTex" + std::to_string(i)).c_str());
+                    if (loc >= 0) glUniform1i(loc, i);
+                }
+                g.uiSamplersSet.push_back(p->id);
+            }
+        }
         g.setState(cmd.blend, false, DepthTest::Always, CullMode::Off);
         for (size_t i = 0; i < std::max<size_t>(1, cmd.textures.size()) && i < UiBatch::kMaxTextures; ++i) {
             Texture* t = i < cmd.textures.size() && cmd.textures[i] ? cmd.textures[i].get() : Texture::white().get();
+            // The unit first: an upload binds the texture to whichever unit is active.
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
             GLuint h = t->gpuHandle();
             if (!h) h = Texture::white()->gpuHandle();
-            glActiveTexture(GLenum(GL_TEXTURE0 + i));
             glBindTexture(GL_TEXTURE_2D, h);
         }
         glActiveTexture(GL_TEXTURE0);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/FrameLoop.h"
+#include "engine/math/Mat4.h"
 #include "engine/render/UiBatch.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct RenderStats {
     int uiQuads = 0;
     /// Of drawCalls, those of the interface.
     int uiDrawCalls = 0;
+    /// The interface was drawn again into its cached layer this frame.
+    bool uiLayerRedrawn = false;
     int glErrors = 0;
 };
 
@@ -33,6 +36,8 @@ struct RenderStats {
 ///
 /// Without a GL context (`gl` false: the null renderer) it draws nothing but still runs the
 /// overlay drawers, so interface code behaves the same in a run without graphics.
+class Shader;
+
 class Renderer : public FrameHook {
 public:
     explicit Renderer(bool gl = true);
@@ -69,6 +74,9 @@ public:
     /// (then frameSkipped() is true and the screen still holds that picture: do not swap).
     /// Off by default; the game's interactive loop turns it on.
     bool skipUnchangedFrames = false;
+    /// On: the interface is drawn into a layer of its own only when it changes, and laid over
+    /// the scene from there each frame (a software rasteriser spends most of a frame on it).
+    bool cacheInterface = true;
     /// The last render() found nothing changed and drew nothing.
     bool frameSkipped() const { return skipped_; }
     /// The next render() draws whatever it finds.
@@ -80,9 +88,13 @@ public:
 private:
     struct Gpu;
     struct Pass;
-    bool drawCamera(Camera& camera, uint32_t framebuffer, int outWidth, int outHeight, RenderTarget* target);
+    /// `floatDepth`: the framebuffer's depth is 32-bit float (a target's own format counts instead).
+    bool drawCamera(Camera& camera, uint32_t framebuffer, int outWidth, int outHeight, RenderTarget* target,
+                    bool floatDepth = false);
     void drawShadows(Scene& scene, Pass& pass, Camera& camera);
-    void drawUi(UiBatch& batch, int outWidth, int outHeight);
+    void drawUi(UiBatch& batch, int outWidth, int outHeight, Shader* shader = nullptr);
+    /// The overlay through its cached layer.
+    void drawUiLayered(int width, int height);
 
     bool gl_;
     std::unique_ptr<Gpu> gpu_;
@@ -93,6 +105,7 @@ private:
     int64_t frames_ = 0;
     bool skipped_ = false;
     uint64_t lastSignature_ = 0;
+    std::vector<Mat4> poses_, lastPoses_; // camera poses of this frame and of the last one drawn
     uint64_t lastEpoch_ = 0;
     const Scene* lastScene_ = nullptr;
 };

@@ -258,6 +258,9 @@ bool Shader::parse(const std::string& source, std::string* error) {
     std::string expanded;
     if (!expandIncludes(rest, expanded, seen, error, 0)) return false;
     body_ = std::move(expanded);
+    testsShadows_ = body_.find("ZELVAR_SHADOWS") != std::string::npos;
+    testsTextures_ = body_.find("ZELVAR_TEXTURES") != std::string::npos;
+    testsFragDepth_ = body_.find("ZELVAR_FRAG_DEPTH") != std::string::npos;
     return true;
 }
 
@@ -267,31 +270,50 @@ const ShaderProperty* Shader::property(int id) const {
     return nullptr;
 }
 
-std::string Shader::stageSource(bool vertex, ShaderDialect dialect) const {
+std::string Shader::stageSource(bool vertex, ShaderDialect dialect, ShaderVariant variant) const {
+    const ShaderVariant v = effective(variant);
     std::string s = dialect == ShaderDialect::Glsl330 ? "#version 330 core\n" : "#version 300 es\n#define ZELVAR_GLES 1\n";
     s += vertex ? "#define VERTEX 1\n" : "#define FRAGMENT 1\n";
+    s += "#define ZELVAR_SHADOWS " + std::to_string(v.shadows) + "\n#define ZELVAR_TEXTURES " + std::to_string(v.textures) +
+         "\n#define ZELVAR_FRAG_DEPTH " + (v.fragDepth ? "1" : "0") + "\n";
     s += body_;
     return s;
 }
 
-GlProgram* Shader::program() {
-    if (!GlContext::current()) return nullptr;
-    if (program_ && GlContext::alive(program_->epoch)) return program_.get();
-    if (program_) {
-        program_->id = 0; // its context is gone: nothing to delete
-        program_.reset();
+ShaderVariant Shader::effective(ShaderVariant v) const {
+    ShaderVariant e;
+    if (testsShadows_) e.shadows = std::clamp(v.shadows, 0, 2);
+    if (testsTextures_) {
+        const int t = std::clamp(v.textures, 1, 8);
+        e.textures = t <= 1 ? 1 : t <= 2 ? 2 : t <= 4 ? 4 : 8;
     }
-    if (programFailed_ && failedEpoch_ == GlContext::epoch()) return nullptr;
+    e.fragDepth = testsFragDepth_ && v.fragDepth;
+    return e;
+}
+
+GlProgram* Shader::program(ShaderVariant variant) {
+    if (!GlContext::current()) return nullptr;
+    const ShaderVariant v = effective(variant);
+    Built* b = nullptr;
+    for (Built& x : programs_)
+        if (x.variant == v) b = &x;
+    if (!b) b = &programs_.emplace_back(Built{v, nullptr, false, 0});
+    if (b->program && GlContext::alive(b->program->epoch)) return b->program.get();
+    if (b->program) {
+        b->program->id = 0; // its context is gone: nothing to delete
+        b->program.reset();
+    }
+    if (b->failed && b->failedEpoch == GlContext::epoch()) return nullptr;
     std::string log;
-    program_ = GlProgram::build(*this, log);
-    if (!program_) {
-        programFailed_ = true;
-        failedEpoch_ = GlContext::epoch();
+    b->program = GlProgram::build(*this, v, log);
+    if (!b->program) {
+        b->failed = true;
+        b->failedEpoch = GlContext::epoch();
         Log::error("shader '", name_, "' does not build: ", log);
         return nullptr;
     }
-    programFailed_ = false;
-    return program_.get();
+    b->failed = false;
+    return b->program.get();
 }
 
 } // namespace zelvar

@@ -27,6 +27,19 @@ struct RenderQueue {
     static constexpr int kFirstSorted = 2501;
 };
 
+/// What a program is built for, as macros its source tests with #if: a software rasteriser
+/// runs both sides of every branch, so work a draw does not need is left out at compile time.
+/// A shader that never names a macro builds one program whatever the choice.
+struct ShaderVariant {
+    /// ZELVAR_SHADOWS: 0 no shadow map, 1 one filtered tap, 2 nine taps.
+    int shadows = 0;
+    /// ZELVAR_TEXTURES: texture slots an interface draw reads (1, 2, 4 or 8).
+    int textures = 1;
+    /// ZELVAR_FRAG_DEPTH: the fragment stage writes a logarithmic depth.
+    bool fragDepth = false;
+    bool operator==(const ShaderVariant&) const = default;
+};
+
 /// A material parameter a shader declares, with its default.
 struct ShaderProperty {
     enum class Type { Float, Color, Vector, Texture };
@@ -85,11 +98,13 @@ public:
     const std::vector<ShaderProperty>& properties() const { return properties_; }
     const ShaderProperty* property(int id) const;
 
-    /// The complete source of one stage in a dialect, includes expanded.
-    std::string stageSource(bool vertex, ShaderDialect dialect) const;
+    /// The complete source of one stage in a dialect and variant, includes expanded.
+    std::string stageSource(bool vertex, ShaderDialect dialect, ShaderVariant variant = {}) const;
+    /// The variant as this shader builds it: choices its source does not test are reset.
+    ShaderVariant effective(ShaderVariant v) const;
 
-    /// Engine-internal: the linked program for the current context (nullptr if it fails).
-    GlProgram* program();
+    /// Engine-internal: the linked program of a variant for the current context (nullptr if it fails).
+    GlProgram* program(ShaderVariant variant = {});
 
 private:
     Shader() = default;
@@ -106,9 +121,14 @@ private:
     int hiddenWhenClear_ = -1;
     bool shadowsGiven_ = false;
     std::vector<ShaderProperty> properties_;
-    std::unique_ptr<GlProgram> program_;
-    bool programFailed_ = false;
-    uint64_t failedEpoch_ = 0;
+    bool testsShadows_ = false, testsTextures_ = false, testsFragDepth_ = false;
+    struct Built {
+        ShaderVariant variant;
+        std::unique_ptr<GlProgram> program;
+        bool failed = false;
+        uint64_t failedEpoch = 0;
+    };
+    std::vector<Built> programs_;
 };
 
 } // namespace zelvar

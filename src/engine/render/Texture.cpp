@@ -17,12 +17,15 @@ std::shared_ptr<Texture>& whiteSlot() {
 Texture::Texture(Image image, bool mipmaps)
     : image_(std::move(image)), width_(image_.width()), height_(image_.height()), mipmaps_(mipmaps) {
     if (mipmaps_) filter_ = FilterMode::Trilinear;
+    changed();
 }
 
 Texture::Texture(int width, int height, Rgba fill, bool mipmaps) : Texture(Image(width, height, fill), mipmaps) {}
 
 Texture::Texture(ForTarget, RenderTarget* owner, int width, int height)
-    : width_(width), height_(height), wrap_(WrapMode::Clamp), owner_(owner) {}
+    : width_(width), height_(height), wrap_(WrapMode::Clamp), owner_(owner) {
+    changed();
+}
 
 Texture::~Texture() { release(); }
 
@@ -36,7 +39,13 @@ void Texture::release() {
     epoch_ = 0;
 }
 
+void Texture::changed() {
+    static uint64_t counter = 0;
+    version_ = ++counter;
+}
+
 void Texture::apply() {
+    changed();
     fullDirty_ = true;
     width_ = image_.width();
     height_ = image_.height();
@@ -44,6 +53,7 @@ void Texture::apply() {
 
 void Texture::applyRegion(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
+    changed();
     if (dirtyX1_ <= dirtyX0_) {
         dirtyX0_ = x;
         dirtyY0_ = y;
@@ -63,12 +73,12 @@ void Texture::setImage(Image image) {
 }
 
 void Texture::setFilterMode(FilterMode f) {
-    if (f != filter_) samplerDirty_ = true;
+    if (f != filter_) samplerDirty_ = true, changed();
     filter_ = f;
 }
 
 void Texture::setWrapMode(WrapMode w) {
-    if (w != wrap_) samplerDirty_ = true;
+    if (w != wrap_) samplerDirty_ = true, changed();
     wrap_ = w;
 }
 

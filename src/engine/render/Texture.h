@@ -46,6 +46,10 @@ public:
     void setFilterMode(FilterMode f);
     void setWrapMode(WrapMode w);
 
+    /// Changes with every change of the pixels or the sampling (a render target's: each draw
+    /// into it); unique across textures.
+    uint64_t version() const { return version_; }
+
     /// The texture of a render target draws what the target holds; it has no CPU pixels.
     bool isRenderTarget() const { return owner_ != nullptr; }
 
@@ -71,8 +75,11 @@ private:
     WrapMode wrap_ = WrapMode::Repeat;
     RenderTarget* owner_ = nullptr;
 
+    void changed();
+
     uint32_t handle_ = 0;
     uint64_t epoch_ = 0;
+    uint64_t version_ = 0;
     bool fullDirty_ = true;
     bool samplerDirty_ = true;
     int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0; // region pending upload, empty when x1 <= x0

@@ -20,6 +20,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GlContext.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ protected:
         Texture::resetStatics();
         Font::resetStatics();
         Time::resetStatics();
+        GlContext::allowClipControl(true);
     }
 
     virtual bool gles() const { return false; }
@@ -104,8 +106,9 @@ protected:
     }
 
     /// Draws the camera into a new target of the given size and reads it back.
-    Image renderToImage(Camera& cam, int w = kWidth, int h = kHeight, ColorFormat f = ColorFormat::RGBA8, int samples = 0) {
-        RenderTarget target(w, h, f, DepthFormat::Depth24, samples);
+    Image renderToImage(Camera& cam, int w = kWidth, int h = kHeight, ColorFormat f = ColorFormat::RGBA8, int samples = 0,
+                        DepthFormat depth = DepthFormat::Depth24) {
+        RenderTarget target(w, h, f, depth, samples);
         EXPECT_TRUE(renderer->renderCamera(cam, target));
         Image img;
         EXPECT_TRUE(target.readPixels(img));

@@ -292,6 +292,22 @@ TEST_F(MeshBatchesTest, AnUnchangedFrameIsNotDrawnAgain) {
     // Setting a colour to what it already is changes nothing.
     red->setColor(Rgba::blue());
     EXPECT_FALSE(render());
+    // A camera re-deriving its rotation flips a last bit back and forth: nothing to draw.
+    const Quat q = cam->object()->rotation();
+    cam->object()->setRotation({std::nextafter(q.x, 1.0f), q.y, q.z, q.w});
+    EXPECT_FALSE(render());
+    cam->object()->setRotation(q);
+    EXPECT_FALSE(render());
+    cam->object()->setPosition(cam->object()->position() + Vec3{0.001f, 0, 0});
+    EXPECT_TRUE(render()) << "a millimetre is a move";
+    // New pixels in a texture the interface shows, with the same quads.
+    auto icon = std::make_shared<Texture>(2, 2, Rgba::white());
+    renderer->addOverlayDrawer([&](UiBatch& ui) { ui.drawQuad({20, 20, 8, 8}, {0, 0, 1, 1}, Rgba::white(), icon); });
+    EXPECT_TRUE(render());
+    EXPECT_FALSE(render());
+    icon->image().fill(Rgba::red());
+    icon->apply();
+    EXPECT_TRUE(render());
     renderer->invalidate();
     EXPECT_TRUE(render());
 }

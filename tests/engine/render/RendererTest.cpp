@@ -94,36 +94,81 @@ TEST_F(RendererTest, ATargetClearedToAColourReadsBackThatColour) {
     EXPECT_EQ(clear.pixel(3, 3)[3], 0);
 }
 
-TEST_F(RendererTest, LogarithmicDepthSeparatesAPartFromAPlanetAndFarSurfacesFromEachOther) {
-    Camera* cam = addCamera({0, 0, 0}, {0, 0, 1});
-    addSun({0, 0, 1});
-    // A 1 m part 3 m away in front of a 600 km planet whose surface is 600 km away.
-    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::red()), {0, 0, 3});
-    addSolid(MeshBuilder::sphere(600000.0f, 48, 32), unlitLike(Rgba::green()), {0, 0, 1.2e6f});
-    Image img = renderToImage(*cam);
-    const uint8_t* mid = img.pixel(kWidth / 2, kHeight / 2);
-    EXPECT_GT(mid[0], 150);
-    EXPECT_LT(mid[1], 60);
-    const uint8_t* planet = img.pixel(kWidth / 2 + 30, kHeight / 2);
-    EXPECT_GT(planet[1], 100) << "the planet shows around the part";
-    EXPECT_LT(planet[0], 60);
-
-    // Two flat surfaces 5000 km out and 200 m apart: ordinary depth could not tell them apart.
-    scene = std::make_unique<Scene>("far");
-    cam = addCamera({0, 0, 0}, {0, 0, 1});
-    addSun({0, 0, 1});
-    auto wall = [&](float x, float z, Rgba c) {
-        MeshRenderer* r = addSolid(MeshBuilder::plane(3e6f, 3e6f), unlitLike(c), {x, 0, z});
-        r->object()->setEulerAngles({-90, 0, 0}); // face the camera
+// Every depth scheme: a float buffer reversed through clip control, and the logarithmic depth
+// written per fragment where there is no float buffer or no clip control.
+TEST_F(RendererTest, TheDepthSeparatesAPartFromAPlanetAndFarSurfacesFromEachOther) {
+    struct Case {
+        const char* name;
+        DepthFormat depth;
+        bool clipControl;
     };
-    wall(-0.75e6f, 5.0e6f, Rgba::blue());
-    wall(0.75e6f, 5.0e6f + 200.0f, Rgba::red());
-    img = renderToImage(*cam);
-    auto at = [&](float x) { return img.pixel(int(cam->worldToScreenPoint({x, 0, 5e6f}).x), kHeight / 2); };
-    EXPECT_GT(at(0)[2], 150) << "the nearer wall wins where they overlap";
-    EXPECT_LT(at(0)[0], 60);
-    EXPECT_GT(at(-1.5e6f)[2], 150);
-    EXPECT_GT(at(1.5e6f)[0], 150);
+    for (Case c : {Case{"24-bit, logarithmic", DepthFormat::Depth24, true}, Case{"float, reversed", DepthFormat::Depth32F, true},
+                   Case{"float without clip control", DepthFormat::Depth32F, false}}) {
+        SCOPED_TRACE(c.name);
+        GlContext::allowClipControl(c.clipControl);
+        scene = std::make_unique<Scene>("near and far");
+        Camera* cam = addCamera({0, 0, 0}, {0, 0, 1});
+        cam->farClipPlane = 1e9f;
+        addSun({0, 0, 1});
+        // A 1 m part 3 m away in front of a 600 km planet whose surface is 600 km away.
+        addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::red()), {0, 0, 3});
+        addSolid(MeshBuilder::sphere(600000.0f, 48, 32), unlitLike(Rgba::green()), {0, 0, 1.2e6f});
+        Image img = renderToImage(*cam, kWidth, kHeight, ColorFormat::RGBA8, 0, c.depth);
+        const uint8_t* mid = img.pixel(kWidth / 2, kHeight / 2);
+        EXPECT_GT(mid[0], 150);
+        EXPECT_LT(mid[1], 60);
+        const uint8_t* planet = img.pixel(kWidth / 2 + 30, kHeight / 2);
+        EXPECT_GT(planet[1], 100) << "the planet shows around the part";
+        EXPECT_LT(planet[0], 60);
+
+        // Two flat surfaces 5000 km out and 200 m apart: ordinary depth could not tell them apart.
+        scene = std::make_unique<Scene>("far");
+        cam = addCamera({0, 0, 0}, {0, 0, 1});
+        cam->farClipPlane = 1e9f;
+        addSun({0, 0, 1});
+        auto wall = [&](float x, float z, Rgba col) {
+            MeshRenderer* r = addSolid(MeshBuilder::plane(3e6f, 3e6f), unlitLike(col), {x, 0, z});
+            r->object()->setEulerAngles({-90, 0, 0}); // face the camera
+        };
+        wall(-0.75e6f, 5.0e6f, Rgba::blue());
+        wall(0.75e6f, 5.0e6f + 200.0f, Rgba::red());
+        img = renderToImage(*cam, kWidth, kHeight, ColorFormat::RGBA8, 0, c.depth);
+        auto at = [&](float x) { return img.pixel(int(cam->worldToScreenPoint({x, 0, 5e6f}).x), kHeight / 2); };
+        EXPECT_GT(at(0)[2], 150) << "the nearer wall wins where they overlap";
+        EXPECT_LT(at(0)[0], 60);
+        EXPECT_GT(at(-1.5e6f)[2], 150);
+        EXPECT_GT(at(1.5e6f)[0], 150);
+        EXPECT_EQ(renderer->stats().glErrors, 0);
+    }
+}
+
+// The sky is drawn after the opaque scene, into the pixels nothing covers, in either depth scheme.
+TEST_F(RendererTest, TheSkyFillsOnlyWhatTheSceneLeavesUncovered) {
+    for (bool clipControl : {true, false}) {
+        SCOPED_TRACE(clipControl ? "reversed depth" : "logarithmic depth");
+        GlContext::allowClipControl(clipControl);
+        scene = std::make_unique<Scene>("sky");
+        Camera* cam = addCamera({0, 0, -10}, {0, 0, 0});
+        cam->clearFlags = CameraClear::Skybox;
+        cam->farClipPlane = 1e9f;
+        auto sky = std::make_shared<Material>("sky");
+        for (const char* c : {"_TopColor", "_HorizonColor", "_GroundColor"}) sky->setColor(c, Rgba::blue());
+        sky->setFloat("_SunSize", 0.0f);
+        cam->skybox = sky;
+        addSolid(MeshBuilder::box({2, 2, 2}), unlitLike(Rgba::red()), {0, 0, 0});
+        // Far off but inside the far plane: still in front of the sky.
+        addSolid(MeshBuilder::box({4e5f, 4e5f, 1}), unlitLike(Rgba::green()), {-3e5f, 0, 8e5f});
+        renderer->render(*scene);
+        Image img;
+        ASSERT_TRUE(renderer->readScreen(img));
+        EXPECT_TRUE(reddish(img.pixel(kWidth / 2, kHeight / 2)));
+        const uint8_t* far = img.pixel(int(cam->worldToScreenPoint({-3e5f, 0, 8e5f}).x) - 10, kHeight / 2);
+        EXPECT_TRUE(far[1] > 40 && far[1] > 2 * far[2]) << "the far box is not painted over";
+        const uint8_t* open = img.pixel(kWidth - 3, kHeight - 3);
+        EXPECT_GT(open[2], 150) << "the sky where nothing is";
+        EXPECT_LT(open[0], 40);
+        EXPECT_EQ(renderer->stats().glErrors, 0);
+    }
 }
 
 TEST_F(RendererTest, SurvivesAZeroSizedWindowAndMeshesWithNothingToDraw) {
@@ -275,6 +320,72 @@ TEST_F(RendererTest, OverlayQuadsClipsFillsAndTextReachTheScreen) {
     EXPECT_EQ(renderer->stats().uiQuads, 0);
 }
 
+// The interface through its cached layer looks as drawn directly, and is drawn again exactly
+// when something in it changes: a colour, a texture's pixels, a mark moved by a pixel. The first
+// frame also uploads the icon, which must not land on another quad's texture unit.
+TEST_F(RendererTest, TheCachedInterfaceLooksAsDrawnDirectlyAndFollowsEveryChange) {
+    addCamera({0, 0, -5}, {0, 0, 0}, Rgba(0.2f, 0.3f, 0.4f, 1));
+    addSolid(MeshBuilder::box({2, 2, 2}), unlitLike(Rgba::red()), {0, 0, 0});
+    auto font = Font::defaultFont();
+    ASSERT_TRUE(font);
+    auto icon = std::make_shared<Texture>(4, 4, Rgba(0, 1, 0, 1));
+    Rgba panel(1, 1, 1, 0.5f);
+    float markX = 100;
+    renderer->addOverlayDrawer([&](UiBatch& ui) {
+        ui.drawRect({5, 5, 60, 50}, panel);
+        ui.drawQuad({70, 10, 30, 30}, {0, 0, 1, 1}, Rgba::white(), icon);
+        ui.drawQuad({20, 60, 50, 50}, {0, 0, 1, 1}, Rgba(1, 1, 1, 0.6f), nullptr, Rect::infinite(), {QuadFill::Method::Radial360, 0.6f, 0, false});
+        ui.setBlend(BlendMode::Additive);
+        ui.drawRect({40, 30, 40, 40}, Rgba(0, 0, 1, 0.5f));
+        ui.setBlend(BlendMode::Alpha);
+        ui.drawRect({markX, 80, 8, 8}, Rgba::white());
+        ui.drawText(*font, "Launch", {90, 90, 70, 30}, 16, Rgba::white(), TextAnchor::MiddleLeft, false);
+    });
+    auto frame = [&]() {
+        renderer->render(*scene);
+        Image img;
+        EXPECT_TRUE(renderer->readScreen(img));
+        return img;
+    };
+    auto differing = [](const Image& a, const Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                for (int k = 0; k < 3; ++k) n += std::abs(a.pixel(x, y)[k] - b.pixel(x, y)[k]) > 3;
+        return n;
+    };
+    renderer->cacheInterface = false;
+    const Image direct = frame();
+    renderer->cacheInterface = true;
+    const Image cached = frame();
+    EXPECT_TRUE(renderer->stats().uiLayerRedrawn);
+    EXPECT_EQ(differing(direct, cached), 0);
+    EXPECT_EQ(differing(frame(), cached), 0);
+    EXPECT_FALSE(renderer->stats().uiLayerRedrawn) << "nothing changed";
+
+    panel = Rgba(1, 1, 0, 0.5f);
+    Image img = frame();
+    EXPECT_TRUE(renderer->stats().uiLayerRedrawn);
+    EXPECT_LT(img.pixel(10, 10)[2], cached.pixel(10, 10)[2]) << "the new colour shows";
+
+    icon->image().fill(Rgba(1, 0, 1, 1));
+    icon->apply();
+    img = frame();
+    EXPECT_TRUE(renderer->stats().uiLayerRedrawn) << "same quads, new pixels";
+    EXPECT_TRUE(near(img.pixel(85, 25), Rgba(1, 0, 1, 1)));
+
+    markX = 100.00001f; // a camera settling: not a change anyone sees
+    frame();
+    EXPECT_FALSE(renderer->stats().uiLayerRedrawn);
+    markX = 110;
+    img = frame();
+    EXPECT_TRUE(renderer->stats().uiLayerRedrawn);
+    EXPECT_TRUE(near(img.pixel(115, 84), Rgba::white()));
+    renderer->cacheInterface = false;
+    EXPECT_EQ(differing(frame(), img), 0);
+    EXPECT_EQ(renderer->stats().glErrors, 0);
+}
+
 TEST_F(RendererTest, TargetCamerasDrawFirstSoTheirPictureCanBeShownTheSameFrame) {
     Camera* thumb = addCamera({0, 0, 0}, {0, 0, 1}, Rgba(1, 0.5f, 0, 1));
     thumb->targetTexture = std::make_shared<RenderTarget>(32, 32, ColorFormat::RGBA8, DepthFormat::Depth16);
@@ -311,13 +422,31 @@ TEST_F(RendererTest, TheMultisampledScreenResolvesIntoTheWindow) {
     EXPECT_TRUE(near(img.pixel(2, 2), Rgba(0.2f, 0.4f, 0.6f, 1)));
 }
 
+// Every variant a draw can ask for builds; a shader that tests no macro builds one program.
+void expectEveryVariantBuilds(Shader& s) {
+    for (int shadows = 0; shadows <= 2; ++shadows)
+        for (int textures : {1, 2, 4, 8})
+            for (bool fragDepth : {false, true}) {
+                const ShaderVariant v{shadows, textures, fragDepth};
+                GlProgram* p = s.program(v);
+                EXPECT_NE(p, nullptr) << s.name() << " shadows " << shadows << " textures " << textures << " depth " << fragDepth;
+                EXPECT_EQ(p == s.program(), s.effective(v) == s.effective({})) << s.name();
+            }
+}
+
 TEST_F(RendererTest, EveryShaderBuildsOnGl33Core) {
     EXPECT_FALSE(GlContext::gles());
     for (const auto& name : Shader::availableNames()) {
         auto s = Shader::find(name);
         ASSERT_TRUE(s) << name;
         EXPECT_NE(s->program(), nullptr) << name;
+        expectEveryVariantBuilds(*s);
     }
+    auto lit = Shader::find("lit"), shadow = Shader::find("shadow"), ui = Shader::find("ui");
+    EXPECT_NE(lit->program({1, 1, false}), lit->program({0, 1, false})) << "shadow taps are compiled in";
+    EXPECT_EQ(lit->program({0, 8, false}), lit->program({0, 1, false})) << "lit reads no interface slots";
+    EXPECT_EQ(shadow->program({2, 8, true}), shadow->program());
+    EXPECT_EQ(ui->program({0, 3, false}), ui->program({0, 4, false})) << "slots round up to a built count";
 }
 
 // The same pipeline on an OpenGL ES 3.0 context: every shader in its ES form.
@@ -333,6 +462,7 @@ TEST_F(GlesRendererTest, EveryShaderBuildsAndAMeshDraws) {
         auto s = Shader::find(name);
         ASSERT_TRUE(s) << name;
         EXPECT_NE(s->program(), nullptr) << name;
+        expectEveryVariantBuilds(*s);
     }
     Shader::resetStatics();
     Camera* cam = addCamera({0, 0, -10}, {0, 0, 0});

@@ -24,8 +24,24 @@ void GlContext::created() {
     software_ = false;
     for (const char* k : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software", "lavapipe"})
         if (name.find(k) != std::string::npos) software_ = true;
+#ifdef __EMSCRIPTEN__
+    clipControl_ = false;
+#else
+    clipControl_ = gles_ ? epoxy_has_gl_extension("GL_EXT_clip_control")
+                         : epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+#endif
     while (glGetError() != GL_NO_ERROR) {
     }
+}
+
+void GlContext::setZeroToOneDepth(bool on) {
+#ifndef __EMSCRIPTEN__
+    if (!live_ || !clipControl_) return;
+    if (gles_) glClipControlEXT(GL_LOWER_LEFT_EXT, on ? GL_ZERO_TO_ONE_EXT : GL_NEGATIVE_ONE_TO_ONE_EXT);
+    else glClipControl(GL_LOWER_LEFT, on ? GL_ZERO_TO_ONE : GL_NEGATIVE_ONE_TO_ONE);
+#else
+    (void)on;
+#endif
 }
 
 void GlContext::destroyed() {

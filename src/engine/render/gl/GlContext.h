@@ -26,6 +26,13 @@ public:
     static bool software() { return live_ && software_; }
     /// GL_MAX_SAMPLES of the current context.
     static int maxSamples() { return maxSamples_; }
+    /// glClipControl is there (GL 4.5, ARB_clip_control or EXT_clip_control): depth from 0 to 1
+    /// in clip space, which a reversed float depth buffer needs.
+    static bool clipControl() { return live_ && clipControl_ && clipControlAllowed_; }
+    /// Tests turn clip control off to try the fallback depth.
+    static void allowClipControl(bool on) { clipControlAllowed_ = on; }
+    /// Sets the clip-space depth range: 0..1 (reversed depth) or the usual -1..1.
+    static void setZeroToOneDepth(bool on);
 
     /// Called by the window once its context is current.
     static void created();
@@ -41,6 +48,8 @@ private:
     static inline bool gles_ = false;
     static inline int maxSamples_ = 0;
     static inline bool software_ = false;
+    static inline bool clipControl_ = false;
+    static inline bool clipControlAllowed_ = true;
 };
 
 } // namespace zelvar

@@ -25,11 +25,11 @@ bool GlProgram::compileStage(GLenum stage, const std::string& source, std::strin
     return true;
 }
 
-std::unique_ptr<GlProgram> GlProgram::build(const Shader& shader, std::string& log) {
+std::unique_ptr<GlProgram> GlProgram::build(const Shader& shader, const ShaderVariant& variant, std::string& log) {
     const ShaderDialect d = GlContext::gles() ? ShaderDialect::GlslEs300 : ShaderDialect::Glsl330;
     GLuint vs = 0, fs = 0;
-    if (!compileStage(GL_VERTEX_SHADER, shader.stageSource(true, d), log, &vs)) return nullptr;
-    if (!compileStage(GL_FRAGMENT_SHADER, shader.stageSource(false, d), log, &fs)) {
+    if (!compileStage(GL_VERTEX_SHADER, shader.stageSource(true, d, variant), log, &vs)) return nullptr;
+    if (!compileStage(GL_FRAGMENT_SHADER, shader.stageSource(false, d, variant), log, &fs)) {
         glDeleteShader(vs);
         return nullptr;
     }
@@ -82,7 +82,6 @@ std::unique_ptr<GlProgram> GlProgram::build(const Shader& shader, std::string& l
             else if (n == "u_shadowMatrix") p->uShadowMatrix = loc;
             else if (n == "u_shadowParams") p->uShadowParams = loc;
             else if (n == "u_shadowMap") p->uShadowMap = loc;
-            else if (n == "u_receiveShadows") p->uReceiveShadows = loc;
             else if (n == "u_screen") p->uScreen = loc;
             else if (n == "u_mainTex") p->uMainTex = loc;
             continue;

@@ -10,6 +10,7 @@ namespace zelvar {
 
 class Shader;
 class Material;
+struct ShaderVariant;
 
 /// Vertex attribute slots every shader declares with layout(location = N).
 enum VertexSlot : GLuint { kSlotPosition = 0, kSlotNormal = 1, kSlotColor = 2, kSlotUv = 3, kSlotLocal = 4, kSlotClip = 5, kSlotFill = 6, kSlotTexture = 7 };
@@ -17,7 +18,7 @@ enum VertexSlot : GLuint { kSlotPosition = 0, kSlotNormal = 1, kSlotColor = 2, k
 class GlProgram {
 public:
     /// Compiles and links both stages for the current context; nullptr and `log` on failure.
-    static std::unique_ptr<GlProgram> build(const Shader& shader, std::string& log);
+    static std::unique_ptr<GlProgram> build(const Shader& shader, const ShaderVariant& variant, std::string& log);
     /// Compiles one stage alone; used to check sources without linking.
     static bool compileStage(GLenum stage, const std::string& source, std::string& log, GLuint* out = nullptr);
     ~GlProgram();
@@ -28,7 +29,7 @@ public:
     // Uniforms the renderer sets; -1 when a shader does not use them.
     GLint uModel = -1, uNormalMatrix = -1, uViewProj = -1, uInvViewProj = -1, uCameraPos = -1, uTime = -1,
           uLogDepth = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uShadowMatrix = -1, uShadowParams = -1,
-          uShadowMap = -1, uReceiveShadows = -1, uScreen = -1, uMainTex = -1;
+          uShadowMap = -1, uScreen = -1, uMainTex = -1;
 
     /// A material parameter the program reads.
     struct Param {
