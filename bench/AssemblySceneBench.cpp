@@ -102,5 +102,5 @@ void turning(benchmark::State& state) { assemblyFrame(state, true); }
 
 } // namespace
 
-BENCHMARK(idle)->Name("AssemblyScene/Idle")->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(idle)->Name("AssemblyScene/Idle")->Arg(1000)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(turning)->Name("AssemblyScene/CameraTurning")->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);

@@ -12,6 +12,7 @@
 #include "engine/ui/InputField.h"
 #include "shell/CallScene.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ZelvarG {
@@ -52,13 +53,36 @@ void ConstructionHistory::Reset() {
     known_ = capture(current_);
 }
 
+bool ConstructionHistory::somethingHappened() {
+    bool event = Input::anyKeyDown() || !Input::inputString().empty();
+    for (int b = 0; b < 3; ++b) event = event || Input::getMouseButtonDown(b) || Input::getMouseButtonUp(b);
+    const int touches = Input::touchCount();
+    event = event || touches != lastTouches_;
+    lastTouches_ = touches;
+    const SceneObject* root = scene()->find("Construction");
+    const std::size_t parts = root ? root->childCount() : 0;
+    event = event || parts != lastParts_;
+    lastParts_ = parts;
+    if (event) watch_ = kWatchFrames;
+    if (watch_ == 0) return false;
+    --watch_;
+    return true;
+}
+
 void ConstructionHistory::lateUpdate() {
     keys();
+    const bool look = somethingHappened();
     if (settle_ > 0) {
         --settle_;
         return;
     }
-    if (busy()) return;
+    if (busy()) {
+        // The change shows when the player lets go, which is itself an event; until then keep
+        // looking so a long drag's end is not missed.
+        watch_ = std::max(watch_, 1);
+        return;
+    }
+    if (!look) return;
     std::string now;
     if (!capture(now)) return;
     if (!known_) {

@@ -42,8 +42,19 @@ private:
     std::deque<std::string> undo_, redo_;
     std::string current_;
     bool known_ = false;
+    /// The player did something (a press, a release, a key, typed text) or the parts changed in
+    /// number: worth comparing the construction with the last step for a few frames.
+    bool somethingHappened();
+
     /// Frames to wait after a restore, while the replaced parts are still being destroyed.
     int settle_ = 0;
+    /// Frames left in which a change may still show; a record of a large construction costs
+    /// milliseconds, so it is not made on frames where nothing could have changed it.
+    int watch_ = 0;
+    int lastTouches_ = 0;
+    std::size_t lastParts_ = 0;
+    /// Frames a change has to show after the input that caused it (a drop, a typed size, a load).
+    static constexpr int kWatchFrames = 8;
 };
 
 } // namespace ZelvarG
