@@ -4,6 +4,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/ScriptedInputBackend.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/App.h"
 #include "flightui/TelemetryRecorder.h"
@@ -112,6 +113,12 @@ int main(int argc, char** argv) {
         std::printf("soak: data folder %s, %d crafts\n", options->dataDir.c_str(), kSoakCrafts);
         soakRun = std::make_unique<ZelvarG::SoakRun>(soakSettings);
         zelvar::FrameLoop::addHook(soakRun.get());
+    }
+    // A replay starts where its run started.
+    if (options->scene.empty() && !options->scriptFile.empty()) {
+        std::string ignored; // App::run reports a bad script
+        if (auto script = zelvar::ScriptedInputBackend::load(options->scriptFile, ignored))
+            options->scene = script->header().scene;
     }
     // Until the menu exists the game opens on the most complete scene it has.
     if (options->scene.empty())

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/math/FloatText.h"
 #include "engine/platform/App.h"
 #include "engine/platform/DataFolder.h"
@@ -92,7 +93,20 @@ bool TelemetryRecorder::Write() {
     if (lastFile.has_parent_path()) std::filesystem::create_directories(lastFile.parent_path(), ec);
     const zelvar::FileResult r = zelvar::Files::writeTextAtomic(lastFile, Csv());
     if (!r) zelvar::Log::warning("telemetry: ", lastFile.string(), " not written: ", r.error);
+    // The input that led here, so that the flight can be replayed (and sent with a report).
+    if (zelvar::InputRecorder::active()) {
+        const std::filesystem::path replay = ReplayFile(lastFile);
+        if (const zelvar::FileResult rr = zelvar::Files::writeTextAtomic(replay, zelvar::InputRecorder::script()); !rr)
+            zelvar::Log::warning("telemetry: ", replay.string(), " not written: ", rr.error);
+    }
     return bool(r);
+}
+
+std::filesystem::path TelemetryRecorder::ReplayFile(const std::filesystem::path& csv) {
+    std::filesystem::path p = csv;
+    if (p.extension() == ".csv") p.replace_extension();
+    p += ".replay.json";
+    return p;
 }
 
 void TelemetryRecorder::awake() {
