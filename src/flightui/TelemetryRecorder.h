@@ -7,8 +7,8 @@
 
 namespace ZelvarG {
 
-/// Records the focused craft's flight, one row per 0.1 s of simulated time (one per physics
-/// step when a warped step is longer), and writes it as CSV under the data folder
+/// Records the focused craft's flight, one row per 0.1 s of simulated time and at most one per
+/// 0.1 s of the game's clock (under warp, one per 100 s of flight at 1000x), and writes it as CSV under the data folder
 /// ("/Telemetry/"), or where `--telemetry` asked, with the run's input beside it as a replay
 /// script. The rows of the latest flight stay in memory for the flight report.
 class TelemetryRecorder : public zelvar::Component {
@@ -66,6 +66,8 @@ private:
     void record();
     double simTime_ = 0.0;
     double nextRow_ = 0.0;
+    double clock_ = 0.0;        ///< physics time, not scaled by the warp [s]
+    double nextClockRow_ = 0.0;
     float sinceWrite_ = 0.0f;
     bool dirty_ = false;
     int lifecycle_ = 0;
