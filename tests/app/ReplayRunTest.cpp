@@ -72,4 +72,34 @@ TEST(ReplayRun, TheReplayBesideTheTelemetryFliesTheSameFlight) {
     EXPECT_TRUE(read(second.path() / "t.replay.json") == replay) << "replaying records the same replay";
 }
 
+// A run on the clock: its frames vary in length, and the replay has them too.
+TEST(ReplayRun, ARunOnTheClockReplaysWithItsOwnFrameTimes) {
+    zelvar::test::TestFolder first, second;
+    const auto pilot = first.path() / "pilot.json";
+    std::ofstream(pilot) << kPilot;
+    std::string out;
+    ASSERT_EQ(run("--headless --scene Launch --script " + pilot.string() + " --frames 200 --data-dir " +
+                      first.path().string() + " --telemetry " + (first.path() / "t.csv").string(),
+                  out),
+              0)
+        << out;
+    const std::string csv = read(first.path() / "t.csv");
+    const std::string replay = read(first.path() / "t.replay.json");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(replay, m, std::regex(R"("fixedDt":0\.0,"scene":"Launch","frames":200,"frameTimes":\[([^\]]*)\])")))
+        << replay.substr(0, 300);
+    const std::string times = m[1].str();
+    EXPECT_EQ(std::count(times.begin(), times.end(), ','), 199);
+    ASSERT_GT(std::count(csv.begin(), csv.end(), '\n'), 20) << csv;
+
+    out.clear();
+    ASSERT_EQ(run("--headless --script " + (first.path() / "t.replay.json").string() + " --frames 200 --data-dir " +
+                      second.path().string() + " --telemetry " + (second.path() / "t.csv").string(),
+                  out),
+              0)
+        << out;
+    EXPECT_TRUE(read(second.path() / "t.csv") == csv) << "the replayed flight differs";
+    EXPECT_TRUE(read(second.path() / "t.replay.json") == replay) << "replaying records the same replay";
+}
+
 } // namespace

@@ -443,7 +443,7 @@ void Input::beginFrame(float frameTime) {
         ++it;
     }
     finishFrame(s, std::max(0.0f, frameTime));
-    InputRecorder::endFrame();
+    InputRecorder::endFrame(frameTime);
 }
 
 int64_t Input::frameIndex() { return st().frames; }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <vector>
 
 namespace zelvar {
@@ -19,6 +20,8 @@ struct Kept {
 
 struct State {
     std::vector<Kept> events;
+    std::vector<float> frameTimes;
+    std::string text; // the last script, its capacity kept: a long run's is megabytes
     json header = json::object();
 };
 
@@ -123,8 +126,11 @@ bool replayable(const InputEvent& e) {
 }
 } // namespace
 
+void InputRecorder::keepFrameTimes(bool keep) { keepFrameTimes_ = keep; }
+
 void InputRecorder::start() {
     st().events.clear();
+    st().frameTimes.clear();
     frame_ = 0;
     active_ = true;
 }
@@ -135,8 +141,10 @@ void InputRecorder::record(const InputEvent& event) {
     if (active_ && replayable(event)) st().events.push_back({frame_, event});
 }
 
-void InputRecorder::endFrame() {
-    if (active_) ++frame_;
+void InputRecorder::endFrame(float frameTime) {
+    if (!active_) return;
+    ++frame_;
+    if (keepFrameTimes_) st().frameTimes.push_back(frameTime);
 }
 
 size_t InputRecorder::eventCount() { return st().events.size(); }
@@ -146,11 +154,28 @@ void InputRecorder::setHeader(std::string_view key, double value) { st().header[
 void InputRecorder::setHeader(std::string_view key, int64_t value) { st().header[std::string(key)] = value; }
 
 std::string InputRecorder::script() {
-    const State& s = st();
+    State& s = st();
     // One event per line: a long replay stays readable and diffs line by line.
     json header = s.header;
     header["frames"] = frame_;
-    std::string out = "{\n\"replay\": " + header.dump(-1, ' ', false, json::error_handler_t::replace) + ",\n\"events\": [";
+    std::string& out = s.text;
+    out.clear();
+    out += "{\n\"replay\": ";
+    out += header.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (!s.frameTimes.empty()) {
+        // Shortest text that reads back as the same float, written by hand: a list of a
+        // hundred thousand numbers is no job for the JSON library.
+        out.pop_back();
+        out += ",\"frameTimes\":[";
+        char buf[32];
+        for (size_t i = 0; i < s.frameTimes.size(); ++i) {
+            if (i) out += ',';
+            const auto r = std::to_chars(buf, buf + sizeof buf, s.frameTimes[i]);
+            out.append(buf, r.ptr);
+        }
+        out += "]}";
+    }
+    out += ",\n\"events\": [";
     for (size_t i = 0; i < s.events.size(); ++i) {
         out += i ? ",\n" : "\n";
         out += toJson(s.events[i]).dump(-1, ' ', false, json::error_handler_t::replace);
@@ -163,6 +188,7 @@ void InputRecorder::resetStatics() {
     st() = State{};
     active_ = false;
     frame_ = 0;
+    keepFrameTimes_ = false;
 }
 
 } // namespace zelvar

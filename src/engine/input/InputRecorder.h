@@ -18,9 +18,11 @@ public:
     static void start();
     static void stop();
     static bool active() { return active_; }
-    /// Input calls these: an event queued, and a frame's queue applied.
+    /// Keeps every frame's length too (a run on the clock), written as the header's "frameTimes".
+    static void keepFrameTimes(bool keep);
+    /// Input calls these: an event queued, and a frame's queue applied after `frameTime` [s].
     static void record(const InputEvent& event);
-    static void endFrame();
+    static void endFrame(float frameTime = 0.0f);
     /// Frames ended since the start.
     static int64_t frames() { return frame_; }
     static size_t eventCount();
@@ -29,7 +31,8 @@ public:
     static void setHeader(std::string_view key, std::string_view value);
     static void setHeader(std::string_view key, double value);
     static void setHeader(std::string_view key, int64_t value);
-    /// The recording so far as a script: {"replay": {header, "frames": N}, "events": [...]}.
+    /// The recording so far as a script: {"replay": {header, "frames": N[, "frameTimes": [...]]},
+    /// "events": [...]}.
     static std::string script();
 
     static void resetStatics();
@@ -37,6 +40,7 @@ public:
 private:
     static inline bool active_ = false;
     static inline int64_t frame_ = 0;
+    static inline bool keepFrameTimes_ = false;
 };
 
 } // namespace zelvar

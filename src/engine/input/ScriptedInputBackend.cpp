@@ -195,6 +195,22 @@ bool readHeader(const json& h, ScriptedInputBackend::Header& out, std::string& e
         }
         out.fixedDt = float(d);
     }
+    if (h.contains("frameTimes")) {
+        const json& v = h["frameTimes"];
+        if (!v.is_array()) {
+            error = "'frameTimes' must be an array of seconds";
+            return false;
+        }
+        out.frameTimes.reserve(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            const double d = v[i].is_number() ? v[i].get<double>() : -1.0;
+            if (!(d >= 0.0 && d <= 1.0)) {
+                error = "'frameTimes' entry " + std::to_string(i) + " must be seconds from 0 to 1";
+                return false;
+            }
+            out.frameTimes.push_back(float(d));
+        }
+    }
     if (h.contains("scene")) {
         if (!h["scene"].is_string()) {
             error = "'scene' must be a string";

@@ -30,8 +30,8 @@ namespace zelvar {
 ///   releaseAll                  (the window lost focus: every key and button goes up)
 ///
 /// A replay (InputRecorder) adds a "replay" object beside "events": "seed", "fixedDt" (seconds,
-/// 0 for a run on the clock) and "scene" (the first scene) tell how the run was started;
-/// other members only inform.
+/// 0 for a run on the clock), "scene" (the first scene) and, for a run on the clock,
+/// "frameTimes" (each frame's length [s]) tell how the run went; other members only inform.
 ///
 /// Positions are screen pixels from the bottom left. Events due in the same frame are applied
 /// in file order. Unknown types or members, missing members, bad values (1e400 included) and
@@ -51,6 +51,8 @@ public:
         std::optional<uint64_t> seed;
         float fixedDt = 0.0f; ///< [s]; 0: not given, or a run on the clock
         std::string scene;
+        /// Each frame's length in a run on the clock [s], from the first frame on.
+        std::vector<float> frameTimes;
     };
     const Header& header() const { return header_; }
 

@@ -248,6 +248,8 @@ int App::run(const AppOptions& options) {
     Time::forcedFrameTime = fixedDt;
     // Every run keeps its input, so that what it did can be replayed (see TelemetryRecorder).
     InputRecorder::start();
+    // A run on the clock keeps its frames' lengths, so that its replay can have them too.
+    InputRecorder::keepFrameTimes(fixedDt <= 0.0f);
     InputRecorder::setHeader("game", std::string_view("zelvar"));
     InputRecorder::setHeader("seed", int64_t(seed)); // as --seed reads it back
     InputRecorder::setHeader("fixedDt", double(fixedDt));
@@ -384,6 +386,8 @@ int App::run(const AppOptions& options) {
         auto now = Clock::now();
         float real = std::chrono::duration<float>(now - last).count();
         last = now;
+        // A replay of a run on the clock takes the frames' lengths from the recording.
+        if (fixedDt <= 0.0f && std::size_t(frame) < header.frameTimes.size()) real = header.frameTimes[std::size_t(frame)];
         FrameLoop::runFrame(real);
 
         const bool lastFrame = quit_ || (options.frames >= 0 && frame + 1 >= options.frames);

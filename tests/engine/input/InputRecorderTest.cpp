@@ -117,7 +117,9 @@ TEST(InputRecorder, TheHeaderSaysHowTheRunStarted) {
     InputRecorder::setHeader("seed", int64_t(-5));
     InputRecorder::setHeader("fixedDt", double(1.0f / 60.0f));
     InputRecorder::setHeader("scene", std::string_view("Launch"));
-    InputRecorder::endFrame();
+    InputRecorder::keepFrameTimes(true);
+    const float times[] = {0.016f, 1.0f / 3.0f, 0.0f, 0.0166667f};
+    for (float t : times) InputRecorder::endFrame(t);
     std::string error;
     auto b = ScriptedInputBackend::parse(InputRecorder::script(), "r.json", error);
     ASSERT_TRUE(b) << error;
@@ -125,6 +127,7 @@ TEST(InputRecorder, TheHeaderSaysHowTheRunStarted) {
     EXPECT_EQ(*b->header().seed, uint64_t(int64_t(-5))) << "the bits --seed -5 gives";
     EXPECT_EQ(b->header().fixedDt, 1.0f / 60.0f) << "the very same float";
     EXPECT_EQ(b->header().scene, "Launch");
+    EXPECT_EQ(b->header().frameTimes, std::vector<float>(std::begin(times), std::end(times))) << "bit for bit";
     EXPECT_TRUE(b->finished());
     auto plain = ScriptedInputBackend::parse("[]", "s.json", error);
     ASSERT_TRUE(plain);
@@ -138,6 +141,8 @@ TEST(InputRecorder, TheHeaderSaysHowTheRunStarted) {
         {R"({"replay": {"fixedDt": 2}, "events": []})", "'fixedDt'"},
         {R"({"replay": {"fixedDt": -0.1}, "events": []})", "'fixedDt'"},
         {R"({"replay": {"scene": 3}, "events": []})", "'scene'"},
+        {R"({"replay": {"frameTimes": 0.02}, "events": []})", "'frameTimes'"},
+        {R"({"replay": {"frameTimes": [0.02, 5]}, "events": []})", "'frameTimes' entry 1"},
         {R"({"replay": {}, "event": []})", "unknown member 'event'"},
     };
     for (const auto& [text, mention] : bad) {
