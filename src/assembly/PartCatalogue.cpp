@@ -1,10 +1,13 @@
 #include "assembly/PartCatalogue.h"
 
+#include "craft/CraftValidator.h"
+
 #include "assembly/PartComponentTypes.h"
 #include "assembly/PartIcons.h"
 #include "assembly/PartMeshes.h"
 #include "assembly/PendingComponents.h"
 #include "assembly/VABMode.h"
+#include "craft/CraftValidator.h"
 #include "craft/GameFolders.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,13 +43,33 @@ constexpr std::size_t kMaxNodeDepth = 16;
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
-bool vec3(const Json& j, Vec3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>())) return false;
-        out[int(i)] = j[i].get<float>();
-    }
+// Beyond these a template makes no physical sense, and later arithmetic (a float conversion, a
+// mass times a size) would overflow on it; the build and world readers draw the same lines.
+constexpr double kMaxOffset = CraftValidator::kMaxPartOffset; ///< |node position| component [m]
+constexpr double kMaxAngle = CraftValidator::kMaxAngle;       ///< [deg]
+constexpr double kMaxScale = CraftValidator::kMaxPartSize;
+constexpr double kMaxValue = 1e6;                             ///< material and icon numbers
+
+/// A number within ±limit, read as a float.
+bool bounded(const Json& j, double limit, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > limit) return false;
+    out = float(d);
     return true;
+}
+
+bool vec3(const Json& j, Vec3& out, double limit) {
+    if (!j.is_array() || j.size() != 3) return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!bounded(j[i], limit, out[int(i)])) return false;
+    return true;
+}
+
+std::string limitText(double limit) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", limit);
+    return text;
 }
 
 const char* kindOf(const Json& j) {
@@ -297,30 +321,33 @@ private:
             float f[4] = {0, 0, 0, 1};
             auto numbers = [&, &value = value](std::size_t lo, std::size_t hi) {
                 if (!value.is_array() || value.size() < lo || value.size() > hi) return false;
-                for (std::size_t i = 0; i < value.size(); ++i) {
-                    if (!value[i].is_number()) return false;
-                    f[i] = value[i].get<float>();
-                }
+                for (std::size_t i = 0; i < value.size(); ++i)
+                    if (!bounded(value[i], kMaxValue, f[i])) return false;
                 return true;
             };
+            const std::string range = ", each from -" + limitText(kMaxValue) + " to " + limitText(kMaxValue);
             switch (prop->type) {
             case ShaderProperty::Type::Float:
                 if (!value.is_number()) {
                     why = key + ": expected a number, found " + kindOf(value);
                     return nullptr;
                 }
-                mat->setFloat(key, value.get<float>());
+                if (!bounded(value, kMaxValue, f[0])) {
+                    why = key + ": out of range (-" + limitText(kMaxValue) + " to " + limitText(kMaxValue) + ")";
+                    return nullptr;
+                }
+                mat->setFloat(key, f[0]);
                 break;
             case ShaderProperty::Type::Color:
                 if (!numbers(3, 4)) {
-                    why = key + ": expected a colour [r, g, b] or [r, g, b, a]";
+                    why = key + ": expected a colour [r, g, b] or [r, g, b, a]" + range;
                     return nullptr;
                 }
                 mat->setColor(key, {f[0], f[1], f[2], f[3]});
                 break;
             case ShaderProperty::Type::Vector:
                 if (!numbers(4, 4)) {
-                    why = key + ": expected four numbers";
+                    why = key + ": expected four numbers" + range;
                     return nullptr;
                 }
                 mat->setVector(key, {f[0], f[1], f[2], f[3]});
@@ -376,8 +403,11 @@ private:
         for (const char* key : {"position", "rotation", "scale"}) {
             auto it = recipe.find(key);
             if (it == recipe.end()) continue;
+            const std::string k = key;
+            const double limit = k == "position" ? kMaxOffset : k == "rotation" ? kMaxAngle : kMaxScale;
             Vec3 v;
-            if (!vec3(*it, v)) return fail(member + "." + key, "expected [x, y, z]");
+            if (!vec3(*it, v, limit))
+                return fail(member + "." + key, "expected [x, y, z], each from -" + limitText(limit) + " to " + limitText(limit));
             if (std::string(key) == "position") o.setLocalPosition(v);
             if (std::string(key) == "rotation") o.setLocalEulerAngles(v);
             if (std::string(key) == "scale") {
@@ -714,10 +744,12 @@ private:
             if (!it->is_object()) return fail("icon", "expected an object");
             for (const auto& [key, value] : it->items()) {
                 if (key == "rotation") {
-                    if (!vec3(value, view.rotation)) return fail("icon.rotation", "expected [x, y, z]");
+                    if (!vec3(value, view.rotation, kMaxAngle))
+                        return fail("icon.rotation", "expected [x, y, z], each from -" + limitText(kMaxAngle) + " to " + limitText(kMaxAngle));
                 } else if (key == "yaw" || key == "pitch") {
                     if (!value.is_number()) return fail("icon." + key, std::string("expected a number, found ") + kindOf(value));
-                    (key == "yaw" ? view.yaw : view.pitch) = value.get<float>();
+                    if (!bounded(value, kMaxAngle, key == "yaw" ? view.yaw : view.pitch))
+                        return fail("icon." + key, "out of range (-" + limitText(kMaxAngle) + " to " + limitText(kMaxAngle) + ")");
                 } else {
                     return fail("icon." + key, "unknown member");
                 }
@@ -745,6 +777,17 @@ private:
         vab.type = index;
         if (!(vab.Width > 0.0f) || !(vab.Height > 0.0f)) return fail("vab", "Width and Height must be greater than 0");
         if (vab.Mass < 0.0f || vab.actualVolume < 0.0f) return fail("vab", "Mass and actualVolume may not be negative");
+        {
+            const std::pair<const char*, float> sizes[] = {{"Width", vab.Width}, {"Height", vab.Height}, {"Depth", vab.Depth}};
+            for (const auto& [key, v] : sizes)
+                if (!(std::fabs(v) <= CraftValidator::kMaxPartSize))
+                    return fail(std::string("vab.") + key, "out of range (at most " + limitText(CraftValidator::kMaxPartSize) + " m)");
+            if (!(vab.Mass <= CraftValidator::kMaxCraftMass))
+                return fail("vab.Mass", "out of range (at most " + limitText(CraftValidator::kMaxCraftMass) + " kg)");
+            const double maxVolume = double(CraftValidator::kMaxPartSize) * CraftValidator::kMaxPartSize * CraftValidator::kMaxPartSize;
+            if (!(vab.actualVolume <= maxVolume))
+                return fail("vab.actualVolume", "out of range (at most " + limitText(maxVolume) + ")");
+        }
         if (vab.TankPaint < 0 || std::size_t(vab.TankPaint) >= paints_.size())
             return fail("vab.TankPaint", "names no paint");
 

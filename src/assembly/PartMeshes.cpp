@@ -106,6 +106,7 @@ public:
             const Json& e = (*j)[i];
             if (!e.is_number() || !std::isfinite(e.get<double>()))
                 return fail(key, "entry " + std::to_string(i) + " is not a number");
+            if (std::fabs(e.get<double>()) > 1e6) return fail(key, "entry " + std::to_string(i) + " is out of range");
             out[i] = e.get<float>();
         }
         return true;
@@ -135,8 +136,11 @@ public:
             const Json& p = (*j)[i];
             if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
                 return fail(key, "point " + std::to_string(i) + " is not [r, y]");
-            const float r = p[0].get<float>(), y = p[1].get<float>();
-            if (!std::isfinite(r) || !std::isfinite(y) || r < 0.0f)
+            const double rd = p[0].get<double>(), yd = p[1].get<double>();
+            if (!std::isfinite(rd) || !std::isfinite(yd) || std::fabs(rd) > 1e6 || std::fabs(yd) > 1e6)
+                return fail(key, "point " + std::to_string(i) + " is out of range");
+            const float r = float(rd), y = float(yd);
+            if (r < 0.0f)
                 return fail(key, "point " + std::to_string(i) + " needs a radius of 0 or more");
             out.push_back({r, y});
         }

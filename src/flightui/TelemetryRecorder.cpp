@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/math/FloatText.h"
 #include "engine/platform/App.h"
 #include "engine/platform/DataFolder.h"
@@ -76,13 +77,20 @@ std::string TelemetryRecorder::FormatRow(const Row& r) {
     return s;
 }
 
-std::string TelemetryRecorder::Csv() {
-    std::string out = Header();
+namespace {
+void appendCsv(std::string& out, const std::vector<TelemetryRecorder::Row>& rows) {
+    out += TelemetryRecorder::Header();
     out += '\n';
-    for (const Row& r : lastFlight) {
-        out += FormatRow(r);
+    for (const TelemetryRecorder::Row& r : rows) {
+        out += TelemetryRecorder::FormatRow(r);
         out += '\n';
     }
+}
+} // namespace
+
+std::string TelemetryRecorder::Csv() {
+    std::string out;
+    appendCsv(out, lastFlight);
     return out;
 }
 
@@ -90,9 +98,27 @@ bool TelemetryRecorder::Write() {
     if (lastFile.empty()) return false;
     std::error_code ec;
     if (lastFile.has_parent_path()) std::filesystem::create_directories(lastFile.parent_path(), ec);
-    const zelvar::FileResult r = zelvar::Files::writeTextAtomic(lastFile, Csv());
+    // The text of a long flight is megabytes, made afresh every few seconds: one buffer that keeps
+    // its size, rather than a new string each time that the heap cannot hand back.
+    static std::string text;
+    text.clear();
+    appendCsv(text, lastFlight);
+    const zelvar::FileResult r = zelvar::Files::writeTextAtomic(lastFile, text);
     if (!r) zelvar::Log::warning("telemetry: ", lastFile.string(), " not written: ", r.error);
+    // The input that led here, so that the flight can be replayed (and sent with a report).
+    if (zelvar::InputRecorder::active()) {
+        const std::filesystem::path replay = ReplayFile(lastFile);
+        if (const zelvar::FileResult rr = zelvar::Files::writeTextAtomic(replay, zelvar::InputRecorder::script()); !rr)
+            zelvar::Log::warning("telemetry: ", replay.string(), " not written: ", rr.error);
+    }
     return bool(r);
+}
+
+std::filesystem::path TelemetryRecorder::ReplayFile(const std::filesystem::path& csv) {
+    std::filesystem::path p = csv;
+    if (p.extension() == ".csv") p.replace_extension();
+    p += ".replay.json";
+    return p;
 }
 
 void TelemetryRecorder::awake() {
@@ -130,10 +156,13 @@ void TelemetryRecorder::update() {
 
 void TelemetryRecorder::fixedUpdate() {
     simTime_ += double(zelvar::Time::fixedDeltaTime) * double(RocketManagement::SimulationTime);
-    if (simTime_ + 1e-9 < nextRow_) return;
+    clock_ += double(zelvar::Time::fixedDeltaTime);
+    // Under warp a step spans several intervals of flight; rows then follow the game's clock, so
+    // an hour at 1000x is 36,000 rows rather than one per step (and a file rewritten from them).
+    if (simTime_ + 1e-9 < nextRow_ || clock_ + 1e-9 < nextClockRow_) return;
     record();
-    // Under warp a step spans several intervals; the next row is due one interval on.
     nextRow_ = std::max(nextRow_ + kInterval, simTime_ + kInterval * 0.5);
+    nextClockRow_ = std::max(nextClockRow_ + kInterval, clock_ + kInterval * 0.5);
 }
 
 void TelemetryRecorder::record() {

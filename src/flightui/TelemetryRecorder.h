@@ -7,10 +7,10 @@
 
 namespace ZelvarG {
 
-/// Records the focused craft's flight, one row per 0.1 s of simulated time (one per physics
-/// step when a warped step is longer), and writes it as CSV under the data folder
-/// ("/Telemetry/"), or where `--telemetry` asked. The rows of the latest flight stay in memory
-/// for the flight report.
+/// Records the focused craft's flight, one row per 0.1 s of simulated time and at most one per
+/// 0.1 s of the game's clock (under warp, one per 100 s of flight at 1000x), and writes it as CSV under the data folder
+/// ("/Telemetry/"), or where `--telemetry` asked, with the run's input beside it as a replay
+/// script. The rows of the latest flight stay in memory for the flight report.
 class TelemetryRecorder : public zelvar::Component {
 public:
     struct Row {
@@ -45,8 +45,11 @@ public:
     static std::string FormatRow(const Row& r);
     /// The whole CSV of the latest flight.
     static std::string Csv();
-    /// Writes the latest flight now; false when it could not be written.
+    /// Writes the latest flight now, and beside it the run's input as a replay (ReplayFile);
+    /// false when the telemetry could not be written.
     static bool Write();
+    /// The replay written beside telemetry file `csv`: "<name>.replay.json".
+    static std::filesystem::path ReplayFile(const std::filesystem::path& csv);
 
     void awake() override;
     void fixedUpdate() override;
@@ -63,6 +66,8 @@ private:
     void record();
     double simTime_ = 0.0;
     double nextRow_ = 0.0;
+    double clock_ = 0.0;        ///< physics time, not scaled by the warp [s]
+    double nextClockRow_ = 0.0;
     float sinceWrite_ = 0.0f;
     bool dirty_ = false;
     int lifecycle_ = 0;

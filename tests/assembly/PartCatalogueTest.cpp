@@ -217,6 +217,31 @@ TEST_F(CatalogueTest, DamagedFilesAreRefusedWithThePartAndMemberNamed) {
          {"\"Lifter Engine\"", "sound.effect", "no sound effect named \"Kaboom\""}},
         {"a paint with a property its shader lacks", mutated([&](Json& d) { d["paints"][0]["_Sparkle"] = 1; }),
          {"paints[0]", "_Sparkle"}},
+        // Finite numbers without physical sense, which a float conversion or a product would
+        // turn into infinities later.
+        {"a node far out of its part", mutated([&](Json& d) { d["parts"][pod]["model"]["position"] = {3e75, 0, 0}; }),
+         {"\"Command Pod\"", "model.position", "-100000 to 100000"}},
+        {"a child node far out", mutated([&](Json& d) { d["parts"][pod]["model"]["children"][0]["position"] = {0, -4e38, 0}; }),
+         {"\"Command Pod\"", "model.children[0].position"}},
+        {"a huge scale", mutated([&](Json& d) { d["parts"][pod]["model"]["scale"] = {1, 1e9, 1}; }),
+         {"\"Command Pod\"", "model.scale"}},
+        {"a huge rotation", mutated([&](Json& d) { d["parts"][pod]["model"]["rotation"] = {0, 1e30, 0}; }),
+         {"\"Command Pod\"", "model.rotation"}},
+        {"a part wider than any", mutated([&](Json& d) { d["parts"][tank]["vab"]["Width"] = 5000; }),
+         {"\"C Fuel Tank\"", "vab.Width", "at most 1000 m"}},
+        {"a width no float holds", mutated([&](Json& d) { d["parts"][tank]["vab"]["Width"] = 3e75; }),
+         {"\"C Fuel Tank\"", "vab.Width"}},
+        {"a deep part", mutated([&](Json& d) { d["parts"][tank]["vab"]["Depth"] = -2e4; }), {"\"C Fuel Tank\"", "vab.Depth"}},
+        {"a mass beyond any craft", mutated([&](Json& d) { d["parts"][pod]["vab"]["Mass"] = 1e30; }),
+         {"\"Command Pod\"", "vab.Mass"}},
+        {"a mesh box of 3e75", mutated([&](Json& d) { d["parts"][pod]["model"]["mesh"][0]["position"] = {3e75, 0, 0}; }),
+         {"\"Command Pod\"", "model.mesh", "out of range"}},
+        {"an icon turned beyond reason", mutated([&](Json& d) { d["parts"][pod]["icon"]["yaw"] = 1e300; }),
+         {"\"Command Pod\"", "icon.yaw", "out of range"}},
+        {"a paint colour of 1e300", mutated([&](Json& d) { d["paints"][0]["_Color"] = {1e300, 0, 0, 1}; }),
+         {"paints[0]", "_Color"}},
+        {"a gloss of 1e300", mutated([&](Json& d) { d["paints"][0]["_Glossiness"] = 1e300; }),
+         {"paints[0]", "_Glossiness", "out of range"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

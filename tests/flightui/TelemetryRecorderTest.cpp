@@ -57,13 +57,19 @@ TEST_F(TelemetryRecorderTest, OneRowPerTenthOfASecondOfSimulatedTimeWithTheCraft
     EXPECT_FLOAT_EQ(r.throttle, 0.75f);
     EXPECT_EQ(r.trajectory, "orbit");
 
-    // Under warp a step covers several tenths: one row per step.
+    // Under warp a step covers several tenths: a row per tenth of the game's clock, 10 s of
+    // flight apart at 100x, so that a long warp does not pile up a row per step.
     RocketManagement::SimulationTime = 100;
     const size_t before = rows.size();
-    frames(5);
-    EXPECT_EQ(rows.size(), before + 5);
-    EXPECT_NEAR(rows.back().time - rows[rows.size() - 2].time, 2.0, 1e-6);
+    frames(50);
+    EXPECT_GE(rows.size(), before + 9);
+    EXPECT_LE(rows.size(), before + 11);
+    EXPECT_NEAR(rows.back().time - rows[rows.size() - 2].time, 10.0, 1e-6);
     EXPECT_FLOAT_EQ(rows.back().warp, 100.0f);
+    // Back at 1x, a row per tenth of flight again.
+    RocketManagement::SimulationTime = 1;
+    frames(50);
+    EXPECT_NEAR(rows.back().time - rows[rows.size() - 2].time, 0.1, 1e-6);
 }
 
 TEST_F(TelemetryRecorderTest, TheFlightIsWrittenAsCsvUnderTheDataFolderOrWhereAsked) {

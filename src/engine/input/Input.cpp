@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/input/InputRecorder.h"
+
 #include "engine/core/Log.h"
 #include "engine/math/MathUtil.h"
 
@@ -403,7 +405,10 @@ void Input::setBackend(std::unique_ptr<InputBackend> backend) {
 }
 InputBackend* Input::backend() { return st().backend.get(); }
 
-void Input::queueEvent(InputEvent event) { st().queue.push_back(std::move(event)); }
+void Input::queueEvent(InputEvent event) {
+    InputRecorder::record(event);
+    st().queue.push_back(std::move(event));
+}
 
 void Input::beginFrame(float frameTime) {
     State& s = st();
@@ -438,12 +443,14 @@ void Input::beginFrame(float frameTime) {
         ++it;
     }
     finishFrame(s, std::max(0.0f, frameTime));
+    InputRecorder::endFrame(frameTime);
 }
 
 int64_t Input::frameIndex() { return st().frames; }
 
 void Input::resetStatics() {
     st() = State{};
+    InputRecorder::resetStatics();
     simulateMouseWithTouches = true;
 }
 

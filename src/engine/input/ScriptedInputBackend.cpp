@@ -36,6 +36,7 @@ const TypeInfo kTypes[] = {
     {"text", T::Text, {"text"}, {}},
     {"axis", T::VirtualAxis, {"name", "value"}, {}},
     {"gamepadAxis", T::GamepadAxis, {"stick", "value"}, {}},
+    {"releaseAll", T::ReleaseAll, {}, {}},
 };
 
 struct Problem {
@@ -170,6 +171,55 @@ void readEvent(const json& e, bool& byTime, int64_t& frame, double& time, InputE
     if ((out.type == T::VirtualAxis || out.type == T::GamepadAxis) && std::fabs(out.value) > 1.0f)
         throw Problem{"'value' must lie in -1..1"};
 }
+// The members a replay's header sets; the others (frames, the game's version...) only inform.
+bool readHeader(const json& h, ScriptedInputBackend::Header& out, std::string& error) {
+    if (!h.is_object()) {
+        error = "must be an object";
+        return false;
+    }
+    if (h.contains("seed")) {
+        const json& v = h["seed"];
+        if (!v.is_number_integer()) {
+            error = "'seed' must be a whole number";
+            return false;
+        }
+        // Written as --seed takes it: a signed 64-bit number standing for the same bits.
+        out.seed = v.is_number_unsigned() ? v.get<uint64_t>() : uint64_t(v.get<int64_t>());
+    }
+    if (h.contains("fixedDt")) {
+        const json& v = h["fixedDt"];
+        const double d = v.is_number() ? v.get<double>() : -1.0;
+        if (!(d >= 0.0 && d <= 1.0)) {
+            error = "'fixedDt' must be seconds from 0 to 1 (0: the clock's)";
+            return false;
+        }
+        out.fixedDt = float(d);
+    }
+    if (h.contains("frameTimes")) {
+        const json& v = h["frameTimes"];
+        if (!v.is_array()) {
+            error = "'frameTimes' must be an array of seconds";
+            return false;
+        }
+        out.frameTimes.reserve(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            const double d = v[i].is_number() ? v[i].get<double>() : -1.0;
+            if (!(d >= 0.0 && d <= 1.0)) {
+                error = "'frameTimes' entry " + std::to_string(i) + " must be seconds from 0 to 1";
+                return false;
+            }
+            out.frameTimes.push_back(float(d));
+        }
+    }
+    if (h.contains("scene")) {
+        if (!h["scene"].is_string()) {
+            error = "'scene' must be a string";
+            return false;
+        }
+        out.scene = h["scene"].get<std::string>();
+    }
+    return true;
+}
 } // namespace
 
 std::unique_ptr<ScriptedInputBackend> ScriptedInputBackend::load(const std::string& path, std::string& error) {
@@ -209,14 +259,19 @@ std::unique_ptr<ScriptedInputBackend> ScriptedInputBackend::parseScript(std::str
         return nullptr;
     }
     const json* list = &doc;
+    Header header;
     if (doc.is_object()) {
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "events") {
-                error = name + ": unknown member '" + it.key() + "' (a script holds only \"events\")";
+            if (it.key() != "events" && it.key() != "replay") {
+                error = name + ": unknown member '" + it.key() + "' (a script holds \"events\" and an optional \"replay\")";
                 return nullptr;
             }
         if (!doc.contains("events")) {
             error = name + ": missing \"events\"";
+            return nullptr;
+        }
+        if (doc.contains("replay") && !readHeader(doc["replay"], header, error)) {
+            error = name + ": \"replay\": " + error;
             return nullptr;
         }
         list = &doc["events"];
@@ -226,6 +281,7 @@ std::unique_ptr<ScriptedInputBackend> ScriptedInputBackend::parseScript(std::str
         return nullptr;
     }
     std::unique_ptr<ScriptedInputBackend> b(new ScriptedInputBackend());
+    b->header_ = header;
     b->events_.reserve(list->size());
     for (size_t i = 0; i < list->size(); ++i) {
         Timed t;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ namespace zelvar {
 ///   text                        "text" (UTF-8)
 ///   axis                        "name", "value" (-1..1): sets a virtual axis until changed
 ///   gamepadAxis                 "stick" ("leftX", "leftY", "rightX", "rightY"), "value"
+///   releaseAll                  (the window lost focus: every key and button goes up)
+///
+/// A replay (InputRecorder) adds a "replay" object beside "events": "seed", "fixedDt" (seconds,
+/// 0 for a run on the clock), "scene" (the first scene) and, for a run on the clock,
+/// "frameTimes" (each frame's length [s]) tell how the run went; other members only inform.
 ///
 /// Positions are screen pixels from the bottom left. Events due in the same frame are applied
 /// in file order. Unknown types or members, missing members, bad values (1e400 included) and
@@ -39,6 +45,16 @@ public:
     /// As load, for text already in memory; `sourceName` is used in messages.
     static std::unique_ptr<ScriptedInputBackend> parse(std::string_view text, const std::string& sourceName,
                                                        std::string& error);
+
+    /// What a replay's header says; empty members when the script has none.
+    struct Header {
+        std::optional<uint64_t> seed;
+        float fixedDt = 0.0f; ///< [s]; 0: not given, or a run on the clock
+        std::string scene;
+        /// Each frame's length in a run on the clock [s], from the first frame on.
+        std::vector<float> frameTimes;
+    };
+    const Header& header() const { return header_; }
 
     const char* name() const override { return "script"; }
     void beginFrame(float frameTime) override;
@@ -61,6 +77,7 @@ private:
                                                              std::string& error);
 
     std::vector<Timed> events_;
+    Header header_;
     size_t next_ = 0; // first event not yet delivered
     int64_t frame_ = 0;
     double elapsed_ = 0.0;

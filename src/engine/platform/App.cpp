@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/input/SdlInputBackend.h"
@@ -223,16 +224,10 @@ int App::run(const AppOptions& options) {
         LogLevel l;
         if (Log::parseLevel(options.logLevel, l)) Log::setLevel(l);
     }
-    Random::seed(options.seedGiven ? options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-    Time::forcedFrameTime = options.fixedDt;
-    if (!options.dataDir.empty()) DataFolder::set(options.dataDir);
-    Log::info("data folder: ", DataFolder::path().string());
-    // A writer killed mid-save leaves its temporary behind; nothing else ever removes it.
-    if (const auto folder = DataFolder::path(); !folder.empty()) Files::removeStaleTemporaries(folder);
     quit_ = false;
     quitNotified_ = false;
     exitCode_ = 0;
-    std::unique_ptr<InputBackend> script;
+    std::unique_ptr<ScriptedInputBackend> script;
     if (!options.scriptFile.empty()) {
         std::string scriptError;
         script = ScriptedInputBackend::load(options.scriptFile, scriptError);
@@ -241,6 +236,28 @@ int App::run(const AppOptions& options) {
             return 1;
         }
     }
+    // A replay says how its run was started; the command line has the last word.
+    const ScriptedInputBackend::Header header = script ? script->header() : ScriptedInputBackend::Header{};
+    const uint64_t seed = options.seedGiven ? options.seed
+                          : header.seed    ? *header.seed
+                                           : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) >> 1;
+    const float fixedDt = options.fixedDt > 0.0f ? options.fixedDt : header.fixedDt;
+    if (!options.seedGiven && header.seed) Log::info("seed ", seed, " from the replay");
+    if (options.fixedDt <= 0.0f && header.fixedDt > 0.0f) Log::info("frame time ", fixedDt, " s from the replay");
+    Random::seed(seed);
+    Time::forcedFrameTime = fixedDt;
+    // Every run keeps its input, so that what it did can be replayed (see TelemetryRecorder).
+    InputRecorder::start();
+    // A run on the clock keeps its frames' lengths, so that its replay can have them too.
+    InputRecorder::keepFrameTimes(fixedDt <= 0.0f);
+    InputRecorder::setHeader("game", std::string_view("zelvar"));
+    InputRecorder::setHeader("seed", int64_t(seed)); // as --seed reads it back
+    InputRecorder::setHeader("fixedDt", double(fixedDt));
+    InputRecorder::setHeader("scene", std::string_view(options.scene));
+    if (!options.dataDir.empty()) DataFolder::set(options.dataDir);
+    Log::info("data folder: ", DataFolder::path().string());
+    // A writer killed mid-save leaves its temporary behind; nothing else ever removes it.
+    if (const auto folder = DataFolder::path(); !folder.empty()) Files::removeStaleTemporaries(folder);
 
     headless_ = options.headless;
 #ifdef __EMSCRIPTEN__
@@ -362,13 +379,15 @@ int App::run(const AppOptions& options) {
     bool shotFailed = false;
     // A paused or still scene costs almost nothing: frames that would show the same picture are
     // not drawn. Runs with a forced frame time (tests, recordings) draw every frame.
-    renderer_->skipUnchangedFrames = options.fixedDt <= 0.0f;
+    renderer_->skipUnchangedFrames = fixedDt <= 0.0f;
     for (int64_t frame = 0; !quit_ && (options.frames < 0 || frame < options.frames); ++frame) {
         pumpEvents();
         if (quit_) break;
         auto now = Clock::now();
         float real = std::chrono::duration<float>(now - last).count();
         last = now;
+        // A replay of a run on the clock takes the frames' lengths from the recording.
+        if (fixedDt <= 0.0f && std::size_t(frame) < header.frameTimes.size()) real = header.frameTimes[std::size_t(frame)];
         FrameLoop::runFrame(real);
 
         const bool lastFrame = quit_ || (options.frames >= 0 && frame + 1 >= options.frames);
@@ -387,7 +406,7 @@ int App::run(const AppOptions& options) {
         if (window_ && !renderer_->frameSkipped()) window_->swap();
 
         // Pace to the target rate unless the run forces its frame time (then it runs flat out).
-        if (options.fixedDt <= 0.0f && targetFrameRate_ > 0) {
+        if (fixedDt <= 0.0f && targetFrameRate_ > 0) {
             const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));
             deadline += period;
             now = Clock::now();

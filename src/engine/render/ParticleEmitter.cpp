@@ -1,5 +1,6 @@
 #include "engine/render/ParticleEmitter.h"
 
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/render/QualitySettings.h"
 
@@ -8,20 +9,8 @@
 
 namespace zelvar {
 
-namespace {
-// Each emitter draws from its own stream so effects never shift the game's random sequence.
-uint32_t nextSeed() {
-    static uint32_t counter = 0x9e3779b9u;
-    counter += 0x6d2b79f5u;
-    uint32_t z = counter;
-    z = (z ^ (z >> 15)) * 0x2c1b3c6du;
-    z = (z ^ (z >> 12)) * 0x297a2d39u;
-    return (z ^ (z >> 15)) | 1u;
-}
-} // namespace
-
 float ParticleEmitter::random01() {
-    if (rng_ == 0) rng_ = nextSeed();
+    if (rng_ == 0) rng_ = Random::nextStreamSeed(); // its own stream: effects never shift the game's
     rng_ ^= rng_ << 13;
     rng_ ^= rng_ >> 17;
     rng_ ^= rng_ << 5;

@@ -192,8 +192,11 @@ TEST(ScriptedInput, GameRunsScriptsFromTheCommandLine) {
     auto run = [&](const std::string& text, std::string& output) {
         fs::path script = dir / "s.json";
         std::ofstream(script) << text;
-        std::string cmd = std::string(ZELVAR_GAME_BINARY) + " --headless --frames 5 --fixed-dt 0.02 --script " +
-                          script.string() + " 2>&1";
+        // Appended piece by piece: g++ 12 warns falsely (-Warray-bounds) on the chained operator+.
+        std::string cmd = ZELVAR_GAME_BINARY;
+        cmd += " --headless --frames 5 --fixed-dt 0.02 --script ";
+        cmd += script.string();
+        cmd += " 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         output.clear();
         char buf[512];
