@@ -1,6 +1,7 @@
 // `zelvar --script <replay>`: a flight's replay, written beside its telemetry, played in a fresh
 // game with nothing but the replay (its header gives the seed, frame time and first scene)
 // gives the same telemetry to the byte.
+#include "app/ToolRunner.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/TestFolder.h"
 
@@ -14,20 +15,8 @@
 
 namespace {
 
-int run(const std::string& args, std::string& output) {
-    // No GL: the flight is the same drawn or not (checked by hand), and this keeps it short.
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
-    cmd += ZELVAR_GAME_BINARY;
-    cmd += ' ';
-    cmd += args;
-    cmd += " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) output += buf;
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// No GL: the flight is the same drawn or not (checked by hand), and this keeps it short.
+int runReplay(const std::string& args, std::string& output) { return tool_test::runGame(args, output, "dummy"); }
 
 // Throttle up, lift off, tilt, hold prograde, separate and light the upper engine.
 const char* kPilot = R"({"events": [
@@ -46,7 +35,7 @@ TEST(ReplayRun, TheReplayBesideTheTelemetryFliesTheSameFlight) {
     const auto pilot = first.path() / "pilot.json";
     std::ofstream(pilot) << kPilot;
     std::string out;
-    ASSERT_EQ(run("--headless --scene Launch --script " + pilot.string() + " --seed 42 --fixed-dt 0.02 --frames 900 " +
+    ASSERT_EQ(runReplay("--headless --scene Launch --script " + pilot.string() + " --seed 42 --fixed-dt 0.02 --frames 900 " +
                       "--data-dir " + first.path().string() + " --telemetry " + (first.path() / "t.csv").string(),
                   out),
               0)
@@ -62,7 +51,7 @@ TEST(ReplayRun, TheReplayBesideTheTelemetryFliesTheSameFlight) {
     EXPECT_GT(std::stod(m[1].str()), 100.0);
 
     out.clear();
-    ASSERT_EQ(run("--headless --script " + (first.path() / "t.replay.json").string() + " --frames 900 --data-dir " +
+    ASSERT_EQ(runReplay("--headless --script " + (first.path() / "t.replay.json").string() + " --frames 900 --data-dir " +
                       second.path().string() + " --telemetry " + (second.path() / "t.csv").string(),
                   out),
               0)
@@ -78,7 +67,7 @@ TEST(ReplayRun, ARunOnTheClockReplaysWithItsOwnFrameTimes) {
     const auto pilot = first.path() / "pilot.json";
     std::ofstream(pilot) << kPilot;
     std::string out;
-    ASSERT_EQ(run("--headless --scene Launch --script " + pilot.string() + " --frames 200 --data-dir " +
+    ASSERT_EQ(runReplay("--headless --scene Launch --script " + pilot.string() + " --frames 200 --data-dir " +
                       first.path().string() + " --telemetry " + (first.path() / "t.csv").string(),
                   out),
               0)
@@ -93,7 +82,7 @@ TEST(ReplayRun, ARunOnTheClockReplaysWithItsOwnFrameTimes) {
     ASSERT_GT(std::count(csv.begin(), csv.end(), '\n'), 20) << csv;
 
     out.clear();
-    ASSERT_EQ(run("--headless --script " + (first.path() / "t.replay.json").string() + " --frames 200 --data-dir " +
+    ASSERT_EQ(runReplay("--headless --script " + (first.path() / "t.replay.json").string() + " --frames 200 --data-dir " +
                       second.path().string() + " --telemetry " + (second.path() / "t.csv").string(),
                   out),
               0)

@@ -1,6 +1,7 @@
 // `zelvar --soak`: the flight scene at full warp with a hundred crafts, watched for numbers that
 // are not finite, memory growth and error lines. Run here in short and without drawing; the
 // hour-long version is run by hand (README).
+#include "app/ToolRunner.h"
 #include "engine/platform/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,27 +15,15 @@
 
 namespace {
 
-int run(const std::string& args, std::string& output) {
-    // The dummy video driver has no GL: the null renderer keeps this to a few CPU-seconds.
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
-    cmd += ZELVAR_GAME_BINARY;
-    cmd += ' ';
-    cmd += args;
-    cmd += " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) output += buf;
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// The dummy video driver has no GL: the null renderer keeps this to a few CPU-seconds.
+int runSoak(const std::string& args, std::string& output) { return tool_test::runGame(args, output, "dummy"); }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(SoakRun, TwoThousandFramesAtFullWarpStayFiniteAndWithinMemory) {
     zelvar::test::TestFolder data;
     std::string out;
-    ASSERT_EQ(run("--headless --soak 5 --frames 2000 --fixed-dt 0.0166667 --data-dir " + data.path().string(), out), 0)
+    ASSERT_EQ(runSoak("--headless --soak 5 --frames 2000 --fixed-dt 0.0166667 --data-dir " + data.path().string(), out), 0)
         << out;
     EXPECT_TRUE(has(out, "soak: passed")) << out;
     EXPECT_TRUE(has(out, "soak: 2000 frames")) << out;
@@ -54,7 +43,7 @@ TEST(SoakRun, NeverTakesAFolderWithAWorldAndRefusesBadFlags) {
     std::filesystem::create_directories(world.parent_path());
     std::ofstream(world) << "{\"worldName\": \"DefaultWorld\", \"SpaceCrafts\": []}";
     std::string out;
-    EXPECT_EQ(run("--headless --soak 1 --frames 10 --data-dir " + data.path().string(), out), 1) << out;
+    EXPECT_EQ(runSoak("--headless --soak 1 --frames 10 --data-dir " + data.path().string(), out), 1) << out;
     EXPECT_TRUE(has(out, "exists")) << out;
     std::ifstream in(world);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -64,7 +53,7 @@ TEST(SoakRun, NeverTakesAFolderWithAWorldAndRefusesBadFlags) {
                               "--soak 1 --soak-check 0", "--soak 1 --scene Menu"}) {
         SCOPED_TRACE(flags);
         std::string o;
-        EXPECT_EQ(run(std::string("--headless --frames 1 ") + flags, o), 2) << o;
+        EXPECT_EQ(runSoak(std::string("--headless --frames 1 ") + flags, o), 2) << o;
         EXPECT_TRUE(has(o, "--soak")) << o;
     }
 }

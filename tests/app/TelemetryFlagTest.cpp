@@ -1,4 +1,5 @@
 // `zelvar --telemetry FILE`: the flight's CSV goes where asked; a missing name is refused.
+#include "app/ToolRunner.h"
 #include "engine/platform/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,13 @@
 
 namespace {
 
-int run(const std::string& args, std::string& output) {
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
-    cmd += ZELVAR_GAME_BINARY;
-    cmd += ' ';
-    cmd += args;
-    cmd += " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) output += buf;
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int runFlight(const std::string& args, std::string& output) { return tool_test::runGame(args, output, "offscreen"); }
 
 TEST(TelemetryFlag, AFlightWritesItsRowsToTheNamedFile) {
     zelvar::test::TestFolder data;
     const std::string file = (data.path() / "out" / "flight.csv").string();
     std::string out;
-    ASSERT_EQ(run("--headless --frames 60 --fixed-dt 0.02 --scene Launch --data-dir " + data.path().string() + " --telemetry " + file,
+    ASSERT_EQ(runFlight("--headless --frames 60 --fixed-dt 0.02 --scene Launch --data-dir " + data.path().string() + " --telemetry " + file,
                   out),
               0)
         << out;
@@ -47,7 +36,7 @@ TEST(TelemetryFlag, AFlightWritesItsRowsToTheNamedFile) {
 
 TEST(TelemetryFlag, WithoutAFileNameTheGameDoesNotStart) {
     std::string out;
-    EXPECT_EQ(run("--headless --telemetry", out), 2);
+    EXPECT_EQ(runFlight("--headless --telemetry", out), 2);
     EXPECT_NE(out.find("--telemetry"), std::string::npos) << out;
 }
 

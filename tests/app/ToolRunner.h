@@ -1,4 +1,4 @@
-// Runs zelvar-tool as a child process and keeps its exit code, standard output and errors.
+// Runs zelvar-tool or the game as a child process and keeps what it printed and its exit code.
 #pragma once
 
 #include <sys/wait.h>
@@ -43,6 +43,22 @@ inline ToolRun runTool(const std::vector<std::string>& args) {
     run.err.assign(std::istreambuf_iterator<char>(err), {});
     std::filesystem::remove(errPath);
     return run;
+}
+
+/// Runs the game with `args` (already quoted as the shell wants them) under the given SDL video
+/// driver ("dummy" has no GL and is the quickest); its standard output and errors go to `output`.
+inline int runGame(const std::string& args, std::string& output, const char* videoDriver = "dummy") {
+    std::string cmd = std::string("SDL_VIDEODRIVER=") + videoDriver + " SDL_AUDIODRIVER=dummy ";
+    cmd += ZELVAR_GAME_BINARY;
+    cmd += ' ';
+    cmd += args;
+    cmd += " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) output += buf;
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace tool_test
