@@ -45,9 +45,12 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The base steps do nothing and say so: the scene stops calling a step a component does
+    // not override after its first call, so a thousand parts without an update cost nothing.
+    // An override must therefore never call these (only a base class's own override).
+    virtual void fixedUpdate() { noFixedUpdate_ = true; }
+    virtual void update() { noUpdate_ = true; }
+    virtual void lateUpdate() { noLateUpdate_ = true; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
@@ -94,6 +97,9 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false; // onEnable delivered and not yet matched by onDisable
     bool destroyPending_ = false;
+    bool noFixedUpdate_ = false; // set by the base steps themselves, read by the scene
+    bool noUpdate_ = false;
+    bool noLateUpdate_ = false;
 };
 
 } // namespace zelvar

@@ -335,7 +335,7 @@ void Scene::runFixedUpdate(float dt) {
         size_t n = components_.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+            if (c && !c->noFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
         }
     }
     for (size_t i = 0; i < extensionOrder_.size(); ++i) extensionOrder_[i]->afterFixedUpdate(dt);
@@ -348,7 +348,7 @@ void Scene::runUpdate() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+        if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) c->update();
     }
 }
 
@@ -359,7 +359,7 @@ void Scene::runLateUpdate() {
         size_t n = components_.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+            if (c && !c->noLateUpdate_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
         }
     }
     for (size_t i = 0; i < extensionOrder_.size(); ++i) extensionOrder_[i]->afterLateUpdate();
