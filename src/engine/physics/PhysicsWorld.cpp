@@ -312,6 +312,10 @@ struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& w) : self(w) {
         std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
         world.setGravity(btVector3(0, 0, 0)); // gravity is applied per body, for those that use it
+        // Static colliders get their bounds when they are added or moved (below); Bullet would
+        // otherwise recompute every static's bounds every step, a third of an idle frame with a
+        // thousand parts. Statics are therefore kept asleep, so only moving bodies are refreshed.
+        world.setForceUpdateAllAabbs(false);
         // A body resting on another gathers a step's worth of gravity between two contacts; at
         // 30 to 60 frames per second that is 0.2 to 0.35 m/s, past the library's 0.2 m/s, and a
         // resting body would bounce on every step and creep sideways. Slow contacts do not bounce.
@@ -777,6 +781,7 @@ struct PhysicsWorld::Impl {
         }
         if (!c.staticInWorld) {
             world.addCollisionObject(c.staticObject.get(), int(layerBit(layer)), int(matrix[layer]));
+            c.staticObject->forceActivationState(ISLAND_SLEEPING);
             c.staticInWorld = true;
         } else if (filterChanged) {
             btBroadphaseProxy* proxy = c.staticObject->getBroadphaseHandle();

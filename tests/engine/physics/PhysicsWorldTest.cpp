@@ -41,6 +41,23 @@ TEST_F(Lifecycle, DestroyedComponentsAndObjectsLeaveTheSimulation) {
     EXPECT_EQ(wall->getComponents<Collider>().size(), 0u);
 }
 
+TEST_F(Lifecycle, AMovedStaticColliderIsFoundAndHitWhereItIsNow) {
+    // Static bounds are not refreshed every step, only when a static moves: a wall moved after
+    // it settled must be found by rays and met by bodies at its new place, not its old one.
+    SceneObject* wall = boxObject("Wall", {0, 0, 5}, {4, 4, 1});
+    for (int i = 0; i < 5; ++i) step();
+    wall->setPosition({20, 0, 5});
+    step();
+    RaycastHit hit;
+    EXPECT_FALSE(world().raycast({0, 0, -5}, {0, 0, 1}, 100, ~0u, hit)) << "nothing left at the old place";
+    ASSERT_TRUE(world().raycast({20, 0, -5}, {0, 0, 1}, 100, ~0u, hit)) << "found at the new place";
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+    RigidBody* rb = boxBody("Body", {20, 0, 0});
+    rb->setVelocity({0, 0, 10});
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_LT(rb->object()->position().z, 4.5f) << "the body was stopped by the wall, not passed through";
+}
+
 TEST_F(Lifecycle, DisabledBodyLeavesAndReturnsWithItsVelocity) {
     RigidBody* rb = boxBody("Body", {0, 0, 0});
     rb->setVelocity({1, 0, 0});
