@@ -4,6 +4,8 @@
 #include "assembly/PartCatalogue.h"
 #include "assembly/RAUCore.h"
 #include "assembly/VABMode.h"
+#include "craft/RocketSave.h"
+#include "craft/SavedRocket.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -52,7 +54,10 @@ void stackRocket(Scene& scene, int parts) {
     }
 }
 
-void assemblyFrame(benchmark::State& state, bool turning) {
+enum class Measure { Idle, Turning, Record };
+
+void assemblyFrame(benchmark::State& state, Measure measure) {
+    const bool turning = measure == Measure::Turning;
     if (!ZelvarG::PartCatalogue::shared()) {
         state.SkipWithError("no part catalogue");
         return;
@@ -84,7 +89,20 @@ void assemblyFrame(benchmark::State& state, bool turning) {
     stackRocket(scene, int(state.range(0)));
     for (int i = 0; i < 60; ++i) FrameLoop::runFrame(0.0f); // past the fade-in
     if (turning) Input::setVirtualAxis("JoystickSHX", 0.01f);
-    for (auto _ : state) FrameLoop::runFrame(0.0f);
+    if (measure == Measure::Record) {
+        // The build record of the whole construction, as a save (and each undo step) makes it.
+        const SceneObject* construction = scene.find("Construction");
+        for (auto _ : state) {
+            ZelvarG::SavedRocket record;
+            float height = 0.0f;
+            std::string error;
+            if (!construction || !ZelvarG::RocketSave::BuildRecord(*construction, "Bench", record, height, error))
+                state.SkipWithError("no record");
+            benchmark::DoNotOptimize(record);
+        }
+    } else {
+        for (auto _ : state) FrameLoop::runFrame(0.0f);
+    }
     state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
     Input::resetStatics();
     SceneManager::resetStatics();
@@ -97,10 +115,12 @@ void assemblyFrame(benchmark::State& state, bool turning) {
     std::filesystem::remove_all(folder, ec);
 }
 
-void idle(benchmark::State& state) { assemblyFrame(state, false); }
-void turning(benchmark::State& state) { assemblyFrame(state, true); }
+void idle(benchmark::State& state) { assemblyFrame(state, Measure::Idle); }
+void turning(benchmark::State& state) { assemblyFrame(state, Measure::Turning); }
+void record(benchmark::State& state) { assemblyFrame(state, Measure::Record); }
 
 } // namespace
 
 BENCHMARK(idle)->Name("AssemblyScene/Idle")->Arg(1000)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(record)->Name("AssemblyScene/BuildRecord")->Arg(1000)->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(turning)->Name("AssemblyScene/CameraTurning")->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);

@@ -171,6 +171,7 @@ bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, S
     out.name = name;
     height = 0.0f;
     const Quat rootTurn = root.rotation().inverse();
+    const auto byId = Utility::Utility::idIndex(s);
     for (SceneObject* o : s.findAllWithTag(Utility::Utility::kPartTag)) {
         if (o->parent() != &root) continue;
         const VABMode* v = o->getComponent<VABMode>();
@@ -179,7 +180,8 @@ bool RocketSave::BuildRecord(const SceneObject& root, const std::string& name, S
         if (const auto* k = o->getComponent<pipeManager>()) {
             Piping& piping = p.piping[0];
             for (int c : v->id_connected) {
-                SceneObject* n = Utility::Utility::idFind(c, s);
+                const auto found = byId.find(c);
+                SceneObject* n = found == byId.end() ? nullptr : found->second;
                 if (!n) {
                     error = "part " + std::to_string(v->id) + " (" + o->name + ") is linked to id " +
                             std::to_string(c) + ", which no part carries";

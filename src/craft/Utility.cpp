@@ -168,6 +168,15 @@ SceneObject* Utility::idFind(int id, const Scene& scene) {
     return found;
 }
 
+std::unordered_map<int, SceneObject*> Utility::idIndex(const Scene& scene) {
+    std::unordered_map<int, SceneObject*> index;
+    forEachPart(scene, [&](SceneObject& o, VABMode& part) {
+        index.emplace(part.id, &o); // the first part with an id wins, as in idFind
+        return true;
+    });
+    return index;
+}
+
 SceneObject* Utility::idFindComplex(int id, int idsc) {
     const Scene* scene = active();
     return scene ? idFindComplex(id, idsc, *scene) : nullptr;

@@ -3,6 +3,7 @@
 #include "engine/math/Vec3.h"
 
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 namespace zelvar {
@@ -29,6 +30,9 @@ public:
     /// The first part whose id is `id`, or nullptr.
     static zelvar::SceneObject* idFind(int id);
     static zelvar::SceneObject* idFind(int id, const zelvar::Scene& scene);
+    /// Every part's id to the part idFind gives for it, in one pass: for callers that look up
+    /// many ids (a record of the whole construction), where idFind each time is quadratic.
+    static std::unordered_map<int, zelvar::SceneObject*> idIndex(const zelvar::Scene& scene);
 
     /// The first part with id `id` whose parent's flight body has id `idsc`, or nullptr.
     /// One pass over the parts and no allocation: it runs every physics step.

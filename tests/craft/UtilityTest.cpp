@@ -138,6 +138,13 @@ TEST(Utility, SearchesSeeOnlyActiveTaggedParts) {
     EXPECT_EQ(UtilityOps::idFind(4, scene), nullptr);
     ASSERT_NE(UtilityOps::idFind(2, scene), nullptr);
     EXPECT_EQ(UtilityOps::idFind(2, scene)->name, "Part2");
+    // The one-pass index sees the same parts as the search.
+    const auto index = UtilityOps::idIndex(scene);
+    for (int id : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(id);
+        const auto it = index.find(id);
+        EXPECT_EQ(it == index.end() ? nullptr : it->second, UtilityOps::idFind(id, scene));
+    }
 
     // One active part beside the bare object: the single-part rule applies.
     Scene single;
@@ -152,6 +159,7 @@ TEST(Utility, IdFindTakesTheFirstInEnumerationOrder) {
     makePart(scene, 7);
     EXPECT_EQ(UtilityOps::idFind(7, scene), first);
     EXPECT_EQ(UtilityOps::idFind(8, scene), nullptr);
+    EXPECT_EQ(UtilityOps::idIndex(scene).at(7), first);
 }
 
 TEST(Utility, IdFindComplexMatchesPartAndSpacecraft) {
