@@ -1,5 +1,7 @@
 #include "flightui/ManeuverPlanner.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -234,6 +236,21 @@ void ManeuverPlanner::draw(const TrajectoryPrediction& p) {
     }
 }
 
+void ManeuverPlanner::compactPanel(bool compact) {
+    zelvar::SceneObject* p = panel.get();
+    if (!p) return;
+    for (auto& c : stepControls)
+        if (zelvar::SceneObject* o = c.get(); o && o->activeSelf() == compact) o->setActive(!compact);
+    auto* box = p->getComponent<zelvar::ui::RectTransform>();
+    const float height = compact ? kCompactHeight : kFullHeight;
+    if (box && box->sizeDelta.y != height) box->sizeDelta.y = height;
+    if (zelvar::ui::Text* t = readout.get())
+        if (auto* at = t->getComponent<zelvar::ui::RectTransform>()) {
+            const zelvar::Vec2 place{8.0f, compact ? -46.0f : -190.0f};
+            if (at->anchoredPosition().y != place.y) at->setAnchoredPosition(place);
+        }
+}
+
 void ManeuverPlanner::update() {
     const bool map = LoadRocket::ViewMode == LoadRocket::ViewModes::Map;
     zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
@@ -274,6 +291,7 @@ void ManeuverPlanner::update() {
     const TrajectoryPrediction prediction(bodies_);
 
     auto* plan = craft->getComponent<ManeuverPlan>();
+    compactPanel(!plan || plan->nodes.empty());
     int body = -1;
     DVec3 r, v;
     const bool known = craftState(body, r, v);

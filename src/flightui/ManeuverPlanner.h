@@ -28,6 +28,9 @@ public:
     zelvar::Ref<zelvar::ui::Text> readout;
     /// Shown in the map view only.
     zelvar::Ref<zelvar::SceneObject> panel;
+    /// The panel's step rows: shown only while there is a node to step, so that the panel
+    /// leaves the orbit line free to tap for the first one.
+    std::vector<zelvar::Ref<zelvar::SceneObject>> stepControls;
     /// Map units per metre.
     float scaleFactor = 0.0001f;
     /// How far ahead the prediction looks [s].
@@ -35,6 +38,9 @@ public:
     /// Points per drawn patch.
     int pointsPerPatch = 96;
     std::size_t selected = 0;
+    /// The panel's height with its step rows and without [canvas units].
+    static constexpr float kFullHeight = 240.0f;
+    static constexpr float kCompactHeight = 96.0f;
 
     /// A node a quarter of the current orbit ahead (a minute ahead on an open path).
     void addNode();
@@ -66,6 +72,7 @@ public:
     void update() override;
 
 private:
+    void compactPanel(bool compact);
     bool craftState(int& body, zelvar::DVec3& r, zelvar::DVec3& v) const;
     void draw(const TrajectoryPrediction& p);
     void clearLines();

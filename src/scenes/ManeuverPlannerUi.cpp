@@ -106,7 +106,7 @@ SceneObject* buildManeuverPlanner(Scene& scene, SceneObject* canvas) {
     ui::Image* panel = DefaultControls::panel(canvas, "ManeuverPanel", DefaultControls::kPanel);
     // Bottom centre, between the holds and the stick: the top right holds the fuel gauge, the
     // craft list button and the stage button in the map view as well.
-    rt(panel)->place(kBottom, {0, 12}, {380, 240});
+    rt(panel)->place(kBottom, {0, 12}, {380, ManeuverPlanner::kFullHeight});
     SceneObject* p = panel->object();
     planner->panel = p;
     Ref<ManeuverPlanner> ref(planner);
@@ -137,15 +137,17 @@ SceneObject* buildManeuverPlanner(Scene& scene, SceneObject* canvas) {
         ui::Text* label = DefaultControls::text(p, std::string(row.name) + "Label", row.label, 15.0f);
         rt(label)->place(kTopLeft, {8, y}, {120, 32});
         label->object()->tag = kTranslatable;
+        planner->stepControls.push_back(label->object()->ref());
         const struct {
             const char* text;
             float step;
         } steps[] = {{"−−", -row.large}, {"−", -row.small}, {"+", row.small}, {"++", row.large}};
         for (int k = 0; k < 4; ++k) {
-            button(p, std::string(row.name) + std::to_string(k), steps[k].text, {130.0f + k * 61.0f, y}, {57, 32}, false)
-                ->onClick.addListener([ref, c = row.component, s = steps[k].step] {
-                    if (ref) ref->nudge(c, s);
-                });
+            ui::Button* b = button(p, std::string(row.name) + std::to_string(k), steps[k].text, {130.0f + k * 61.0f, y}, {57, 32}, false);
+            b->onClick.addListener([ref, c = row.component, s = steps[k].step] {
+                if (ref) ref->nudge(c, s);
+            });
+            planner->stepControls.push_back(b->object()->ref());
         }
     }
     planner->readout = DefaultControls::text(p, "NodeReadout", "", 13.0f, DefaultControls::kLight, TextAnchor::UpperLeft);

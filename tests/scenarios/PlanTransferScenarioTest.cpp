@@ -109,12 +109,19 @@ TEST_P(PlanTransfer, AHohmannNodeFoundWithTheButtonsMeetsTheMoon) {
     tap("MapButton");
     hold(1.0f);
     ASSERT_EQ(LoadRocket::ViewMode, LoadRocket::ViewModes::Map);
+    // Without a node the panel is only its top row and the hint, leaving the orbit free to tap;
+    // the step rows come with the first node.
+    const auto panelHeight = [&] { return object("ManeuverPanel")->getComponent<zelvar::ui::RectTransform>()->sizeDelta.y; };
+    EXPECT_FALSE(scene->find("NodePrograde3")) << "no step rows without a node";
+    EXPECT_LT(panelHeight(), 100.0f);
 
     tap("AddNode");
     hold(0.2f);
     auto* plan = craft()->object()->getComponent<ManeuverPlan>();
     ASSERT_TRUE(plan);
     ASSERT_EQ(plan->nodes.size(), 1u);
+    EXPECT_TRUE(scene->find("NodePrograde3")) << "the step rows with the node";
+    EXPECT_GT(panelHeight(), 200.0f);
     // The vis-viva Hohmann burn from this orbit to the Moon's distance, to the nearest 10 m/s.
     const double r2 = 1.2e7;
     const double hohmann = std::sqrt(mu / r1) * (std::sqrt(2 * r2 / (r1 + r2)) - 1);
