@@ -6,6 +6,11 @@
 #include "assembly/RAUCore.h"
 #include "flightui/LoadRocket.h"
 #include "flightui/TelemetryRecorder.h"
+#include "flight/KeplerMath.h"
+#include "flight/PartGravity.h"
+#include "flight/RocketManagement.h"
+#include "flight/Universe.h"
+#include "flight/gravity.h"
 #include "assembly/VABMode.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/SceneManager.h"
@@ -30,6 +35,7 @@
 #include "shell/TemplateWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -200,6 +206,29 @@ protected:
             }
         }
         return false;
+    }
+
+    /// Launches the design in the building and sets the rocket on a circular orbit 100 km up:
+    /// lifted with the universe, given the circular speed. The orbit's radius [m], 0 when the
+    /// flight did not open.
+    double launchOntoLowOrbit() {
+        openBuilding();
+        closeWindows();
+        tap("LaunchButton");
+        EXPECT_TRUE(waitForFlight()) << "the Launch button leads into the flight scene";
+        closeWindows();
+        auto* universe = ZelvarG::Universe::find(*scene);
+        zelvar::SceneObject* focused = ZelvarG::RocketManagement::RocketFocused.get();
+        auto* g = focused ? focused->getComponent<ZelvarG::PartGravity>() : nullptr;
+        EXPECT_TRUE(universe && g);
+        if (!universe || !g) return 0;
+        universe->move({0, -100000.0, 0});
+        frames(1);
+        const double mu = double(g->nearestBody()->M) * double(ZelvarG::KeplerMath::G);
+        const double r = g->nearestBody()->Radius + g->Altitude;
+        g->fixVelocity = {float(std::sqrt(mu / r)), 0, 0};
+        g->VelocityAdjust();
+        return r;
     }
 
     /// Presses the palette button of `partName` (tab 0 unless given) and drags into the scene

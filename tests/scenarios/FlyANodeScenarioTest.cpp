@@ -76,19 +76,9 @@ protected:
     /// The example rocket launched, then set on a circular orbit 100 km up (lifted with the
     /// universe, given the circular speed) with its first stage lit at zero throttle.
     void launchIntoOrbit() {
-        openBuilding();
-        closeWindows();
-        tap("LaunchButton");
-        ASSERT_TRUE(waitForFlight());
-        closeWindows();
-        auto* universe = ZelvarG::Universe::find(*scene);
-        ASSERT_TRUE(universe && craft());
-        universe->move({0, -100000.0, 0});
-        frames(1);
+        r1 = launchOntoLowOrbit();
+        ASSERT_GT(r1, 0);
         mu = double(craft()->nearestBody()->M) * double(ZelvarG::KeplerMath::G);
-        r1 = craft()->nearestBody()->Radius + craft()->Altitude;
-        craft()->fixVelocity = {float(std::sqrt(mu / r1)), 0, 0};
-        craft()->VelocityAdjust();
         frames(10);
         press(KeyCode::Space);
         frames(10);

@@ -298,20 +298,7 @@ TEST_P(FlyToOrbit, TheExampleRocketReachesAnOrbitAboveTheAtmosphere) {
 TEST_P(FlyToOrbit, TheMapViewDrawsTheClosedOrbitOfACraftSetOnOne) {
     if (GetParam() == PointerKind::Finger) GTEST_SKIP() << "the map button is pressed with the mouse";
     if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
-    openBuilding();
-    closeWindows();
-    tap("LaunchButton");
-    ASSERT_TRUE(waitForFlight());
-    closeWindows();
-    // Set on a circular orbit 100 km up: lifted with the universe, given the circular speed.
-    auto* universe = ZelvarG::Universe::find(*scene);
-    ASSERT_TRUE(universe && craft());
-    universe->move({0, -100000.0, 0});
-    frames(1);
-    const float r = radius() + altitude();
-    const float mu = craft()->nearestBody()->M * 6.67408e-11f;
-    craft()->fixVelocity = {std::sqrt(mu / r), 0, 0};
-    craft()->VelocityAdjust();
+    ASSERT_GT(launchOntoLowOrbit(), 0);
     hold(3.0f);
     log("set on orbit");
     ASSERT_GT(periapsis(), 90000.0f);

@@ -42,20 +42,8 @@ protected:
     }
     /// Launched and set on a circular orbit 100 km up; returns its radius [m].
     double launchToLowOrbit() {
-        openBuilding();
-        closeWindows();
-        tap("LaunchButton");
-        EXPECT_TRUE(waitForFlight());
-        closeWindows();
-        auto* universe = ZelvarG::Universe::find(*scene);
-        EXPECT_TRUE(universe && craft());
-        if (!universe || !craft()) return 0;
-        universe->move({0, -100000.0, 0});
-        frames(1);
-        const double r1 = craft()->nearestBody()->Radius + craft()->Altitude;
-        craft()->fixVelocity = {float(std::sqrt(mu() / r1)), 0, 0};
-        craft()->VelocityAdjust();
-        hold(2.0f);
+        const double r1 = launchOntoLowOrbit();
+        if (r1 > 0) hold(2.0f);
         return r1;
     }
     double mu() const { return double(craft()->nearestBody()->M) * 6.67408e-11; }
@@ -92,20 +80,9 @@ protected:
 
 TEST_P(PlanTransfer, AHohmannNodeFoundWithTheButtonsMeetsTheMoon) {
     if (std::getenv("ZELVAR_SCENARIO_SHOTS")) startDrawing();
-    openBuilding();
-    closeWindows();
-    tap("LaunchButton");
-    ASSERT_TRUE(waitForFlight());
-    closeWindows();
-    auto* universe = ZelvarG::Universe::find(*scene);
-    ASSERT_TRUE(universe && craft());
-    universe->move({0, -100000.0, 0});
-    frames(1);
-    const double mu = double(craft()->nearestBody()->M) * 6.67408e-11;
-    const double r1 = craft()->nearestBody()->Radius + craft()->Altitude;
-    craft()->fixVelocity = {float(std::sqrt(mu / r1)), 0, 0};
-    craft()->VelocityAdjust();
-    hold(2.0f);
+    const double r1 = launchToLowOrbit();
+    ASSERT_GT(r1, 0);
+    const double mu = this->mu();
     tap("MapButton");
     hold(1.0f);
     ASSERT_EQ(LoadRocket::ViewMode, LoadRocket::ViewModes::Map);
