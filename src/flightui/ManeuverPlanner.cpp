@@ -236,6 +236,32 @@ void ManeuverPlanner::draw(const TrajectoryPrediction& p) {
     }
 }
 
+void ManeuverPlanner::sceneBodies(const zelvar::Scene& s, std::vector<TrajectoryPrediction::Body>& out) {
+    out.clear();
+    std::vector<const gravity*> comps;
+    for (zelvar::SceneObject* o : s.findAllWithTag("Planet")) {
+        const gravity* g = o->getComponent<gravity>();
+        if (!g) continue;
+        TrajectoryPrediction::Body b;
+        b.name = o->name;
+        b.mu = double(g->M) * double(KeplerMath::G);
+        b.radius = g->Radius;
+        b.soi = g->GravityInfluenceDistance;
+        b.semiMajorAxis = g->OE.SemiMajorAxis;
+        b.eccentricity = g->OE.Eccentricity;
+        b.inclination = g->OE.Inclination;
+        b.longitudeOfAscendingNode = g->OE.LongitudeOfAscendingNode;
+        b.argumentOfPeriapsis = g->OE.ArgumentOfPeriapsis;
+        b.eccentricAnomaly = g->OE.EccentricAnomaly;
+        out.push_back(b);
+        comps.push_back(g);
+    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (const zelvar::SceneObject* orbited = comps[i]->OrbitingPlanet.get())
+            for (std::size_t j = 0; j < out.size(); ++j)
+                if (out[j].name == orbited->name) out[i].parent = int(j);
+}
+
 void ManeuverPlanner::compactPanel(bool compact) {
     zelvar::SceneObject* p = panel.get();
     if (!p) return;
@@ -264,30 +290,7 @@ void ManeuverPlanner::update() {
         return;
     }
     // The bodies where they are now: the prediction's time 0 is this frame.
-    bodies_.clear();
-    std::vector<const gravity*> comps;
-    const zelvar::Scene* s = scene();
-    for (zelvar::SceneObject* o : s->findAllWithTag("Planet")) {
-        const gravity* g = o->getComponent<gravity>();
-        if (!g) continue;
-        TrajectoryPrediction::Body b;
-        b.name = o->name;
-        b.mu = double(g->M) * double(KeplerMath::G);
-        b.radius = g->Radius;
-        b.soi = g->GravityInfluenceDistance;
-        b.semiMajorAxis = g->OE.SemiMajorAxis;
-        b.eccentricity = g->OE.Eccentricity;
-        b.inclination = g->OE.Inclination;
-        b.longitudeOfAscendingNode = g->OE.LongitudeOfAscendingNode;
-        b.argumentOfPeriapsis = g->OE.ArgumentOfPeriapsis;
-        b.eccentricAnomaly = g->OE.EccentricAnomaly;
-        bodies_.push_back(b);
-        comps.push_back(g);
-    }
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
-        if (const zelvar::SceneObject* orbited = comps[i]->OrbitingPlanet.get())
-            for (std::size_t j = 0; j < bodies_.size(); ++j)
-                if (bodies_[j].name == orbited->name) bodies_[i].parent = int(j);
+    sceneBodies(*scene(), bodies_);
     const TrajectoryPrediction prediction(bodies_);
 
     auto* plan = craft->getComponent<ManeuverPlan>();

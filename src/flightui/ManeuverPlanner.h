@@ -52,6 +52,9 @@ public:
     const std::vector<TrajectoryPrediction::Patch>& patches() const { return patches_; }
     /// Its bodies (names index the patches' bodies).
     const std::vector<TrajectoryPrediction::Body>& bodies() const { return bodies_; }
+    /// The scene's bodies where they are now, for predictions from this frame on (the storage of
+    /// `out` is reused: the planner does this every frame).
+    static void sceneBodies(const zelvar::Scene& s, std::vector<TrajectoryPrediction::Body>& out);
 
     /// The selected node in map space as of the last update, with its burn directions
     /// (prograde, normal, radial out; unit vectors); false without one.

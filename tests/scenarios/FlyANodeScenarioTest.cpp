@@ -14,6 +14,7 @@
 #include "flight/gravity.h"
 #include "flightui/BurnMarker.h"
 #include "flightui/LoadRocket.h"
+#include "flightui/ManeuverPlanner.h"
 #include "flightui/ManeuverBurn.h"
 #include "flightui/WarpToNode.h"
 
@@ -88,28 +89,7 @@ protected:
     /// The bodies where they are now, for predictions from this frame on.
     std::vector<TrajectoryPrediction::Body> bodies() const {
         std::vector<TrajectoryPrediction::Body> out;
-        std::vector<const ZelvarG::gravity*> comps;
-        for (SceneObject* o : scene->findAllWithTag("Planet")) {
-            const auto* g = o->getComponent<ZelvarG::gravity>();
-            if (!g) continue;
-            TrajectoryPrediction::Body b;
-            b.name = o->name;
-            b.mu = double(g->M) * double(ZelvarG::KeplerMath::G);
-            b.radius = g->Radius;
-            b.soi = g->GravityInfluenceDistance;
-            b.semiMajorAxis = g->OE.SemiMajorAxis;
-            b.eccentricity = g->OE.Eccentricity;
-            b.inclination = g->OE.Inclination;
-            b.longitudeOfAscendingNode = g->OE.LongitudeOfAscendingNode;
-            b.argumentOfPeriapsis = g->OE.ArgumentOfPeriapsis;
-            b.eccentricAnomaly = g->OE.EccentricAnomaly;
-            out.push_back(b);
-            comps.push_back(g);
-        }
-        for (std::size_t i = 0; i < out.size(); ++i)
-            if (const SceneObject* orbited = comps[i]->OrbitingPlanet.get())
-                for (std::size_t j = 0; j < out.size(); ++j)
-                    if (out[j].name == orbited->name) out[i].parent = int(j);
+        ZelvarG::ManeuverPlanner::sceneBodies(*scene, out);
         return out;
     }
     /// The craft's state relative to Earth's centre now.
