@@ -21,8 +21,21 @@ using zelvar::Input;
 using zelvar::KeyCode;
 using zelvar::SceneObject;
 
+namespace {
+/// As the scene's find by name (active objects only), without a search while the object lives.
+SceneObject* kept(zelvar::Ref<SceneObject>& cache, const zelvar::Scene& scene, const char* name) {
+    SceneObject* o = cache.get();
+    if (!o) cache = zelvar::Ref<SceneObject>(o = scene.find(name));
+    return o && o->activeInHierarchy() ? o : nullptr;
+}
+} // namespace
+
+SceneObject* ConstructionHistory::construction() const { return kept(construction_, *scene(), "Construction"); }
+
+SceneObject* ConstructionHistory::coreObject() const { return kept(core_, *scene(), "RAUCore"); }
+
 bool ConstructionHistory::capture(std::string& out) const {
-    const SceneObject* root = scene()->find("Construction");
+    const SceneObject* root = construction();
     if (!root) return false;
     SavedRocket record;
     float height = 0.0f;
@@ -39,7 +52,7 @@ bool ConstructionHistory::busy() const {
 
 bool ConstructionHistory::partInHand() const {
     if (CallScene::loadScene) return true;
-    SceneObject* coreObject = scene()->find("RAUCore");
+    SceneObject* coreObject = this->coreObject();
     RAUCore* core = coreObject ? coreObject->getComponent<RAUCore>() : nullptr;
     // A part in hand is one step when it is put down, not one per frame of the drag.
     return core && RAUCore::SelectedObject && !core->selectedFixed && RAUCore::Tool == ToolTypes::Build;
@@ -59,7 +72,7 @@ bool ConstructionHistory::somethingHappened() {
     const int touches = Input::touchCount();
     event = event || touches != lastTouches_;
     lastTouches_ = touches;
-    const SceneObject* root = scene()->find("Construction");
+    const SceneObject* root = construction();
     const std::size_t parts = root ? root->childCount() : 0;
     event = event || parts != lastParts_;
     lastParts_ = parts;
@@ -134,12 +147,12 @@ bool ConstructionHistory::restore(const std::string& text) {
         zelvar::Log::warning("ConstructionHistory: a kept step cannot be read: ", error);
         return false;
     }
-    SceneObject* coreObject = scene()->find("RAUCore");
+    SceneObject* coreObject = this->coreObject();
     if (RAUCore* core = coreObject ? coreObject->getComponent<RAUCore>() : nullptr) {
         core->Deselect();
         if (RAUCore::Tool == ToolTypes::Piping) core->DeletePipingCircles();
     }
-    if (SceneObject* root = scene()->find("Construction"))
+    if (SceneObject* root = construction())
         for (SceneObject* part : std::vector<SceneObject*>(root->children())) {
             // Hidden at once: destruction waits for the end of the frame, the rebuilt parts do not.
             part->setActive(false);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 #include <cstddef>
 #include <deque>
@@ -45,6 +46,10 @@ private:
     /// The player did something (a press, a release, a key, typed text) or the parts changed in
     /// number: worth comparing the construction with the last step for a few frames.
     bool somethingHappened();
+    /// The scene objects looked at every frame, found by name once and kept while they live.
+    zelvar::SceneObject* construction() const;
+    zelvar::SceneObject* coreObject() const;
+    mutable zelvar::Ref<zelvar::SceneObject> construction_, core_;
 
     /// Frames to wait after a restore, while the replaced parts are still being destroyed.
     int settle_ = 0;
