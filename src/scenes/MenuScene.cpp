@@ -83,7 +83,7 @@ void openSettings(Scene& scene) {
         Log::warning("no \"SettingsWindow\" in this scene");
 }
 
-SceneObject* welcomeWindow(SceneObject* canvas) {
+SceneObject* welcomeWindow(SceneObject* canvas, Scene* scene) {
     ui::Image* dim = DefaultControls::image(canvas, "Welcome", Rgba(0, 0, 0, 0.5f));
     rt(dim)->stretch();
     ui::Image* panel = DefaultControls::panel(dim->object(), "Window", Rgba(0.09f, 0.11f, 0.17f, 1.0f));
@@ -100,8 +100,10 @@ SceneObject* welcomeWindow(SceneObject* canvas) {
     ui::Button* ok = DefaultControls::button(panel->object(), "Button", "Let's build");
     ok->object()->child(0)->tag = kTranslatable;
     rt(ok)->place({0.5f, 0}, {0, 30}, {260, 62});
-    ok->onClick.addListener([w = Ref<SceneObject>(dim->object())] {
+    // The button promises building, so it takes the player there rather than back to the menu.
+    ok->onClick.addListener([w = Ref<SceneObject>(dim->object()), scene] {
         if (w) w->setActive(false);
+        if (CallScene* c = controllerIn(scene)) c->LoadScene("RocketAssembly");
     });
     dim->object()->setActive(false);
     return dim->object();
@@ -177,7 +179,7 @@ void buildMenuScene(Scene& scene) {
     version->object()->tag = "Untagged"; // a version number is not translated
     rt(version)->place({1, 0}, {-24, 16}, {200, 28});
 
-    SceneObject* welcome = welcomeWindow(canvas);
+    SceneObject* welcome = welcomeWindow(canvas, &scene);
     if (GameFolders::welcomePending) {
         welcome->setActive(true);
         GameFolders::welcomePending = false;

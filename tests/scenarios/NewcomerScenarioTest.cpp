@@ -159,8 +159,8 @@ TEST_P(Newcomer, TheExampleRocketComesOnlyWithTheFirstStartNotWithEveryMenuVisit
     ASSERT_TRUE(waitForScene("Menu"));
     hold(3.5f); // the splash, once per run
     closeWindows(); // the example-rocket notice, shown in every scene of a first run
-    if (scene->find("Welcome")) tap("Canvas/Welcome/Window/Button"); // the run's first menu greets
-    tap("StartButton");
+    if (scene->find("Welcome")) tap("Canvas/Welcome/Window/Button"); // the run's first menu greets, and goes on
+    else tap("StartButton");
     ASSERT_TRUE(waitForScene("RocketAssembly"));
     EXPECT_TRUE(parts().empty()) << "the emptied construction came back as the example rocket";
 }

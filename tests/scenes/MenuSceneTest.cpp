@@ -130,3 +130,18 @@ TEST_F(MenuSceneTest, EveryTextThePlayerReadsIsMarkedForTranslation) {
     }
     EXPECT_GT(texts, 10);
 }
+
+TEST_F(MenuSceneTest, TheFirstStartsWelcomeButtonTakesThePlayerIntoTheBuilding) {
+    ZelvarG::GameFolders::resetStatics();
+    registerStandIn("RocketAssembly");
+    enter("Menu");
+    SceneObject* welcome = inactiveOrNot("Welcome");
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_TRUE(welcome->activeSelf());
+    SceneObject* ok = scene->find("Canvas/Welcome/Window/Button");
+    ASSERT_NE(ok, nullptr);
+    ok->getComponent<ui::Button>()->press();
+    EXPECT_FALSE(welcome->activeSelf());
+    run(1.2);
+    EXPECT_EQ(activeName(), "RocketAssembly") << "\"Let's build\" only closed the window";
+}
