@@ -103,6 +103,27 @@ template <class C, class F> void callOn(Ref<C> c, F f) {
     if (C* p = c.get()) f(*p);
 }
 
+// Lights the pointing hold that is on, so the player sees that the nose is held and which way;
+// a stick input that ends the hold puts the light out with it.
+class HoldLights : public Component {
+public:
+    Ref<LoadRocket> rocket;
+    Ref<ui::Image> prograde, retrograde, maneuver;
+
+    void update() override {
+        const LoadRocket* l = rocket.get();
+        const bool on = l && l->PointingRocket;
+        light(prograde, on && !l->PointingManeuver && l->PointingRocketDirection);
+        light(retrograde, on && !l->PointingManeuver && !l->PointingRocketDirection);
+        light(maneuver, on && l->PointingManeuver);
+    }
+
+private:
+    static void light(Ref<ui::Image>& image, bool on) {
+        if (ui::Image* i = image.get()) i->color = on ? DefaultControls::kAccent : kDim;
+    }
+};
+
 // --- pictures drawn in code ------------------------------------------------------------------
 
 void disc(Image& img, float cx, float cy, float r, Rgba c) {
@@ -495,6 +516,11 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     retro->onClick.addListener([lrRef] { callOn(lrRef, [](LoadRocket& l) { l.PointRocket(false); }); });
     ui::Button* onNode = button(hud, "ManeuverHold", "Maneuver", kBottomLeft, {108, 328}, {164, 56}, kDim, 19.0f);
     onNode->onClick.addListener([lrRef] { callOn(lrRef, [](LoadRocket& l) { l.PointManeuver(); }); });
+    auto* lights = hud->addComponent<HoldLights>();
+    lights->rocket = lrRef;
+    lights->prograde = pro->getComponent<ui::Image>();
+    lights->retrograde = retro->getComponent<ui::Image>();
+    lights->maneuver = onNode->getComponent<ui::Image>();
 
     // --- bottom right: staging over the stick ---
     // The knob's offset is the command parts' input, 128 units for full deflection.

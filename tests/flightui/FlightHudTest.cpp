@@ -4,6 +4,8 @@
 #include "FlightUiFixture.h"
 
 #include "craft/GameFolders.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/input/Input.h"
@@ -136,3 +138,24 @@ TEST_F(FlightHudTest, EveryMarkedTextIsInTheBaseList) {
 }
 
 } // namespace
+
+TEST_F(FlightHudTest, TheButtonOfTheHoldThatIsOnIsLitAndGoesOutWithTheHold) {
+    makeCraft({{"Capsule", 0}});
+    frames(1);
+    auto lit = [&](const char* name) {
+        return find(name)->getComponent<ui::Image>()->color == ui::DefaultControls::kAccent;
+    };
+    const struct {
+        const char* press;
+        bool prograde, retrograde;
+    } steps[] = {{"Prograde", true, false}, {"Retrograde", false, true}, {nullptr, false, false}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.press ? s.press : "the stick took over");
+        if (s.press) find(s.press)->getComponent<ui::Button>()->press();
+        else lr->PointingRocket = false; // what any attitude input does
+        frames(1);
+        EXPECT_EQ(lit("Prograde"), s.prograde);
+        EXPECT_EQ(lit("Retrograde"), s.retrograde);
+        EXPECT_FALSE(lit("ManeuverHold")) << "no node to hold on";
+    }
+}
