@@ -139,13 +139,25 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     uint32_t leafRow = 0xFFFFFFFFu; ///< the leaf's row of the layer matrix
     btVector3 motion{0, 0, 0};
     btScalar allowedPenetration = 0;
+    btScalar threshold = 0; ///< the swept body's motion per step that can tunnel [m]
 
     SweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+
+    /// The swept body's motion this step as seen from `other`: another moving body has made its
+    /// step already, and two bodies flying together (a stage just cut off) are not closing in.
+    btVector3 relativeMotion(const btCollisionObject* other) const {
+        if (other->getUserIndex() != kUserBody || other->isStaticOrKinematicObject()) return motion;
+        const auto* rec = static_cast<const PhysicsBodyRecord*>(other->getUserPointer());
+        if (!rec) return motion;
+        return motion - (other->getWorldTransform().getOrigin() - rec->previous.getOrigin());
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (other == self || !other->hasContactResponse()) return false;
         if (!filter->needBroadphaseCollision(proxy, const_cast<btBroadphaseProxy*>(self->getBroadphaseHandle()))) return false;
+        // Too slow against it to pass through it: the contacts of the step handle the meeting.
+        if (relativeMotion(other).length2() < threshold * threshold) return false;
         const auto* tag = static_cast<const PhysicsLeafTag*>(other->getCollisionShape()->getUserPointer());
         return !tag || (leafRow & layerBit(tag->layer)) != 0;
     }
@@ -153,7 +165,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Sliding along a surface or lifting off it is no impact.
-        if (n.dot(motion) >= -allowedPenetration) return 1;
+        if (n.dot(relativeMotion(r.m_hitCollisionObject)) >= -allowedPenetration) return 1;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
 };
@@ -955,6 +967,7 @@ struct PhysicsWorld::Impl {
             cb.filter = &filter;
             cb.leafRow = matrix[b.childToMember[size_t(i)]->tag.layer];
             cb.motion = motion;
+            cb.threshold = b.sweepThreshold;
             cb.allowedPenetration = world.getDispatchInfo().m_allowedCcdPenetration;
             cb.m_closestHitFraction = best;
             world.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, cb,

@@ -69,6 +69,43 @@ TEST_F(Contacts, HardImpactChangesVelocityALotWithinOneStep) {
     EXPECT_LT(rb->velocity().magnitude(), 15.0f);
 }
 
+// A stage just cut off flies on beside the craft it left, a few metres apart, at hundreds of
+// metres a second: neither is stopped by the other, while a fast body still meets one at rest.
+TEST_F(Contacts, FastBodiesFlyingTogetherKeepMovingAndAFastOneStillHitsASlowOne) {
+    const struct {
+        const char* what;
+        Vec3 leaderVelocity, followerVelocity;
+        bool meet;
+    } cases[] = {
+        {"flying together", {0, 430, 0}, {0, 430, 0}, false},
+        {"the follower a little faster", {0, 430, 0}, {0, 431, 0}, false},
+        {"the follower into one at rest", {0, 0, 0}, {0, 400, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene = std::make_unique<Scene>("PhysicsTest");
+        RigidBody* leader = craft(object("Leader", {0, 4, 0}));
+        RigidBody* follower = craft(object("Follower", {0, 0, 0}));
+        leader->setUseGravity(false);
+        follower->setUseGravity(false);
+        leader->setVelocity(c.leaderVelocity);
+        follower->setVelocity(c.followerVelocity);
+        bool passed = false;
+        for (int i = 0; i < 25; ++i) { // half a second
+            step();
+            passed = passed || follower->object()->position().y > leader->object()->position().y;
+        }
+        EXPECT_FALSE(passed) << "went through the body in its way";
+        const float travelled = follower->object()->position().y;
+        if (c.meet) {
+            EXPECT_LT(follower->velocity().y, 300.0f) << "met nothing";
+        } else {
+            EXPECT_NEAR(travelled, c.followerVelocity.y * 0.5f, 5.0f) << "held back by the body flying with it";
+            EXPECT_NEAR(leader->object()->position().y - 4.0f, c.leaderVelocity.y * 0.5f, 5.0f);
+        }
+    }
+}
+
 class LayerMatrix : public PhysicsFixture, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(LayerMatrix, TheCollisionMatrixDecidesWhatTouches) {
