@@ -35,6 +35,7 @@
 #include "flightui/BurnMarker.h"
 #include "flightui/CameraShake.h"
 #include "flightui/FlightKeys.h"
+#include "flightui/FlightPathMarker.h"
 #include "flightui/FlightReport.h"
 #include "flightui/FlightReportButton.h"
 #include "flightui/KeplerZelvarRenderer.h"
@@ -183,6 +184,30 @@ std::shared_ptr<Texture> burnIcon() {
             curve(img, 18, 29, [a](float t) { return Vec2(32 + t * std::cos(a), 32 + t * std::sin(a)); }, w, col);
         }
         disc(img, 32, 32, pass == 0 ? 5.0f : 3.8f, col);
+    }
+    return std::make_shared<Texture>(std::move(img), false);
+}
+
+// The flight path's markers: prograde a ring with three ticks (up, left, right) and a dot,
+// retrograde a ring crossed through; yellow-green, outlined to read over sky and ground.
+std::shared_ptr<Texture> pathIcon(bool prograde) {
+    constexpr int n = 64;
+    Image img(n, n, Rgba::clear());
+    const Rgba c(0.85f, 0.95f, 0.25f, 1), edge(0.1f, 0.12f, 0.02f, 0.9f);
+    for (int pass = 0; pass < 2; ++pass) {
+        const Rgba col = pass == 0 ? edge : c;
+        const float w = pass == 0 ? 3.4f : 2.2f;
+        curve(img, 0, 6.2832f, [](float t) { return Vec2(32 + 13 * std::cos(t), 32 + 13 * std::sin(t)); }, w, col);
+        if (prograde) {
+            for (float a : {0.0f, 1.5708f, 3.1416f})
+                curve(img, 13, 24, [a](float t) { return Vec2(32 + t * std::cos(a), 32 + t * std::sin(a)); }, w, col);
+            disc(img, 32, 32, pass == 0 ? 3.6f : 2.6f, col);
+        } else {
+            for (float a : {0.7854f, 2.3562f, 3.927f, 5.4978f})
+                curve(img, 3, 13, [a](float t) { return Vec2(32 + t * std::cos(a), 32 + t * std::sin(a)); }, w, col);
+            for (float a : {1.5708f})
+                curve(img, 13, 22, [a](float t) { return Vec2(32 + t * std::cos(a), 32 + t * std::sin(a)); }, w, col);
+        }
     }
     return std::make_shared<Texture>(std::move(img), false);
 }
@@ -365,6 +390,18 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     burnMark->raycastTarget = false;
     burnMark->object()->setActive(false);
     burnMarkers->addComponent<BurnMarker>()->burn = burn;
+
+    // Under the controls too: where the craft is heading, and where it came from.
+    SceneObject* pathMarkers = DefaultControls::element(canvas, "FlightPathMarkers")->object();
+    rt(pathMarkers)->stretch();
+    for (bool prograde : {true, false}) {
+        ui::Image* m = at(DefaultControls::image(pathMarkers, prograde ? "ProgradeMarker" : "RetrogradeMarker", Rgba::white()),
+                          kCentre, {0, 0}, {44, 44});
+        m->texture = pathIcon(prograde);
+        m->raycastTarget = false;
+        m->object()->setActive(false);
+    }
+    pathMarkers->addComponent<FlightPathMarker>();
 
     SceneObject* hud = DefaultControls::element(canvas, "FlightControls")->object();
     rt(hud)->stretch();
