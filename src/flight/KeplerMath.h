@@ -4,6 +4,7 @@
 #include "engine/math/Vec3.h"
 
 #include <string>
+#include <string_view>
 
 namespace ZelvarG {
 
@@ -22,7 +23,7 @@ public:
     /// Elements of the state Position [m], Velocity [m/s] (both Kepler frame, relative to the
     /// body's centre) around a body with μ = u [m³/s²] named Planet.
     static OrbitalElements FindKeplarianOrbitalElements(zelvar::Vec3 Position, zelvar::Vec3 Velocity, float u,
-                                                        const std::string& Planet);
+                                                        std::string_view Planet);
     /// World-frame offset from the body's centre [m] of an orbit-plane point (p, 0, s).
     static zelvar::Vec3 OrbitToWorldPosition(zelvar::Vec3 OrbitalPos, const OrbitalElements& OE);
     /// World-frame offset [m] of the point at OE.EccentricAnomaly on a closed trajectory.
