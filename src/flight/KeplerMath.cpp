@@ -50,107 +50,123 @@ constexpr double kTwoOverPi = 0.6366197723675814;
 // Beyond this the two-part reduction loses accuracy; the library takes over.
 constexpr double kFastTrigLimit = 1e5;
 
-// Taylor coefficients; on |r| <= π/4 the first omitted terms are below 1e-19.
-constexpr double kSin[] = {-1.0 / 6.0,          1.0 / 120.0,         -1.0 / 5040.0,
-                           1.0 / 362880.0,      -1.0 / 39916800.0,   1.0 / 6227020800.0,
-                           -1.0 / 1307674368000.0, 1.0 / 355687428096000.0};
-constexpr double kCos[] = {1.0 / 24.0,          -1.0 / 720.0,           1.0 / 40320.0,
-                           -1.0 / 3628800.0,    1.0 / 479001600.0,      -1.0 / 87178291200.0,
-                           1.0 / 20922789888000.0};
+// Two lanes of doubles: the conversions need several independent angles at once, and one
+// two-lane evaluation costs about as much as a single one. Constants are stored as lanes so
+// that they load in one step.
+using V2 = double __attribute__((vector_size(16)));
+using U2 = std::uint64_t __attribute__((vector_size(16)));
+using I2 = std::int64_t __attribute__((vector_size(16)));
+constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
 
-/// x when pick is 0, y when pick is 1, without a branch (the quadrants of random orbits
-/// defeat branch prediction).
-[[gnu::always_inline]] inline double select(double x, double y, std::uint64_t pick) {
-    const std::uint64_t mask = 0 - pick;
-    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) & ~mask) | (std::bit_cast<std::uint64_t>(y) & mask));
-}
-/// x with its sign flipped when flip is 1.
-[[gnu::always_inline]] inline double flipSign(double x, std::uint64_t flip) {
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) ^ (flip << 63));
+// sin r = r + r·z·S(z), cos r = 1 − z/2 + z²·C(z), z = r², on |r| <= π/4: near-minimax fits
+// (Chebyshev nodes), relative errors below 2e-17.
+constexpr V2 kSin[] = {V2{-0.16666666666666666, -0.16666666666666666}, V2{0.008333333333330948, 0.008333333333330948}, V2{-0.00019841269836756774, -0.00019841269836756774}, V2{2.7557316101617874e-06, 2.7557316101617874e-06}, V2{-2.505113165023518e-08, -2.505113165023518e-08}, V2{1.5918115263265974e-10, 1.5918115263265974e-10}};
+constexpr V2 kCos[] = {V2{0.041666666666666664, 0.041666666666666664}, V2{-0.0013888888888887398, -0.0013888888888887398}, V2{2.480158729876456e-05, 2.480158729876456e-05}, V2{-2.7557317271145144e-07, -2.7557317271145144e-07}, V2{2.087614614655861e-09, 2.087614614655861e-09}, V2{-1.1382623647474604e-11, -1.1382623647474604e-11}};
+
+// Adding 1.5·2^52 rounds a double below 2^51 to an integer, whose low bits then sit at the
+// bottom of the sum's bits.
+constexpr V2 kRoundMagic = {6755399441055744.0, 6755399441055744.0};
+
+[[gnu::always_inline]] inline V2 splat(double x) { return V2{x, x}; }
+[[gnu::always_inline]] inline V2 absV(V2 x) { return (V2)((U2)x & ~kSignBit); }
+[[gnu::always_inline]] inline bool allLanes(I2 m) { return (m[0] & m[1]) != 0; }
+
+/// sin and cos of both lanes.
+[[gnu::always_inline]] inline void sinCos2(V2 x, V2& s, V2& c) {
+    if (!allLanes(absV(x) < kFastTrigLimit)) {
+        for (int i = 0; i < 2; ++i) {
+            s[i] = std::sin(x[i]);
+            c[i] = std::cos(x[i]);
+        }
+        return;
+    }
+    // k = x·2/π rounded to the nearest integer; r = x − k·π/2.
+    const V2 shifted = x * kTwoOverPi + kRoundMagic;
+    const V2 kd = shifted - kRoundMagic;
+    const V2 r = (x - kd * kHalfPiHi) - kd * kHalfPiLo;
+    const V2 z = r * r;
+    const V2 ps = kSin[0] + z * (kSin[1] + z * (kSin[2] + z * (kSin[3] + z * (kSin[4] + z * kSin[5]))));
+    const V2 pc = kCos[0] + z * (kCos[1] + z * (kCos[2] + z * (kCos[3] + z * (kCos[4] + z * kCos[5]))));
+    const V2 sr = r + r * z * ps;
+    const V2 cr = 1.0 - 0.5 * z + z * z * pc;
+    // Quadrant k mod 4: (sin, cos) is (s, c), (c, −s), (−s, −c), (−c, s); selected by masks,
+    // because the quadrants of random orbits defeat branch prediction.
+    const U2 q = (U2)shifted & 3u;
+    const U2 odd = 0u - (q & 1u);
+    const U2 sq = ((U2)sr & ~odd) | ((U2)cr & odd);
+    const U2 cq = ((U2)cr & ~odd) | ((U2)sr & odd);
+    s = (V2)(sq ^ ((q >> 1) << 63));
+    c = (V2)(cq ^ ((((q + 1u) >> 1) & 1u) << 63));
 }
 
 [[gnu::always_inline]] inline void sinCos(double x, double& s, double& c) {
-    if (!(std::fabs(x) < kFastTrigLimit)) {
-        s = std::sin(x);
-        c = std::cos(x);
-        return;
-    }
-    const long k = long(x * kTwoOverPi + std::copysign(0.5, x));
-    const double kd = double(k);
-    const double r = (x - kd * kHalfPiHi) - kd * kHalfPiLo;
-    const double z = r * r;
-    const double ps =
-        kSin[0] +
-        z * (kSin[1] + z * (kSin[2] + z * (kSin[3] + z * (kSin[4] + z * (kSin[5] + z * (kSin[6] + z * kSin[7]))))));
-    const double pc =
-        kCos[0] + z * (kCos[1] + z * (kCos[2] + z * (kCos[3] + z * (kCos[4] + z * (kCos[5] + z * kCos[6])))));
-    const double sr = r + r * z * ps;
-    const double cr = 1.0 - 0.5 * z + z * z * pc;
-    // Quadrant k mod 4: (sin, cos) is (s, c), (c, −s), (−s, −c), (−c, s).
-    const std::uint64_t q = std::uint64_t(k) & 3u;
-    const std::uint64_t odd = q & 1u;
-    s = flipSign(select(sr, cr, odd), q >> 1);
-    c = flipSign(select(cr, sr, odd), ((q + 1u) >> 1) & 1u);
+    V2 sv, cv;
+    sinCos2(V2{x, 0.0}, sv, cv);
+    s = sv[0];
+    c = cv[0];
 }
 
 constexpr double kSqrt3 = 1.7320508075688772;
 constexpr double kTan15Deg = 0.2679491924311228;
 constexpr double kSixthPi = 0.5235987755982989;
-// atan(u) = u + u·u²·Σ kAtan[k]·u^2k; on |u| <= tan 15° the first omitted term is below 2e-17.
-constexpr double kAtan[] = {-1.0 / 3.0,  1.0 / 5.0,  -1.0 / 7.0,  1.0 / 9.0,  -1.0 / 11.0, 1.0 / 13.0,
-                            -1.0 / 15.0, 1.0 / 17.0, -1.0 / 19.0, 1.0 / 21.0, -1.0 / 23.0, 1.0 / 25.0};
+// atan t = t + t·z·A(z), z = t², on |t| <= tan 15°: a near-minimax fit, relative error below 2e-18.
+constexpr V2 kAtan[] = {V2{-0.3333333333333333, -0.3333333333333333}, V2{0.19999999999996879, 0.19999999999996879}, V2{-0.14285714284553033, -0.14285714284553033}, V2{0.11111110944421528, 0.11111110944421528}, V2{-0.09090897075908187, -0.09090897075908187}, V2{0.07691819455539145, 0.07691819455539145}, V2{-0.06654941820381093, -0.06654941820381093}, V2{0.057163002389839374, 0.057163002389839374}, V2{-0.039577835672287474, -0.039577835672287474}};
+constexpr V2 kSqrt3V = {kSqrt3, kSqrt3}, kOneV = {1.0, 1.0}, kZeroV = {0.0, 0.0}, kSixthPiV = {kSixthPi, kSixthPi};
 
-/// atan2 with the library's results; zeros, infinities and not-a-number go to the library.
-[[gnu::always_inline]] inline double atan2Fast(double y, double x) {
-    const double ax = std::fabs(x), ay = std::fabs(y);
+/// atan2 of both lanes, with the library's results; zeros, infinities and not-a-number go to
+/// the library.
+[[gnu::always_inline]] inline V2 atan2v(V2 y, V2 x) {
+    const V2 ax = absV(x), ay = absV(y);
     constexpr double kInf = std::numeric_limits<double>::infinity();
     // Comparisons with not-a-number fail, so it takes the library's way too.
-    if (!(ax < kInf && ay < kInf && (ax > 0.0 || ay > 0.0))) return std::atan2(y, x);
-    const std::uint64_t steep = ay > ax;
-    const double num = std::min(ax, ay), den = std::max(ax, ay);
+    if (!allLanes((ax < kInf) & (ay < kInf) & ((ax > 0.0) | (ay > 0.0))))
+        return V2{std::atan2(y[0], x[0]), std::atan2(y[1], x[1])};
+    const I2 steep = ay > ax;
+    const V2 num = steep ? ax : ay, den = steep ? ay : ax;
     // t = num/den in [0, 1]; above tan 15° atan t = 30° + atan((√3·t − 1)/(√3 + t)), which
     // lands in [0, tan 15°]. One division either way: num/den or (√3·num − den)/(num + √3·den).
-    const std::uint64_t far = num > kTan15Deg * den;
-    static constexpr double kNumA[2] = {1.0, kSqrt3}, kNumB[2] = {0.0, 1.0};
-    static constexpr double kDenA[2] = {0.0, 1.0}, kDenB[2] = {1.0, kSqrt3};
-    static constexpr double kBase[2] = {0.0, kSixthPi};
-    const double t = (num * kNumA[far] - den * kNumB[far]) / (num * kDenA[far] + den * kDenB[far]);
-    const double z = t * t;
-    const double p =
+    const I2 far = num > kTan15Deg * den;
+    const V2 t = (num * (far ? kSqrt3V : kOneV) - (far ? den : kZeroV)) / ((far ? num : kZeroV) + den * (far ? kSqrt3V : kOneV));
+    const V2 z = t * t;
+    const V2 p =
         kAtan[0] +
         z * (kAtan[1] +
              z * (kAtan[2] +
-                  z * (kAtan[3] +
-                       z * (kAtan[4] +
-                            z * (kAtan[5] +
-                                 z * (kAtan[6] +
-                                      z * (kAtan[7] + z * (kAtan[8] + z * (kAtan[9] + z * (kAtan[10] + z * kAtan[11]))))))))));
-    double a = kBase[far] + (t + t * z * p);
-    // Octant and quadrant: π/2 − a when steep, π − a when x is negative (−0 included), the
-    // sign of y last. Adding 0 or π and multiplying by ±1 is exact.
-    static constexpr double kOffSteep[2] = {0.0, kHalfPi}, kOffLeft[2] = {0.0, kPi}, kSign[2] = {1.0, -1.0};
-    a = kOffSteep[steep] + kSign[steep] * a;
-    const std::uint64_t left = std::signbit(x);
-    a = kOffLeft[left] + kSign[left] * a;
-    return flipSign(a, std::signbit(y));
+                  z * (kAtan[3] + z * (kAtan[4] + z * (kAtan[5] + z * (kAtan[6] + z * (kAtan[7] + z * kAtan[8])))))));
+    V2 a = (far ? kSixthPiV : kZeroV) + (t + t * z * p);
+    // π/2 − a when steep, π − a when x is negative (−0 included), the sign of y last.
+    a = steep ? kHalfPi - a : a;
+    a = ((I2)x < 0) ? kPi - a : a;
+    return (V2)((U2)a ^ ((U2)y & kSignBit));
 }
 
-/// atan2 wrapped into [0, 2π), with -0 turned into +0.
-[[gnu::always_inline]] inline double angle0To2Pi(double y, double x) {
-    const double a = atan2Fast(y, x);
-    return a + kTwoPi * double(a < 0.0);
+[[gnu::always_inline]] inline double atan2Fast(double y, double x) { return atan2v(V2{y, 0.0}, V2{x, 1.0})[0]; }
+
+/// x with its sign flipped when flip is 1.
+[[gnu::always_inline]] inline double flipSign(double x, std::uint64_t flip) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) ^ (flip << 63));
 }
 
-/// The rotation from orbit-plane coordinates to world offsets, built once per conversion.
+/// Both lanes of atan2 wrapped into [0, 2π), with -0 turned into +0.
+[[gnu::always_inline]] inline V2 angle0To2Pi(V2 a) { return a + (V2)((U2)splat(kTwoPi) & (U2)(a < 0.0)); }
+
+/// The rotation from orbit-plane coordinates to world offsets, and the sine and cosine of one
+/// more angle (the eccentric anomaly) taken in the same evaluations.
 struct OrbitFrame {
-    double cw, sw, cO, sO, si, k;
-    [[gnu::always_inline]] explicit OrbitFrame(const OrbitalElements& OE) {
-        double ci;
-        sinCos(OE.ArgumentOfPeriapsis * kDeg2Rad, sw, cw);
-        sinCos(OE.LongitudeOfAscendingNode * kDeg2Rad, sO, cO);
-        sinCos(OE.Inclination * kDeg2Rad, si, ci);
-        k = std::fabs(ci);
-        if (OE.Inclination < -90.0f || OE.Inclination > 90.0f) k = -k;
+    double cw, sw, cO, sO, si, k, sinX, cosX;
+    [[gnu::always_inline]] OrbitFrame(const OrbitalElements& OE, double extra) {
+        V2 s1, c1, s2, c2;
+        sinCos2(V2{OE.ArgumentOfPeriapsis * kDeg2Rad, OE.LongitudeOfAscendingNode * kDeg2Rad}, s1, c1);
+        sinCos2(V2{OE.Inclination * kDeg2Rad, extra}, s2, c2);
+        sw = s1[0];
+        cw = c1[0];
+        sO = s1[1];
+        cO = c1[1];
+        si = s2[0];
+        // |cos i|, negative beyond ±90° (without a branch: inclinations split evenly there).
+        k = flipSign(std::fabs(c2[0]), std::fabs(OE.Inclination) > 90.0f);
+        sinX = s2[1];
+        cosX = c2[1];
     }
     [[gnu::always_inline]] D3 toWorld(double p, double s) const {
         const double l = s * sw - p * cw;
@@ -208,35 +224,43 @@ OrbitalElements KeplerMath::FindKeplarianOrbitalElements(Vec3 Position, Vec3 Vel
     const double nLen = std::sqrt(n.x * n.x + n.y * n.y);
     if (!(nLen > 0.0)) n = {1.0, 0.0, 0.0};
 
-    const double inclination = atan2Fast(nLen, normal.z);
-    const double node = angle0To2Pi(n.y, n.x);
-
     // Angles are measured from the node in the direction of motion; where the node is a real
     // one the sign of the second component equals the sign of e⃗'s pole component, and on an
     // equatorial orbit it tells prograde from retrograde.
     const bool circular = eHat < kCircularEccentricity;
-    const double argument = circular ? 0.0 : angle0To2Pi(dot(cross(n, eVec), normal), dot(eVec, n) * normalLen);
+    // A circle's periapsis sits at its node: atan2(0, 1).
+    const D3 eArg = circular ? D3{} : eVec;
 
-    // s = +1 while approaching periapsis; applied as a sign flip, without a branch.
+    // The eccentric anomaly from atan2, when it comes from one (ellipses and circles).
     const std::uint64_t leaving = !(dot(P, V) < 0.0);
-    const double side = flipSign(1.0, leaving);
-    double E;
-    if (radial) {
-        double c = 1.0 - r / a;
-        if (a > 0.0) c = clampUnit(c);
-        E = side * std::acos(c);
-    } else if (!(e < 1.0)) {
-        E = side * std::acos(1.0 / e - r / (a * e));
-    } else if (circular) {
+    const bool closed = !radial && e < 1.0;
+    double eY = 0.0, eX = 1.0;
+    if (closed && circular) {
         // Periapsis sits at the node: E is minus the angle from the node to the body.
-        E = -atan2Fast(dot(cross(n, P), normal), dot(P, n) * normalLen);
-    } else {
+        eY = -dot(cross(n, P), normal);
+        eX = dot(P, n) * normalLen;
+    } else if (closed) {
         // The value of acos(1/e - r/(ae)), through the true anomaly taken from the same e⃗ as
         // the argument of periapsis: stable at the apsides and on nearly circular orbits.
         // Both atan2 arguments are scaled by |e⃗|·r·|h|; |sin ν| is the in-plane part of e⃗ × P.
-        const double sinNu = std::fabs(dot(cross(eVec, P), h));
-        const double cosNu = dot(eVec, P) * normalLen;
-        E = flipSign(atan2Fast(rootOneMinusE2 * sinNu, (e * eHat * r) * normalLen + cosNu), leaving);
+        eY = flipSign(rootOneMinusE2 * std::fabs(dot(cross(eVec, P), h)), leaving);
+        eX = (e * eHat * r) * normalLen + dot(eVec, P) * normalLen;
+    }
+
+    // All four angles in two two-lane evaluations.
+    const V2 inclinationAndNode = atan2v(V2{nLen, n.y}, V2{normal.z, n.x});
+    const V2 argumentAndE = atan2v(V2{dot(cross(n, eArg), normal), eY}, V2{circular ? 1.0 : dot(eVec, n) * normalLen, eX});
+    const double inclination = inclinationAndNode[0];
+    const double node = angle0To2Pi(inclinationAndNode)[1];
+    const double argument = angle0To2Pi(argumentAndE)[0];
+
+    double E = argumentAndE[1];
+    if (radial) {
+        double c = 1.0 - r / a;
+        if (a > 0.0) c = clampUnit(c);
+        E = flipSign(std::acos(c), leaving);
+    } else if (!closed) {
+        E = flipSign(std::acos(1.0 / e - r / (a * e)), leaving);
     }
 
     OrbitalElements OE;
@@ -255,35 +279,35 @@ OrbitalElements KeplerMath::FindKeplarianOrbitalElements(Vec3 Position, Vec3 Vel
 }
 
 Vec3 KeplerMath::OrbitToWorldPosition(Vec3 OrbitalPos, const OrbitalElements& OE) {
-    return toF(OrbitFrame(OE).toWorld(OrbitalPos.x, OrbitalPos.z));
+    return toF(OrbitFrame(OE, 0.0).toWorld(OrbitalPos.x, OrbitalPos.z));
 }
 
 Vec3 KeplerMath::PositionFromEllipticalOrbitalElements(const OrbitalElements& OE) {
     const double a = OE.SemiMajorAxis;
     const double b = OE.SemiMinorAxis;
     const double c = std::fabs(a - double(OE.Periapsis));
-    double sinE, cosE;
-    sinCos(OE.EccentricAnomaly, sinE, cosE);
-    return toF(OrbitFrame(OE).toWorld(c - a * cosE, b * sinE));
+    const OrbitFrame frame(OE, OE.EccentricAnomaly);
+    return toF(frame.toWorld(c - a * frame.cosX, b * frame.sinX));
 }
 
 Vec3 KeplerMath::VelocityFromOrbitalElements(const OrbitalElements& OE, float u) {
     const double a = OE.SemiMajorAxis;
     const double b = OE.SemiMinorAxis;
     const double c = std::fabs(a - double(OE.Periapsis));
-    double sinE, cosE;
-    sinCos(OE.EccentricAnomaly, sinE, cosE);
+    const OrbitFrame frame(OE, OE.EccentricAnomaly);
+    const double sinE = frame.sinX, cosE = frame.cosX;
     const double p = c - a * cosE;
     const double s = b * sinE;
     const double r = std::sqrt(p * p + s * s);
-    const double speed = std::sqrt((2.0 / r - 1.0 / a) * double(u));
     // −speed along the tangent (a·sin E, b·cos E) turned into the world; a tangent too short
     // to normalise counts as zero. The turn keeps lengths (k² + sin² i = 1), so dividing by
     // the tangent's length before or after it is the same.
     const double tx = a * sinE, tz = b * cosE;
-    const double tLen = std::sqrt(tx * tx + tz * tz);
-    if (!(tLen > 1e-5)) return toF(D3{} * -speed);
-    return toF(OrbitFrame(OE).toWorld(tx, tz) * (-speed / tLen));
+    const double t2 = tx * tx + tz * tz;
+    if (!(t2 > 1e-10)) return toF(D3{} * -std::sqrt((2.0 / r - 1.0 / a) * double(u)));
+    // speed/|t| with the vis-viva speed sqrt((2/r − 1/a)·μ), in one division and one root.
+    const double scale = std::sqrt((2.0 * a - r) * double(u) / (r * a * t2));
+    return toF(frame.toWorld(tx, tz) * -scale);
 }
 
 float KeplerMath::EccentricAnomalyAfterTime2(const OrbitalElements& OE, float time, float distance,
@@ -331,7 +355,7 @@ Vec3 KeplerMath::PositionFromOrbitalElements(const OrbitalElements& OE) {
     const double k = b * b / (a * a);
     const double c = std::fabs(a - double(OE.Periapsis));
     const double p = e < 1.0 ? (r * std::sqrt(1.0 - k) - c) / (1.0 - k) : (r * std::sqrt(1.0 + k) + c) / (1.0 + k);
-    return toF(OrbitFrame(OE).toWorld(p, 0.0));
+    return toF(OrbitFrame(OE, 0.0).toWorld(p, 0.0));
 }
 
 float KeplerMath::VelocityMagnitudeFromOrbitalElements(const OrbitalElements& OE, float u, float Radius) {
