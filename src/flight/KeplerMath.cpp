@@ -40,8 +40,8 @@ constexpr double kCircularEccentricity = 1e-8;
 double clampUnit(double c) { return c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c); }
 
 // The library's sin, cos and atan2 are out-of-line calls with general range reduction and were
-// most of the time of a conversion. These inline versions are exact to about one double ulp
-// over the angles orbits use, far below the float precision of the record.
+// most of the time of a conversion. These inline versions are within two double ulps over the
+// angles orbits use, far below the float precision of the record.
 
 // π/2 in two parts: the first has 33 significant bits, so k·part is exact for |k| < 2^20.
 constexpr double kHalfPiHi = 1.5707963267341256;
@@ -87,7 +87,8 @@ constexpr V2 kRoundMagic = {6755399441055744.0, 6755399441055744.0};
     const V2 z = r * r;
     const V2 ps = kSin[0] + z * (kSin[1] + z * (kSin[2] + z * (kSin[3] + z * (kSin[4] + z * kSin[5]))));
     const V2 pc = kCos[0] + z * (kCos[1] + z * (kCos[2] + z * (kCos[3] + z * (kCos[4] + z * kCos[5]))));
-    const V2 sr = r + r * z * ps;
+    // sin r has the sign of r, which the sum loses for r = -0.
+    const V2 sr = (V2)((U2)absV(r + r * z * ps) | ((U2)r & kSignBit));
     const V2 cr = 1.0 - 0.5 * z + z * z * pc;
     // Quadrant k mod 4: (sin, cos) is (s, c), (c, −s), (−s, −c), (−c, s); selected by masks,
     // because the quadrants of random orbits defeat branch prediction.
@@ -154,26 +155,53 @@ constexpr V2 kSqrt3V = {kSqrt3, kSqrt3}, kOneV = {1.0, 1.0}, kZeroV = {0.0, 0.0}
 /// more angle (the eccentric anomaly) taken in the same evaluations.
 struct OrbitFrame {
     double cw, sw, cO, sO, si, k, sinX, cosX;
-    [[gnu::always_inline]] OrbitFrame(const OrbitalElements& OE, double extra) {
-        V2 s1, c1, s2, c2;
-        sinCos2(V2{OE.ArgumentOfPeriapsis * kDeg2Rad, OE.LongitudeOfAscendingNode * kDeg2Rad}, s1, c1);
-        sinCos2(V2{OE.Inclination * kDeg2Rad, extra}, s2, c2);
-        sw = s1[0];
-        cw = c1[0];
-        sO = s1[1];
-        cO = c1[1];
-        si = s2[0];
-        // |cos i|, negative beyond ±90° (without a branch: inclinations split evenly there).
-        k = flipSign(std::fabs(c2[0]), std::fabs(OE.Inclination) > 90.0f);
-        sinX = s2[1];
-        cosX = c2[1];
-    }
+    [[gnu::always_inline]] OrbitFrame(const OrbitalElements& OE, double extra);
     [[gnu::always_inline]] D3 toWorld(double p, double s) const {
         const double l = s * sw - p * cw;
         const double m = p * sw + s * cw;
         return {cO * l + k * sO * m, -si * m, sO * l - k * cO * m};
     }
 };
+
+// Callers convert the same elements to a position and then to a velocity (and a warp moves
+// only the anomaly), so the rotation of the last elements seen on this thread is kept: the
+// second conversion needs the sine and cosine of the anomaly alone. Keyed on the angles' bits.
+struct LastFrame {
+    bool valid;
+    std::uint32_t w, node, i;
+    double cw, sw, cO, sO, si, k;
+};
+thread_local LastFrame tLastFrame{};
+
+inline OrbitFrame::OrbitFrame(const OrbitalElements& OE, double extra) {
+    LastFrame& last = tLastFrame;
+    const std::uint32_t w = std::bit_cast<std::uint32_t>(OE.ArgumentOfPeriapsis);
+    const std::uint32_t node = std::bit_cast<std::uint32_t>(OE.LongitudeOfAscendingNode);
+    const std::uint32_t i = std::bit_cast<std::uint32_t>(OE.Inclination);
+    if (last.valid && last.w == w && last.node == node && last.i == i) {
+        cw = last.cw;
+        sw = last.sw;
+        cO = last.cO;
+        sO = last.sO;
+        si = last.si;
+        k = last.k;
+        sinCos(extra, sinX, cosX);
+        return;
+    }
+    V2 s1, c1, s2, c2;
+    sinCos2(V2{OE.ArgumentOfPeriapsis * kDeg2Rad, OE.LongitudeOfAscendingNode * kDeg2Rad}, s1, c1);
+    sinCos2(V2{OE.Inclination * kDeg2Rad, extra}, s2, c2);
+    sw = s1[0];
+    cw = c1[0];
+    sO = s1[1];
+    cO = c1[1];
+    si = s2[0];
+    // |cos i|, negative beyond ±90° (without a branch: inclinations split evenly there).
+    k = flipSign(std::fabs(c2[0]), std::fabs(OE.Inclination) > 90.0f);
+    sinX = s2[1];
+    cosX = c2[1];
+    last = {true, w, node, i, cw, sw, cO, sO, si, k};
+}
 
 } // namespace
 
@@ -369,6 +397,10 @@ Vec3 KeplerMath::RotateRadians(Vec3 v, float radians) {
 }
 
 Vec3 KeplerMath::Cross(Vec3 v, Vec3 u) { return toF(cross(toD(v), toD(u))); }
+
+void KeplerMath::SinCos(double x, double& s, double& c) { sinCos(x, s, c); }
+
+double KeplerMath::Atan2(double y, double x) { return atan2Fast(y, x); }
 
 float KeplerMath::WrapAnomaly(float E) {
     if (!std::isfinite(E)) return E;

@@ -14,6 +14,8 @@ namespace ZelvarG {
 /// FindKeplarianOrbitalElements; orbit-plane (p, 0, s) with the focus at the origin, periapsis
 /// on the negative p axis. The eccentric anomaly is positive while the body approaches
 /// periapsis and falls with time. Arithmetic is done in double, results are rounded to float.
+/// The rotation of the last elements converted on a thread is kept, so a position and then a
+/// velocity of the same elements share their trigonometry.
 class KeplerMath {
 public:
     /// Gravitational constant [m³/(kg·s²)]; a body's μ is its mass times G.
@@ -47,6 +49,13 @@ public:
     static float WrapAnomaly(float E);
     /// v × u
     static zelvar::Vec3 Cross(zelvar::Vec3 v, zelvar::Vec3 u);
+
+    /// sin and cos of x [rad] as the conversions compute them: within about 2e-16 of the
+    /// library, and the library's own values for |x| >= 1e5, infinities and not-a-number.
+    static void SinCos(double x, double& s, double& c);
+    /// atan2(y, x) [rad] as the conversions compute it: within two double ulps of the library,
+    /// and the library's own values for zeros, infinities and not-a-number.
+    static double Atan2(double y, double x);
 };
 
 } // namespace ZelvarG
