@@ -230,11 +230,16 @@ OrbitalElements KeplerMath::FindKeplarianOrbitalElements(Vec3 Position, Vec3 Vel
     const bool parabolic = eHat == 1.0 && !radial;
     const double a = parabolic ? std::numeric_limits<double>::infinity() : mu / (-2.0 * energy);
 
-    // 1 - h²/(aμ), with 1/a = -2ε/μ; rounding can push it just below zero on a circle.
-    double e2 = parabolic ? 1.0 : 1.0 + 2.0 * energy * h2 * invMu * invMu;
-    if (e2 < 0.0) e2 = 0.0;
+    // e² = 1 - h²/(aμ), with 1/a = -2ε/μ; rounding can push it just below zero on a circle.
+    // 1 - e² = h²/(aμ) itself, taken directly: no cancellation near e = 1.
+    double oneMinusE2 = parabolic ? 0.0 : -2.0 * energy * h2 * invMu * invMu;
+    double e2 = 1.0 - oneMinusE2;
+    if (e2 < 0.0) {
+        e2 = 0.0;
+        oneMinusE2 = 1.0;
+    }
     const double e = std::sqrt(e2);
-    const double rootOneMinusE2 = std::sqrt(std::fabs(1.0 - e * e));
+    const double rootOneMinusE2 = std::sqrt(std::fabs(oneMinusE2));
 
     // The plane's normal. A radial path lies in every plane through its line; it takes the
     // one closest to the equator (P × (pole × P)), or the plane of the x axis over a pole.
