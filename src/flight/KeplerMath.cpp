@@ -51,8 +51,7 @@ constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kFastTrigLimit = 1e5;
 
 // Two lanes of doubles: the conversions need several independent angles at once, and one
-// two-lane evaluation costs about as much as a single one. Constants are stored as lanes so
-// that they load in one step.
+// two-lane evaluation costs about as much as a single one.
 using V2 = double __attribute__((vector_size(16)));
 using U2 = std::uint64_t __attribute__((vector_size(16)));
 using I2 = std::int64_t __attribute__((vector_size(16)));
@@ -60,8 +59,13 @@ constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
 
 // sin r = r + r·z·S(z), cos r = 1 − z/2 + z²·C(z), z = r², on |r| <= π/4: near-minimax fits
 // (Chebyshev nodes), relative errors below 2e-17.
-constexpr V2 kSin[] = {V2{-0.16666666666666666, -0.16666666666666666}, V2{0.008333333333330948, 0.008333333333330948}, V2{-0.00019841269836756774, -0.00019841269836756774}, V2{2.7557316101617874e-06, 2.7557316101617874e-06}, V2{-2.505113165023518e-08, -2.505113165023518e-08}, V2{1.5918115263265974e-10, 1.5918115263265974e-10}};
-constexpr V2 kCos[] = {V2{0.041666666666666664, 0.041666666666666664}, V2{-0.0013888888888887398, -0.0013888888888887398}, V2{2.480158729876456e-05, 2.480158729876456e-05}, V2{-2.7557317271145144e-07, -2.7557317271145144e-07}, V2{2.087614614655861e-09, 2.087614614655861e-09}, V2{-1.1382623647474604e-11, -1.1382623647474604e-11}};
+constexpr V2 kSin[] = {V2{-0.16666666666666666, -0.16666666666666666}, V2{0.008333333333330948, 0.008333333333330948},
+    V2{-0.00019841269836756774, -0.00019841269836756774}, V2{2.7557316101617874e-06, 2.7557316101617874e-06},
+    V2{-2.505113165023518e-08, -2.505113165023518e-08}, V2{1.5918115263265974e-10, 1.5918115263265974e-10}};
+constexpr V2 kCos[] = {V2{0.041666666666666664, 0.041666666666666664},
+    V2{-0.0013888888888887398, -0.0013888888888887398}, V2{2.480158729876456e-05, 2.480158729876456e-05},
+    V2{-2.7557317271145144e-07, -2.7557317271145144e-07}, V2{2.087614614655861e-09, 2.087614614655861e-09},
+    V2{-1.1382623647474604e-11, -1.1382623647474604e-11}};
 
 // Adding 1.5·2^52 rounds a double below 2^51 to an integer, whose low bits then sit at the
 // bottom of the sum's bits.
@@ -111,11 +115,15 @@ constexpr double kSqrt3 = 1.7320508075688772;
 constexpr double kTan15Deg = 0.2679491924311228;
 constexpr double kSixthPi = 0.5235987755982989;
 // atan t = t + t·z·A(z), z = t², on |t| <= tan 15°: a near-minimax fit, relative error below 2e-18.
-constexpr V2 kAtan[] = {V2{-0.3333333333333333, -0.3333333333333333}, V2{0.19999999999996879, 0.19999999999996879}, V2{-0.14285714284553033, -0.14285714284553033}, V2{0.11111110944421528, 0.11111110944421528}, V2{-0.09090897075908187, -0.09090897075908187}, V2{0.07691819455539145, 0.07691819455539145}, V2{-0.06654941820381093, -0.06654941820381093}, V2{0.057163002389839374, 0.057163002389839374}, V2{-0.039577835672287474, -0.039577835672287474}};
+constexpr V2 kAtan[] = {V2{-0.3333333333333333, -0.3333333333333333}, V2{0.19999999999996879, 0.19999999999996879},
+    V2{-0.14285714284553033, -0.14285714284553033}, V2{0.11111110944421528, 0.11111110944421528},
+    V2{-0.09090897075908187, -0.09090897075908187}, V2{0.07691819455539145, 0.07691819455539145},
+    V2{-0.06654941820381093, -0.06654941820381093}, V2{0.057163002389839374, 0.057163002389839374},
+    V2{-0.039577835672287474, -0.039577835672287474}};
 constexpr V2 kSqrt3V = {kSqrt3, kSqrt3}, kOneV = {1.0, 1.0}, kZeroV = {0.0, 0.0}, kSixthPiV = {kSixthPi, kSixthPi};
 
-/// atan2 of both lanes, with the library's results; zeros, infinities and not-a-number go to
-/// the library.
+/// atan2 of both lanes, within two ulps of the library; zeros, infinities and not-a-number go
+/// to the library.
 [[gnu::always_inline]] inline V2 atan2v(V2 y, V2 x) {
     const V2 ax = absV(x), ay = absV(y);
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -127,7 +135,8 @@ constexpr V2 kSqrt3V = {kSqrt3, kSqrt3}, kOneV = {1.0, 1.0}, kZeroV = {0.0, 0.0}
     // t = num/den in [0, 1]; above tan 15° atan t = 30° + atan((√3·t − 1)/(√3 + t)), which
     // lands in [0, tan 15°]. One division either way: num/den or (√3·num − den)/(num + √3·den).
     const I2 far = num > kTan15Deg * den;
-    const V2 t = (num * (far ? kSqrt3V : kOneV) - (far ? den : kZeroV)) / ((far ? num : kZeroV) + den * (far ? kSqrt3V : kOneV));
+    const V2 t = (num * (far ? kSqrt3V : kOneV) - (far ? den : kZeroV)) /
+                 ((far ? num : kZeroV) + den * (far ? kSqrt3V : kOneV));
     const V2 z = t * t;
     const V2 p =
         kAtan[0] +
@@ -277,12 +286,13 @@ OrbitalElements KeplerMath::FindKeplarianOrbitalElements(Vec3 Position, Vec3 Vel
         // the argument of periapsis: stable at the apsides and on nearly circular orbits.
         // Both atan2 arguments are scaled by |e⃗|·r·|h|; |sin ν| is the in-plane part of e⃗ × P.
         eY = flipSign(rootOneMinusE2 * std::fabs(dot(cross(eVec, P), h)), leaving);
-        eX = (e * eHat * r) * normalLen + dot(eVec, P) * normalLen;
+        eX = (e * eHat * r + dot(eVec, P)) * normalLen;
     }
 
     // All four angles in two two-lane evaluations.
     const V2 inclinationAndNode = atan2v(V2{nLen, n.y}, V2{normal.z, n.x});
-    const V2 argumentAndE = atan2v(V2{dot(cross(n, eArg), normal), eY}, V2{circular ? 1.0 : dot(eVec, n) * normalLen, eX});
+    const V2 argumentAndE =
+        atan2v(V2{dot(cross(n, eArg), normal), eY}, V2{circular ? 1.0 : dot(eVec, n) * normalLen, eX});
     const double inclination = inclinationAndNode[0];
     const double node = angle0To2Pi(inclinationAndNode)[1];
     const double argument = angle0To2Pi(argumentAndE)[0];

@@ -581,8 +581,9 @@ TEST(KeplerMath, TrigonometryMatchesTheLibrary) {
     double worstSinCos = 0;
     for (int n = 0; n < 200000; ++n) {
         double x = n % 2 ? 20.0 * unit(rng) : 99999.0 * unit(rng);
-        if (n % 3 == 0) x = std::nextafter(std::round(x / (std::numbers::pi / 2)) * (std::numbers::pi / 2), n % 6 ? inf : -inf);
-        if (n % 5 == 0) x = std::round(x / (std::numbers::pi / 4)) * (std::numbers::pi / 4); // between quadrants
+        const double quarter = std::numbers::pi / 2;
+        if (n % 3 == 0) x = std::nextafter(std::round(x / quarter) * quarter, n % 6 ? inf : -inf);
+        if (n % 5 == 0) x = (std::round(x / quarter - 0.5) + 0.5) * quarter; // between quadrants
         double s, c;
         KeplerMath::SinCos(x, s, c);
         worstSinCos = std::max({worstSinCos, std::fabs(s - std::sin(x)), std::fabs(c - std::cos(x))});
@@ -707,6 +708,9 @@ TEST(KeplerMath, HyperbolicStatesInTiltedPlanes) {
         if (c.i > 1) {
             EXPECT_LT(angleGap(oe.LongitudeOfAscendingNode, c.O), 1e-3);
         }
-        EXPECT_LT(angleGap(oe.ArgumentOfPeriapsis + (c.i > 1 ? 0.0 : oe.LongitudeOfAscendingNode), c.w + (c.i > 1 ? 0 : c.O)), 1e-3);
+        // Next to the equator only the longitude of periapsis (Ω + ω) is well defined.
+        const bool tilted = c.i > 1;
+        EXPECT_LT(angleGap(oe.ArgumentOfPeriapsis + (tilted ? 0.0 : oe.LongitudeOfAscendingNode), c.w + (tilted ? 0 : c.O)),
+                  1e-3);
     }
 }
