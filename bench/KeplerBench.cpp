@@ -156,6 +156,15 @@ void keplerElementsToState() {
     }
 }
 
+/// Velocity alone, each from other elements than the call before: no rotation to share.
+void keplerVelocityAlone() {
+    const Orbits& o = orbits();
+    for (std::size_t k = 0; k < kBatch; ++k) {
+        Vec3 v = KeplerMath::VelocityFromOrbitalElements(o.elements[k], kMu);
+        benchmark::DoNotOptimize(v);
+    }
+}
+
 void textbookElementsToState() {
     const Orbits& o = orbits();
     for (std::size_t k = 0; k < kBatch; ++k) {
@@ -205,5 +214,6 @@ BENCHMARK(BM_Batch<keplerStateToElements>)->Name("Kepler/StateToElements/KeplerM
 BENCHMARK(BM_Batch<textbookStateToElements>)->Name("Kepler/StateToElements/TextbookDouble");
 BENCHMARK(BM_Batch<keplerElementsToState>)->Name("Kepler/ElementsToState/KeplerMath");
 BENCHMARK(BM_Batch<textbookElementsToState>)->Name("Kepler/ElementsToState/TextbookDouble");
+BENCHMARK(BM_Batch<keplerVelocityAlone>)->Name("Kepler/VelocityAlone/KeplerMath");
 BENCHMARK(BM_SideBySide<keplerStateToElements, textbookStateToElements>)->Name("Kepler/StateToElements/SideBySide");
 BENCHMARK(BM_SideBySide<keplerElementsToState, textbookElementsToState>)->Name("Kepler/ElementsToState/SideBySide");

@@ -4,6 +4,7 @@
 #include "engine/math/Vec3.h"
 
 #include <string>
+#include <string_view>
 
 namespace ZelvarG {
 
@@ -13,6 +14,8 @@ namespace ZelvarG {
 /// FindKeplarianOrbitalElements; orbit-plane (p, 0, s) with the focus at the origin, periapsis
 /// on the negative p axis. The eccentric anomaly is positive while the body approaches
 /// periapsis and falls with time. Arithmetic is done in double, results are rounded to float.
+/// The rotation of the last elements converted on a thread is kept, so a position and then a
+/// velocity of the same elements share their trigonometry.
 class KeplerMath {
 public:
     /// Gravitational constant [m³/(kg·s²)]; a body's μ is its mass times G.
@@ -22,7 +25,7 @@ public:
     /// Elements of the state Position [m], Velocity [m/s] (both Kepler frame, relative to the
     /// body's centre) around a body with μ = u [m³/s²] named Planet.
     static OrbitalElements FindKeplarianOrbitalElements(zelvar::Vec3 Position, zelvar::Vec3 Velocity, float u,
-                                                        const std::string& Planet);
+                                                        std::string_view Planet);
     /// World-frame offset from the body's centre [m] of an orbit-plane point (p, 0, s).
     static zelvar::Vec3 OrbitToWorldPosition(zelvar::Vec3 OrbitalPos, const OrbitalElements& OE);
     /// World-frame offset [m] of the point at OE.EccentricAnomaly on a closed trajectory.
@@ -46,6 +49,13 @@ public:
     static float WrapAnomaly(float E);
     /// v × u
     static zelvar::Vec3 Cross(zelvar::Vec3 v, zelvar::Vec3 u);
+
+    /// sin and cos of x [rad] as the conversions compute them: within about 2e-16 of the
+    /// library, and the library's own values for |x| >= 1e5, infinities and not-a-number.
+    static void SinCos(double x, double& s, double& c);
+    /// atan2(y, x) [rad] as the conversions compute it: within two double ulps of the library,
+    /// and the library's own values for zeros, infinities and not-a-number.
+    static double Atan2(double y, double x);
 };
 
 } // namespace ZelvarG

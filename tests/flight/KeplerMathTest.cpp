@@ -3,11 +3,13 @@
 #include <numbers>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ZelvarG::KeplerMath;
@@ -503,4 +505,212 @@ TEST(KeplerMath, RemainingOperations) {
     EXPECT_FLOAT_EQ(c.x, 2 * 0.5f - 3 * 5);
     EXPECT_FLOAT_EQ(c.y, 3 * -4.0f - 1 * 0.5f);
     EXPECT_FLOAT_EQ(c.z, 1 * 5 - 2 * -4.0f);
+}
+
+namespace {
+
+/// Orbit-plane (p, s) to a world offset by the Euler rotation R_y(90° − Ω)·R_z(−i)·R_y(90° − ω),
+/// with the library's trigonometry.
+DVec eulerToWorld(const OrbitalElements& oe, double p, double s) {
+    auto ry = [](double t, DVec v) {
+        return DVec{v.x * std::cos(t) + v.z * std::sin(t), v.y, -v.x * std::sin(t) + v.z * std::cos(t)};
+    };
+    auto rz = [](double t, DVec v) {
+        return DVec{v.x * std::cos(t) - v.y * std::sin(t), v.x * std::sin(t) + v.y * std::cos(t), v.z};
+    };
+    const double O = oe.LongitudeOfAscendingNode * kDeg, w = oe.ArgumentOfPeriapsis * kDeg, i = oe.Inclination * kDeg;
+    return ry(std::numbers::pi / 2 - O, rz(-i, ry(std::numbers::pi / 2 - w, DVec{p, 0, s})));
+}
+
+/// Position and velocity of closed elements, computed directly from their definition.
+State referenceState(const OrbitalElements& oe, double mu) {
+    const double a = oe.SemiMajorAxis, b = oe.SemiMinorAxis, c = std::fabs(a - double(oe.Periapsis));
+    const double E = oe.EccentricAnomaly;
+    const double p = c - a * std::cos(E), s = b * std::sin(E);
+    const double tx = a * std::sin(E), tz = b * std::cos(E), tl = std::sqrt(tx * tx + tz * tz);
+    const double speed = std::sqrt((2 / std::sqrt(p * p + s * s) - 1 / a) * mu);
+    const DVec w = eulerToWorld(oe, tx / tl, tz / tl);
+    return {eulerToWorld(oe, p, s), {-speed * w.x, -speed * w.y, -speed * w.z}};
+}
+
+/// Distance of two doubles in units in the last place of the second.
+double ulpsApart(double got, double want) {
+    if (got == want) return 0;
+    const double ulp = std::nextafter(std::fabs(want), std::numeric_limits<double>::infinity()) - std::fabs(want);
+    return std::fabs(got - want) / ulp;
+}
+
+} // namespace
+
+TEST(KeplerMath, TrigonometryMatchesTheLibrary) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    // Where an argument is zero, infinite or not a number: the library's value, sign of zero included.
+    const double special[] = {0.0, -0.0, inf, -inf, nan};
+    const double any[] = {0.0, -0.0, inf, -inf, nan, 1.0, -1.0, 3e-300, -7e250};
+    for (double s : special) {
+        for (double o : any) {
+            for (auto [y, x] : {std::pair{s, o}, std::pair{o, s}}) {
+                const double got = KeplerMath::Atan2(y, x), want = std::atan2(y, x);
+                if (std::isnan(want)) {
+                    EXPECT_TRUE(std::isnan(got)) << y << ", " << x;
+                } else {
+                    EXPECT_EQ(got, want) << y << ", " << x;
+                    EXPECT_EQ(std::signbit(got), std::signbit(want)) << y << ", " << x;
+                }
+            }
+        }
+    }
+
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> mant(1.0, 10.0), expo(-30.0, 30.0), unit(-1.0, 1.0);
+    auto wide = [&] { return (unit(rng) < 0 ? -1.0 : 1.0) * mant(rng) * std::pow(10.0, expo(rng)); };
+    // Across magnitudes and all octants, and next to the two ratios where the reduction switches
+    // (tan 15° and 1).
+    double worstAtan = 0;
+    for (int n = 0; n < 200000; ++n) {
+        double y = wide(), x = wide();
+        if (n % 4 == 1) y = x * 0.2679491924311228 * (1 + 1e-15 * unit(rng));
+        if (n % 4 == 2) y = x * (1 + 1e-15 * unit(rng));
+        if (n % 8 == 3) x = -x;
+        worstAtan = std::max(worstAtan, ulpsApart(KeplerMath::Atan2(y, x), std::atan2(y, x)));
+    }
+    EXPECT_LE(worstAtan, 4.0);
+
+    // sin and cos to about 1e-16 absolute over the range the conversions take fast, including
+    // next to every quadrant boundary; the library's own values beyond it.
+    double worstSinCos = 0;
+    for (int n = 0; n < 200000; ++n) {
+        double x = n % 2 ? 20.0 * unit(rng) : 99999.0 * unit(rng);
+        const double quarter = std::numbers::pi / 2;
+        if (n % 3 == 0) x = std::nextafter(std::round(x / quarter) * quarter, n % 6 ? inf : -inf);
+        if (n % 5 == 0) x = (std::round(x / quarter - 0.5) + 0.5) * quarter; // between quadrants
+        double s, c;
+        KeplerMath::SinCos(x, s, c);
+        worstSinCos = std::max({worstSinCos, std::fabs(s - std::sin(x)), std::fabs(c - std::cos(x))});
+    }
+    EXPECT_LE(worstSinCos, 3e-16);
+    for (double x : {1e5, -1e5, 3.7e9, -1e300, inf, nan}) {
+        double s, c;
+        KeplerMath::SinCos(x, s, c);
+        EXPECT_EQ(std::isnan(s), std::isnan(std::sin(x))) << x;
+        if (!std::isnan(s)) {
+            EXPECT_EQ(s, std::sin(x)) << x;
+            EXPECT_EQ(c, std::cos(x)) << x;
+        }
+    }
+    double s, c;
+    KeplerMath::SinCos(-0.0, s, c);
+    EXPECT_TRUE(std::signbit(s));
+    EXPECT_EQ(c, 1.0);
+    RecordProperty("worst_atan2_ulps", (std::ostringstream() << worstAtan).str());
+    RecordProperty("worst_sincos_error", (std::ostringstream() << worstSinCos).str());
+}
+
+// Position and velocity of one set of elements share their rotation; elements that differ in
+// any angle, or in the anomaly alone, must get their own.
+TEST(KeplerMath, ConsecutiveConversionsUseTheirOwnElements) {
+    OrbitalElements base;
+    base.SemiMajorAxis = 2e6f;
+    base.Eccentricity = 0.3f;
+    base.Periapsis = 1.4e6f;
+    base.SemiMinorAxis = float(2e6 * std::sqrt(1 - 0.09));
+    base.Inclination = 30.0f;
+    base.LongitudeOfAscendingNode = 40.0f;
+    base.ArgumentOfPeriapsis = 50.0f;
+    base.EccentricAnomaly = 1.0f;
+    struct Case {
+        const char* name;
+        float OrbitalElements::*field;
+        float value;
+    };
+    const Case cases[] = {
+        {"argument of periapsis", &OrbitalElements::ArgumentOfPeriapsis, 50.5f},
+        {"ascending node", &OrbitalElements::LongitudeOfAscendingNode, 220.0f},
+        {"inclination", &OrbitalElements::Inclination, 150.0f},
+        {"inclination of the other sign", &OrbitalElements::Inclination, -30.0f},
+        {"anomaly only", &OrbitalElements::EccentricAnomaly, -2.0f},
+        {"the same elements", &OrbitalElements::EccentricAnomaly, 1.0f},
+    };
+    for (const Case& c : cases) {
+        OrbitalElements other = base;
+        other.*c.field = c.value;
+        for (bool baseFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (baseFirst ? ", after the base" : ", before the base"));
+            const OrbitalElements& first = baseFirst ? base : other;
+            const OrbitalElements& second = baseFirst ? other : base;
+            KeplerMath::PositionFromEllipticalOrbitalElements(first);
+            KeplerMath::VelocityFromOrbitalElements(first, kMu);
+            // Velocity first this time, then position, then a velocity again.
+            const Vec3 v = KeplerMath::VelocityFromOrbitalElements(second, kMu);
+            const Vec3 p = KeplerMath::PositionFromEllipticalOrbitalElements(second);
+            const Vec3 v2 = KeplerMath::VelocityFromOrbitalElements(second, kMu);
+            const State want = referenceState(second, kMu);
+            EXPECT_LE(dist(p, toF(want.r)), 3e-7 * len(want.r));
+            EXPECT_LE(dist(v, toF(want.v)), 3e-7 * len(want.v));
+            EXPECT_EQ(dist(v, v2), 0.0);
+        }
+    }
+}
+
+// Nearly circular orbits in and next to the equatorial plane: the state comes back, whatever the
+// ill-defined periapsis direction turns out to be.
+TEST(KeplerMath, NearlyCircularOrbitsRoundTrip) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> ang(0.0, 360.0), anom(-std::numbers::pi, std::numbers::pi);
+    for (double e : {1e-9, 1e-7, 1e-5, 1e-3}) {
+        for (double i : {0.0, 1e-4, 45.0, 180.0 - 1e-4, 180.0}) {
+            for (int n = 0; n < 20; ++n) {
+                const double a = 1.5e6, O = ang(rng), w = ang(rng), E = anom(rng);
+                State s = textbookState(a, e, i, O, w, E, kMu);
+                if (i == 0.0 || i == 180.0) s.r.z = s.v.z = 0.0;
+                const Vec3 pos = toF(swapYZ(s.r)), vel = toF(swapYZ(s.v));
+                SCOPED_TRACE(testing::Message() << "e=" << e << " i=" << i << " O=" << O << " w=" << w << " E=" << E);
+                const OrbitalElements oe = elementsOfWorldState(pos, vel);
+                expectAllFinite(oe);
+                EXPECT_NEAR(oe.Eccentricity, e, 2e-6);
+                EXPECT_NEAR(oe.SemiMajorAxis, a, 2e-6 * a);
+                EXPECT_NEAR(oe.Inclination, i, 1e-4);
+                expectRoundTrip(pos, vel, oe);
+            }
+        }
+    }
+}
+
+// Hyperbolic states in tilted planes: shape and orientation as the textbook construction set them.
+TEST(KeplerMath, HyperbolicStatesInTiltedPlanes) {
+    struct Case {
+        double e, q, i, O, w, trueAnomaly;
+    };
+    const Case cases[] = {
+        {1.2, 8e5, 30, 40, 50, -60},  {1.2, 8e5, 30, 40, 50, 60},    {3.0, 1.5e6, 120, 300, 200, 20},
+        {1.05, 7e5, 89, 10, 350, -30}, {2.0, 9e5, 1e-3, 0, 90, 45},  {1.5, 2e6, 179, 180, 270, -80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "e=" << c.e << " i=" << c.i << " nu=" << c.trueAnomaly);
+        const double p = c.q * (1 + c.e), nu = c.trueAnomaly * kDeg, r = p / (1 + c.e * std::cos(nu));
+        const double k = std::sqrt(kMu / p), xp = r * std::cos(nu), yp = r * std::sin(nu);
+        const double vxp = -k * std::sin(nu), vyp = k * (c.e + std::cos(nu));
+        const double I = c.i * kDeg, O = c.O * kDeg, w = c.w * kDeg;
+        const DVec P{std::cos(O) * std::cos(w) - std::sin(O) * std::sin(w) * std::cos(I),
+                     std::sin(O) * std::cos(w) + std::cos(O) * std::sin(w) * std::cos(I), std::sin(w) * std::sin(I)};
+        const DVec Q{-std::cos(O) * std::sin(w) - std::sin(O) * std::cos(w) * std::cos(I),
+                     -std::sin(O) * std::sin(w) + std::cos(O) * std::cos(w) * std::cos(I), std::cos(w) * std::sin(I)};
+        const DVec rk{xp * P.x + yp * Q.x, xp * P.y + yp * Q.y, xp * P.z + yp * Q.z};
+        const DVec vk{vxp * P.x + vyp * Q.x, vxp * P.y + vyp * Q.y, vxp * P.z + vyp * Q.z};
+        const OrbitalElements oe = elementsOfWorldState(toF(swapYZ(rk)), toF(swapYZ(vk)));
+        const double a = c.q / (c.e - 1);
+        EXPECT_NEAR(oe.Eccentricity, c.e, 1e-6 * c.e);
+        EXPECT_NEAR(oe.SemiMajorAxis, a, 1e-5 * a);
+        EXPECT_NEAR(oe.Periapsis, c.q, 1e-5 * c.q);
+        EXPECT_NEAR(oe.Apoapsis, -a * (1 + c.e), 1e-5 * a * (1 + c.e));
+        EXPECT_TRUE(std::isnan(oe.OrbitalPeriod));
+        EXPECT_NEAR(oe.Inclination, c.i, 1e-4);
+        if (c.i > 1) {
+            EXPECT_LT(angleGap(oe.LongitudeOfAscendingNode, c.O), 1e-3);
+        }
+        // Next to the equator only the longitude of periapsis (Ω + ω) is well defined.
+        const bool tilted = c.i > 1;
+        EXPECT_LT(angleGap(oe.ArgumentOfPeriapsis + (tilted ? 0.0 : oe.LongitudeOfAscendingNode), c.w + (tilted ? 0 : c.O)),
+                  1e-3);
+    }
 }
