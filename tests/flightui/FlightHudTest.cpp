@@ -159,3 +159,48 @@ TEST_F(FlightHudTest, TheButtonOfTheHoldThatIsOnIsLitAndGoesOutWithTheHold) {
         EXPECT_FALSE(lit("ManeuverHold")) << "no node to hold on";
     }
 }
+
+TEST_F(FlightHudTest, ThePathMarkersShowWhereTheCraftHeadsAndWhereItCameFrom) {
+    SceneObject* craft = makeCraft({{"Capsule", 0}});
+    frames(1);
+    const Camera* cam = Camera::main();
+    ASSERT_TRUE(cam);
+    const Vec3 ahead = cam->object()->forward(), aside = cam->object()->right();
+    const Vec2 middle = cam->pixelRect().center();
+    auto at = [&](const char* name, Vec2& p) {
+        SceneObject* m = find(name);
+        if (!m || !m->activeInHierarchy()) return false;
+        p = m->getComponent<ui::RectTransform>()->screenRect().center();
+        return true;
+    };
+    const struct {
+        const char* what;
+        Vec3 velocity;
+        bool map;
+        int shown; // 0 none, 1 prograde, 2 retrograde
+        float right; // how far right of the middle it should sit, in units of the screen's width
+    } cases[] = {
+        {"away from the camera", ahead * 300.0f, false, 1, 0.0f},
+        {"toward the camera", -ahead * 300.0f, false, 2, 0.0f},
+        {"ahead and to the right", (ahead + aside * 0.25f) * 300.0f, false, 1, 0.05f},
+        {"across the view", aside * 300.0f, false, 0, 0.0f},
+        {"standing on the pad", ahead * 0.5f, false, 0, 0.0f},
+        {"in the map view", ahead * 300.0f, true, 0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        flightBody(craft)->totalVelocity = c.velocity;
+        ZelvarG::LoadRocket::ViewMode = c.map ? ZelvarG::LoadRocket::ViewModes::Map : ZelvarG::LoadRocket::ViewModes::Rocket;
+        frames(2); // the layout places what the frame before moved
+        Vec2 pro, retro;
+        const bool proShown = at("ProgradeMarker", pro), retroShown = at("RetrogradeMarker", retro);
+        EXPECT_EQ(proShown, c.shown == 1);
+        EXPECT_EQ(retroShown, c.shown == 2);
+        if (c.shown == 0) continue;
+        const Vec2 p = c.shown == 1 ? pro : retro;
+        EXPECT_NEAR(p.y, middle.y, 2.0f);
+        if (c.right == 0.0f) EXPECT_NEAR(p.x, middle.x, 2.0f);
+        else EXPECT_GT(p.x, middle.x + c.right * cam->pixelRect().width);
+    }
+    ZelvarG::LoadRocket::ViewMode = ZelvarG::LoadRocket::ViewModes::Rocket;
+}
