@@ -133,40 +133,49 @@ struct RayHitInternal {
 };
 
 // Finds where a leaf moving through a step first meets something it collides with.
+// Another body that moves under the solver (not static, not kinematic).
+bool movingBody(const btCollisionObject* o) { return o->getUserIndex() == kUserBody && !o->isStaticOrKinematicObject(); }
+
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     const btCollisionObject* self = nullptr;
     const btOverlapFilterCallback* filter = nullptr;
     uint32_t leafRow = 0xFFFFFFFFu; ///< the leaf's row of the layer matrix
-    btVector3 motion{0, 0, 0};
+    btVector3 motion{0, 0, 0};      ///< relative to what is swept against
     btScalar allowedPenetration = 0;
-    btScalar threshold = 0; ///< the swept body's motion per step that can tunnel [m]
+    /// Where the other body is for a sweep against one body (for its normals), else nullptr.
+    const btTransform* otherPose = nullptr;
 
     SweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
 
-    /// The swept body's motion this step as seen from `other`: another moving body has made its
-    /// step already, and two bodies flying together (a stage just cut off) are not closing in.
-    btVector3 relativeMotion(const btCollisionObject* other) const {
-        if (other->getUserIndex() != kUserBody || other->isStaticOrKinematicObject()) return motion;
-        const auto* rec = static_cast<const PhysicsBodyRecord*>(other->getUserPointer());
-        if (!rec) return motion;
-        return motion - (other->getWorldTransform().getOrigin() - rec->previous.getOrigin());
-    }
-
+    // The sweep through the world meets what stands still or is moved by hand; other moving
+    // bodies have made their step already and are swept against one by one, in their own frame.
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (other == self || !other->hasContactResponse()) return false;
+        if (other == self || !other->hasContactResponse() || movingBody(other)) return false;
         if (!filter->needBroadphaseCollision(proxy, const_cast<btBroadphaseProxy*>(self->getBroadphaseHandle()))) return false;
-        // Too slow against it to pass through it: the contacts of the step handle the meeting.
-        if (relativeMotion(other).length2() < threshold * threshold) return false;
         const auto* tag = static_cast<const PhysicsLeafTag*>(other->getCollisionShape()->getUserPointer());
         return !tag || (leafRow & layerBit(tag->layer)) != 0;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btMatrix3x3& basis = otherPose ? otherPose->getBasis() : r.m_hitCollisionObject->getWorldTransform().getBasis();
+        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : basis * r.m_hitNormalLocal;
         // Sliding along a surface or lifting off it is no impact.
-        if (n.dot(relativeMotion(r.m_hitCollisionObject)) >= -allowedPenetration) return 1;
+        if (n.dot(motion) >= -allowedPenetration) return 1;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+/// The moving bodies whose bounds meet a box, the layer matrix allowing.
+struct MovingNear : btBroadphaseAabbCallback {
+    btBroadphaseProxy* self = nullptr;
+    const btOverlapFilterCallback* filter = nullptr;
+    std::vector<const btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (proxy != self && movingBody(other) && other->hasContactResponse() &&
+            filter->needBroadphaseCollision(const_cast<btBroadphaseProxy*>(proxy), self))
+            found.push_back(other);
+        return true;
     }
 };
 
@@ -954,25 +963,53 @@ struct PhysicsWorld::Impl {
         near.filter = &filter;
         broadphase.aabbTest(lo0, hi0, near);
         if (!near.found) return;
+        MovingNear moving;
+        moving.self = body.getBroadphaseHandle();
+        moving.filter = &filter;
+        broadphase.aabbTest(lo0, hi0, moving);
 
         const btTransform innerFrame = b.outer->getChildTransform(0);
+        const btScalar allowed = world.getDispatchInfo().m_allowedCcdPenetration;
         btScalar best = 1;
         for (int i = 0; i < b.inner->getNumChildShapes(); ++i) {
             const btCollisionShape* shape = b.inner->getChildShape(i);
             if (!shape->isConvex()) continue;
+            const auto* convex = static_cast<const btConvexShape*>(shape);
             const btTransform leaf = innerFrame * b.inner->getChildTransform(i);
             const btTransform from = before * leaf, to = after * leaf;
+            const uint32_t row = matrix[b.childToMember[size_t(i)]->tag.layer];
             SweepCallback cb(from.getOrigin(), to.getOrigin());
             cb.self = &body;
             cb.filter = &filter;
-            cb.leafRow = matrix[b.childToMember[size_t(i)]->tag.layer];
+            cb.leafRow = row;
             cb.motion = motion;
-            cb.threshold = b.sweepThreshold;
-            cb.allowedPenetration = world.getDispatchInfo().m_allowedCcdPenetration;
+            cb.allowedPenetration = allowed;
             cb.m_closestHitFraction = best;
-            world.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, cb,
-                                  world.getDispatchInfo().m_allowedCcdPenetration);
+            world.convexSweepTest(convex, from, to, cb, allowed);
             if (cb.hasHit() && cb.m_closestHitFraction < best) best = cb.m_closestHitFraction;
+
+            // Against each moving body from where both were before the step, by the motion
+            // between them: a stage just cut off flies on beside the craft it left.
+            for (const btCollisionObject* other : moving.found) {
+                const auto* rec = static_cast<const PhysicsBodyRecord*>(other->getUserPointer());
+                if (!rec) continue;
+                const btVector3 relative = motion - (rec->integrated.getOrigin() - rec->previous.getOrigin());
+                if (relative.length2() < b.sweepThreshold * b.sweepThreshold) continue;
+                const auto* tag = static_cast<const PhysicsLeafTag*>(other->getCollisionShape()->getUserPointer());
+                if (tag && (row & layerBit(tag->layer)) == 0) continue;
+                const btTransform relTo(to.getBasis(), from.getOrigin() + relative);
+                SweepCallback one(from.getOrigin(), relTo.getOrigin());
+                one.self = &body;
+                one.filter = &filter;
+                one.leafRow = row;
+                one.motion = relative;
+                one.allowedPenetration = allowed;
+                one.otherPose = &rec->previous;
+                one.m_closestHitFraction = best;
+                btCollisionWorld::objectQuerySingle(convex, from, relTo, const_cast<btCollisionObject*>(other),
+                                                    other->getCollisionShape(), rec->previous, one, allowed);
+                if (one.hasHit() && one.m_closestHitFraction < best) best = one.m_closestHitFraction;
+            }
         }
         if (best >= 1) return;
         btTransform t;
@@ -990,6 +1027,8 @@ struct PhysicsWorld::Impl {
             b->previous = b->body->getWorldTransform();
         }
         world.stepSimulation(dt, 0, dt);
+        for (auto* b : writeOrder)
+            if (b->active && b->inWorld) b->integrated = b->body->getWorldTransform();
         for (auto* b : writeOrder)
             if (b->active && b->inWorld && !b->rb->isKinematic()) clampFastMotion(*b);
         for (auto* b : writeOrder)

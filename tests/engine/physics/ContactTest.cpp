@@ -74,18 +74,23 @@ TEST_F(Contacts, HardImpactChangesVelocityALotWithinOneStep) {
 TEST_F(Contacts, FastBodiesFlyingTogetherKeepMovingAndAFastOneStillHitsASlowOne) {
     const struct {
         const char* what;
+        float gap; // between the two boxes [m]
         Vec3 leaderVelocity, followerVelocity;
         bool meet;
     } cases[] = {
-        {"flying together", {0, 430, 0}, {0, 430, 0}, false},
-        {"the follower a little faster", {0, 430, 0}, {0, 431, 0}, false},
-        {"the follower into one at rest", {0, 0, 0}, {0, 400, 0}, true},
+        {"flying together", 3, {0, 430, 0}, {0, 430, 0}, false},
+        {"the follower a little faster", 3, {0, 430, 0}, {0, 431, 0}, false},
+        // Touching, as at the cut, the one behind falling back (its drag): faster apart than a
+        // thin part's half size per step.
+        {"falling back from the touch", 0, {0, 430, 0}, {0, 415, 0}, false},
+        {"the follower into one at rest", 3, {0, 0, 0}, {0, 400, 0}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         scene = std::make_unique<Scene>("PhysicsTest");
-        RigidBody* leader = craft(object("Leader", {0, 4, 0}));
+        RigidBody* leader = craft(object("Leader", {0, 0.2f + c.gap, 0}));
         RigidBody* follower = craft(object("Follower", {0, 0, 0}));
+        for (RigidBody* r : {leader, follower}) r->object()->child(0)->getComponent<BoxCollider>()->size = {1, 0.2f, 1};
         leader->setUseGravity(false);
         follower->setUseGravity(false);
         leader->setVelocity(c.leaderVelocity);
@@ -101,7 +106,7 @@ TEST_F(Contacts, FastBodiesFlyingTogetherKeepMovingAndAFastOneStillHitsASlowOne)
             EXPECT_LT(follower->velocity().y, 300.0f) << "met nothing";
         } else {
             EXPECT_NEAR(travelled, c.followerVelocity.y * 0.5f, 5.0f) << "held back by the body flying with it";
-            EXPECT_NEAR(leader->object()->position().y - 4.0f, c.leaderVelocity.y * 0.5f, 5.0f);
+            EXPECT_NEAR(leader->object()->position().y - 0.2f - c.gap, c.leaderVelocity.y * 0.5f, 5.0f);
         }
     }
 }

@@ -56,7 +56,8 @@ struct PhysicsBodyRecord {
     bool poseDirty = true;
     /// Motion per step above which a step is swept for impacts: the thinnest leaf's half size [m].
     float sweepThreshold = 0.0f;
-    btTransform previous; ///< pose before the current step
+    btTransform previous;   ///< pose before the current step
+    btTransform integrated; ///< pose the solver gave it in the current step, before any sweep
 };
 
 struct PhysicsColliderRecord {
