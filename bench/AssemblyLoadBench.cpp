@@ -3,6 +3,8 @@
 // catalogue, tanks resized, links and pipes restored, tubes drawn) and the next whole frame (every
 // component's step and the physics step with the new colliders; no rendering). Into an empty
 // building, and over a construction holding the same design (its parts destroyed in that frame).
+// And the save of the loaded design as the persistent build (record, check of the file it
+// replaces, atomic write), to show that saving grows linearly with the part count.
 #include "assembly/PartCatalogue.h"
 #include "assembly/RAUCore.h"
 #include "craft/BigDesign.h"
@@ -47,7 +49,10 @@ void clearConstruction(Scene& scene) {
     FrameLoop::runFrame(0.0f);
 }
 
-void buildingLoad(benchmark::State& state, bool replacing) {
+enum class Mode { IntoEmpty, Replacing, Save };
+
+void buildingLoad(benchmark::State& state, Mode mode) {
+    const bool replacing = mode != Mode::IntoEmpty;
     const auto catalogue = ZelvarG::PartCatalogue::shared();
     if (!catalogue) {
         state.SkipWithError("no part catalogue");
@@ -108,7 +113,11 @@ void buildingLoad(benchmark::State& state, bool replacing) {
         FrameLoop::runFrame(0.0f);
     }
     std::size_t loaded = 0;
-    if (ready) {
+    if (ready && mode == Mode::Save) {
+        for (auto _ : state)
+            if (!save->SaveFile(true)) state.SkipWithError("the save failed");
+        loaded = construction->childCount();
+    } else if (ready) {
         for (auto _ : state) {
             if (!replacing) {
                 state.PauseTiming();
@@ -135,10 +144,12 @@ void buildingLoad(benchmark::State& state, bool replacing) {
     std::filesystem::remove_all(folder, ec);
 }
 
-void intoEmpty(benchmark::State& state) { buildingLoad(state, false); }
-void replacing(benchmark::State& state) { buildingLoad(state, true); }
+void intoEmpty(benchmark::State& state) { buildingLoad(state, Mode::IntoEmpty); }
+void replacing(benchmark::State& state) { buildingLoad(state, Mode::Replacing); }
+void saving(benchmark::State& state) { buildingLoad(state, Mode::Save); }
 
 } // namespace
 
 BENCHMARK(intoEmpty)->Name("BuildingLoad/IntoEmpty")->Arg(1000)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(replacing)->Name("BuildingLoad/Replacing")->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(saving)->Name("BuildingSave/Persistent")->Arg(1000)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
