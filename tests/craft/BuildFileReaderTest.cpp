@@ -2,10 +2,12 @@
 // text it is unsure of (and every error) to it.
 #include "craft/BuildFileReader.h"
 #include "craft/CraftFiles.h"
+#include "craft/CraftValidator.h"
 #include "craft/CraftTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -118,6 +120,42 @@ TEST(BuildFileReader, AgreesWithTheGeneralReaderOnUnusualAndDamagedTexts) {
             EXPECT_EQ(filesError, generalError);
         }
     }
+}
+
+TEST(BuildFileReader, MutatedFilesAreReadTheSameOrLeftToTheGeneralReader) {
+    // Bytes of a written file flipped, dropped, doubled or replaced by JSON punctuation.
+    const std::string seed = CraftFiles::write(sample());
+    const char punctuation[] = "{}[],:\"\\0-.eE nul";
+    std::mt19937 random(7);
+    int taken = 0, agreed = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = seed;
+        const int edits = 1 + int(random() % 3);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = random() % text.size();
+            switch (random() % 4) {
+            case 0: text[at] = char(random() % 256); break;
+            case 1: text.erase(at, 1); break;
+            case 2: text.insert(at, 1, text[at]); break;
+            default: text[at] = punctuation[random() % (sizeof punctuation - 1)]; break;
+            }
+        }
+        SavedRocket direct, general;
+        std::string error;
+        const bool generalOk = generalRead(text, general, error);
+        if (!BuildFileReader::read(text, direct)) continue;
+        ++taken;
+        std::string range;
+        if (!generalOk) {
+            EXPECT_TRUE(ZelvarG::CraftValidator::outOfRange(direct, range)) << error << "\n" << text;
+            continue;
+        }
+        ASSERT_TRUE(craft_test::sameRecord(direct, general)) << text;
+        ++agreed;
+    }
+    // Most single edits land in a number or a name and still read: the direct path was tried.
+    EXPECT_GT(taken, 400);
+    EXPECT_GT(agreed, 400);
 }
 
 } // namespace
