@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "assembly/PartCatalogue.h"
+#include "craft/BuildFileReader.h"
 #include "craft/CraftFiles.h"
 #include "craft/CraftValidator.h"
 #include "craft/Utility.h"
@@ -46,7 +47,23 @@ Outcome roundTrip(const char* name, std::string_view input, Read read, Write wri
     return Outcome::Accepted;
 }
 
+/// The direct build reader may only take texts the general reader reads, and read them the same.
+void directReaderAgrees(std::string_view input) {
+    ZelvarG::SavedRocket direct, general;
+    if (!ZelvarG::BuildFileReader::read(input, direct)) return;
+    CraftFiles::Json json;
+    std::string error;
+    if (!CraftFiles::parse(input, json, error) || !CraftFiles::fromJson(json, general, error)) {
+        std::string range;
+        if (!ZelvarG::CraftValidator::outOfRange(direct, range))
+            broken("build", "the direct reader took a text the general reader refuses: " + error);
+        return;
+    }
+    if (CraftFiles::write(direct) != CraftFiles::write(general)) broken("build", "the direct reader read it differently");
+}
+
 Outcome build(const std::uint8_t* data, std::size_t size) {
+    directReaderAgrees(text(data, size));
     const auto read = [](std::string_view t, ZelvarG::SavedRocket& r, std::string& e) { return CraftFiles::read(t, r, e); };
     const auto write = [](const ZelvarG::SavedRocket& r) { return CraftFiles::write(r); };
     const Outcome outcome = roundTrip<ZelvarG::SavedRocket>("build", text(data, size), read, write);

@@ -54,7 +54,7 @@ void ChangePartSelection::buildButtons() {
             if (auto* p = button->getComponent<PInstantiate>()) p->Part = int(k);
             if (SceneObject* icon = button->child(0))
                 if (auto* img = icon->getComponent<zelvar::ui::Image>())
-                    img->texture = k < PL->PartsSprites.size() ? PL->PartsSprites[k] : nullptr;
+                    img->texture = PL->sprite(k);
             // The label is translated for display with the scene; the button keeps the part's name.
             if (SceneObject* label = button->child(1))
                 if (auto* t = label->getComponent<zelvar::ui::Text>()) {

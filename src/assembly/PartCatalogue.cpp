@@ -3,7 +3,6 @@
 #include "craft/CraftValidator.h"
 
 #include "assembly/PartComponentTypes.h"
-#include "assembly/PartIcons.h"
 #include "assembly/PartMeshes.h"
 #include "assembly/PendingComponents.h"
 #include "assembly/VABMode.h"
@@ -850,9 +849,7 @@ private:
         list.PartsDescription.push_back(description);
         list.IsBasicPart.push_back(basic);
         list.Views.push_back(view);
-        auto sprite = std::make_shared<Texture>(PartIcons::draw(*part.root, view, PartCatalogue::kIconSize));
-        sprite->name = name;
-        list.PartsSprites.push_back(std::move(sprite));
+        list.PartsSprites.emplace_back(); // drawn when first shown
         return true;
     }
 

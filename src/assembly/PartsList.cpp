@@ -1,5 +1,7 @@
 #include "assembly/PartsList.h"
 
+#include "assembly/PartCatalogue.h"
+#include "assembly/PartIcons.h"
 #include "assembly/VABMode.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/FloatText.h"
@@ -15,6 +17,18 @@ int PartsList::indexOf(std::string_view name) const {
     for (std::size_t k = 0; k < Parts.size(); ++k)
         if (const zelvar::SceneObject* p = Parts[k].get(); p && p->name == name) found = int(k);
     return found;
+}
+
+std::shared_ptr<zelvar::Texture> PartsList::sprite(std::size_t k) const {
+    if (k >= PartsSprites.size()) return nullptr;
+    if (PartsSprites[k]) return PartsSprites[k];
+    const zelvar::SceneObject* templ = part(k);
+    if (!templ) return nullptr;
+    auto icon = std::make_shared<zelvar::Texture>(
+        PartIcons::draw(*templ, k < Views.size() ? Views[k] : PartView{}, PartCatalogue::kIconSize));
+    icon->name = templ->name;
+    PartsSprites[k] = icon;
+    return icon;
 }
 
 std::shared_ptr<zelvar::Material> PartsList::paint(int k) const {

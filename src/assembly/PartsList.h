@@ -34,7 +34,9 @@ public:
     std::vector<zelvar::Ref<zelvar::SceneObject>> Parts;
     /// Palette tab of each part, from 0.
     std::vector<int> PartsType;
-    std::vector<std::shared_ptr<zelvar::Texture>> PartsSprites;
+    /// Palette icon of each part; an empty entry is drawn on the first sprite(k) and kept, so a
+    /// program that shows no palette draws none.
+    mutable std::vector<std::shared_ptr<zelvar::Texture>> PartsSprites;
     std::vector<std::string> PartsDescription;
     /// Index = paint style (VABMode::TankPaint, the build file's PaintStyle).
     std::vector<std::shared_ptr<zelvar::Material>> PaintTypes;
@@ -48,6 +50,9 @@ public:
     zelvar::SceneObject* part(std::size_t k) const;
     /// The last template named `name`; 0 (the fallback part) when none is.
     int indexOf(std::string_view name) const;
+    /// The icon of part k (PartCatalogue::kIconSize square), drawn the first time it is asked
+    /// for; nullptr when the list has no icon entry k or the template is gone.
+    std::shared_ptr<zelvar::Texture> sprite(std::size_t k) const;
     /// The paint material of style k, or nullptr when there is none.
     std::shared_ptr<zelvar::Material> paint(int k) const;
 

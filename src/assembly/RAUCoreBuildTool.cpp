@@ -233,7 +233,7 @@ void RAUCore::ShowItem(int Part) {
     if (SceneObject* frame = ViewItem->child(1))
         if (SceneObject* o = frame->child(0))
             if (auto* img = o->getComponent<zelvar::ui::Image>())
-                img->texture = k < Parts->PartsSprites.size() ? Parts->PartsSprites[k] : nullptr;
+                img->texture = Parts->sprite(k);
 }
 
 void RAUCore::Eraser() {

@@ -1,9 +1,11 @@
 #include "craft/CraftFiles.h"
 
+#include "craft/BuildFileReader.h"
 #include "craft/CraftValidator.h"
 #include "engine/platform/Files.h"
 
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace ZelvarG {
@@ -138,6 +140,16 @@ template <class Root> std::string writeRoot(const Root& root, void (*resetReserv
 }
 
 template <class Root> bool readRoot(std::string_view text, Root& out, std::string& error) {
+    if constexpr (std::is_same_v<Root, SavedRocket>) {
+        // The direct reader takes the files it is sure of; the rest, and every error, the
+        // general way.
+        SavedRocket record;
+        std::string unused;
+        if (BuildFileReader::read(text, record) && !CraftValidator::outOfRange(record, unused)) {
+            out = std::move(record);
+            return true;
+        }
+    }
     Json json;
     return CraftFiles::parse(text, json, error) && CraftFiles::fromJson(json, out, error);
 }

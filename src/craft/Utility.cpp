@@ -254,11 +254,12 @@ void drawTube(SceneObject& from, pipeManager& fromPm, int outlet, SceneObject& t
 }
 
 // Step for the outlets of one part: each tube whose fed inlet names this part back.
-void redrawOutlets(SceneObject& p, pipeManager& pm, int pid, const Scene& scene) {
+// `find` gives the part idFind gives for an id.
+template <class Find> void redrawOutlets(SceneObject& p, pipeManager& pm, int pid, Find&& find) {
     for (size_t i = 0; i < pm.originPipeEnd_id.size(); ++i) {
         const int qid = pm.originPipeEnd_id[i];
         if (qid == 0) continue;
-        SceneObject* q = Utility::idFind(qid, scene);
+        SceneObject* q = find(qid);
         auto* qpm = q ? q->getComponent<pipeManager>() : nullptr;
         if (!qpm) continue;
         const int k = at(pm.originPipeEnd_pipemanager_id, int(i), -1);
@@ -277,7 +278,7 @@ void Utility::updatePipe(int id, const Scene& scene) {
     SceneObject* p = idFind(id, scene);
     auto* pm = p ? p->getComponent<pipeManager>() : nullptr;
     if (!pm) return;
-    redrawOutlets(*p, *pm, id, scene);
+    redrawOutlets(*p, *pm, id, [&](int qid) { return idFind(qid, scene); });
     for (size_t k = 0; k < pm->endPipeOrigin_id.size(); ++k) {
         const int qid = pm->endPipeOrigin_id[k];
         if (qid == 0) continue;
@@ -295,10 +296,16 @@ void Utility::connectPipes() {
 }
 
 void Utility::connectPipes(const Scene& scene) {
+    // One index for the whole pass: a search per tube made loading a large design quadratic.
+    const auto byId = idIndex(scene);
+    const auto find = [&](int id) {
+        const auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second;
+    };
     for (SceneObject* o : scene.findAllWithTag(kPartTag)) {
         auto* pm = o->getComponent<pipeManager>();
         auto* vm = o->getComponent<VABMode>();
-        if (pm && vm) redrawOutlets(*o, *pm, vm->id, scene);
+        if (pm && vm) redrawOutlets(*o, *pm, vm->id, find);
     }
 }
 

@@ -102,7 +102,7 @@ void LoadRocket::FindNextStage() {
     if (!stageUi) return;
     if (SceneObject* pic = stageUi->child(1))
         if (auto* img = pic->getComponent<ui::Image>())
-            if (catalogue && size_t(index) < catalogue->PartsSprites.size()) img->texture = catalogue->PartsSprites[size_t(index)];
+            if (catalogue && size_t(index) < catalogue->PartsSprites.size()) img->texture = catalogue->sprite(size_t(index));
     if (SceneObject* label = stageUi->child(2))
         if (auto* t = label->getComponent<ui::Text>()) t->text = std::to_string(stageParts.size()) + "x";
     setActive(stageUi, !stageParts.empty());

@@ -161,12 +161,14 @@ void StageSeparator::AdaptFairing() {
     const VABMode* above = nullptr;
     for (SceneObject* sibling : parent->children()) {
         if (sibling == object()) continue;
-        const VABMode* pv = sibling->getComponent<VABMode>();
-        if (!pv) continue;
+        // The place first: it rules out most siblings of a large construction without a
+        // component search.
         const Vec3 p = sibling->localPosition();
         const float dy = p.y - here.y;
         if (!(dy > 0.0f)) continue;
         if (!(std::fabs(p.x - here.x) + std::fabs(p.z - here.z) < 0.1f)) continue;
+        const VABMode* pv = sibling->getComponent<VABMode>();
+        if (!pv) continue;
         const float ratio = pv->Width / dy;
         if (!(ratio > bestRatio)) continue;
         if (!(dy - pv->Height - self->Height > 0.4f)) continue;

@@ -63,7 +63,7 @@ int buttonsInTab(const PartsList& pl, int tab) {
 std::shared_ptr<Texture> tabIcon(const PartsList& pl, int tab) {
     for (std::size_t k = 0; k < pl.size(); ++k)
         if (pl.PartsType[k] == tab || (tab == 0 && pl.IsBasicPart[k]))
-            return k < pl.PartsSprites.size() ? pl.PartsSprites[k] : nullptr;
+            return pl.sprite(k);
     return nullptr;
 }
 

@@ -145,7 +145,7 @@ void buildPartGalleryScene(Scene& scene) {
             drawnBounds(*part, b);
             part->setPosition(part->position() + Vec3{x - b.center.x, floorY - b.min().y, 0.4f - b.center.z});
         }
-        labels->labels.push_back({templ->name, {x, floorY - 0.05f, -0.9f}, catalogue->PartsSprites[std::size_t(k)]});
+        labels->labels.push_back({templ->name, {x, floorY - 0.05f, -0.9f}, catalogue->sprite(std::size_t(k))});
     }
 
     SceneObject* camObj = scene.createObject("Main Camera");

@@ -85,7 +85,7 @@ void StagePanel::refresh() {
                 const int k = catalogue->indexOf(s.name);
                 if (k >= 0 && std::size_t(k) < catalogue->PartsSprites.size() && catalogue->part(std::size_t(k)) &&
                     catalogue->part(std::size_t(k))->name == s.name)
-                    picture = catalogue->PartsSprites[std::size_t(k)];
+                    picture = catalogue->sprite(std::size_t(k));
             }
             row.icon->texture = picture;
         }

@@ -83,7 +83,7 @@ TEST_F(CatalogueTest, EveryTemplateHasTheShapeTheGameReliesOn) {
         if (v->TankColor) {
             EXPECT_EQ(v->TankColor->material(), catalogue->paint(v->TankPaint));
         }
-        const auto& icon = catalogue->PartsSprites[k];
+        const auto icon = catalogue->sprite(k);
         ASSERT_TRUE(icon);
         EXPECT_EQ(icon->width(), PartCatalogue::kIconSize);
         EXPECT_GT(opaquePixels(icon->image()), PartCatalogue::kIconSize * PartCatalogue::kIconSize / 12);
@@ -107,6 +107,27 @@ TEST_F(CatalogueTest, EveryTemplateHasTheShapeTheGameReliesOn) {
         EXPECT_EQ(source->loop, s.loop);
         EXPECT_FALSE(source->playOnAwake);
     }
+}
+
+TEST_F(CatalogueTest, IconsAreDrawnWhenFirstAskedForAndKept) {
+    // A program that shows no palette (the file tool) draws no icon at all.
+    std::string error;
+    auto fresh = PartCatalogue::load(shippedText(), error);
+    ASSERT_TRUE(fresh) << error;
+    ASSERT_EQ(fresh->PartsSprites.size(), fresh->size());
+    for (const auto& icon : fresh->PartsSprites) EXPECT_FALSE(icon);
+    const std::size_t k = fresh->size() / 2;
+    const auto icon = fresh->sprite(k);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->name, fresh->part(k)->name);
+    EXPECT_EQ(fresh->sprite(k), icon);
+    EXPECT_EQ(fresh->PartsSprites[k], icon);
+    for (std::size_t j = 0; j < fresh->size(); ++j) {
+        if (j != k) {
+            EXPECT_FALSE(fresh->PartsSprites[j]) << j;
+        }
+    }
+    EXPECT_FALSE(fresh->sprite(fresh->size()));
 }
 
 TEST_F(CatalogueTest, EveryPartComesAliveAndResizesWhereItCan) {

@@ -1,5 +1,7 @@
 #include "craft/RocketSaveFixture.h"
 
+#include "craft/BigDesign.h"
+
 #include "assembly/Pipe.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshRenderer.h"
@@ -100,6 +102,32 @@ TEST_F(RocketSaveTest, SaveWritesTheConstructionAndLoadRecreatesIt) {
     // Saving the loaded design straight away writes the same records to the same file.
     ASSERT_TRUE(save->SaveFile(false));
     EXPECT_TRUE(craft_test::sameRecord(readBuild(saves() / "Mk1.build"), saved));
+}
+
+TEST_F(RocketSaveTest, ALoadedThousandPartDesignSavesBackTheSameFileWithEveryTubeDrawn) {
+    ASSERT_TRUE(craft_test::buildBigDesign(*scene, *construction, *catalogue, 1000));
+    name->setText("Big");
+    ASSERT_TRUE(save->SaveFile(false));
+    const std::string saved = craft_test::readFile(saves() / "Big.build");
+
+    clearConstruction();
+    ASSERT_TRUE(save->LoadFile("Big.build", false));
+    ASSERT_EQ(construction->childCount(), 1000u);
+    int tubes = 0;
+    for (SceneObject* p : construction->children()) {
+        const ZelvarG::pipeManager* k = pm(p);
+        if (!k || k->originPipeEnd_id.empty() || k->originPipeEnd_id[0] == 0) continue;
+        SCOPED_TRACE(vab(p)->id);
+        SceneObject* fed = part(k->originPipeEnd_id[0]);
+        ASSERT_TRUE(fed && k->pipeConstructor[0]);
+        EXPECT_TRUE(near(p->transformPoint(k->pipeConstructor[0]->PointB), fed->transformPoint(pm(fed)->endPipe[0]),
+                         1e-3f));
+        ++tubes;
+    }
+    EXPECT_EQ(tubes, 200); // one part in five is a pump
+
+    ASSERT_TRUE(save->SaveFile(false));
+    EXPECT_EQ(craft_test::readFile(saves() / "Big.build"), saved);
 }
 
 TEST_F(RocketSaveTest, FlowNeighboursOfAStackNeedTheTwoInLine) {

@@ -157,7 +157,7 @@ void Scene::flushDestroyed() {
         std::vector<SceneObject*> tops;
         for (auto& o : objects_)
             if (o->destroyPending_ && !(o->parent_ && o->parent_->destroyPending_)) tops.push_back(o.get());
-        for (auto* t : tops) destroyNow(t);
+        destroyNow(tops);
     }
     std::erase(components_, nullptr);
     std::erase(pendingStart_, nullptr);
@@ -174,30 +174,34 @@ void Scene::forgetComponents(std::vector<Component*> dead) {
         if (gone(c)) c = nullptr;
 }
 
-void Scene::destroyNow(SceneObject* top) {
+void Scene::destroyNow(const std::vector<SceneObject*>& tops) {
+    // Each top's handlers run and it leaves its parent in turn, as if alone; the scene's lists
+    // are swept once for all of them, so clearing a large construction is not quadratic.
     std::vector<SceneObject*> doomed;
-    forEachInTree(*top, [&](SceneObject& o) { doomed.push_back(&o); });
-    for (auto* o : doomed)
-        for (auto& c : o->components_)
-            if (c->enabledCalled_) { c->enabledCalled_ = false; c->onDisable(); }
-    for (auto* o : doomed)
-        for (auto& c : o->components_) {
-            if (c->awoken_) c->onDestroy();
-            for (auto* e : extensionOrder_) e->componentDestroyed(*c);
+    for (SceneObject* top : tops) {
+        const size_t first = doomed.size();
+        forEachInTree(*top, [&](SceneObject& o) { doomed.push_back(&o); });
+        for (size_t i = first; i < doomed.size(); ++i)
+            for (auto& c : doomed[i]->components_)
+                if (c->enabledCalled_) { c->enabledCalled_ = false; c->onDisable(); }
+        for (size_t i = first; i < doomed.size(); ++i)
+            for (auto& c : doomed[i]->components_) {
+                if (c->awoken_) c->onDestroy();
+                for (auto* e : extensionOrder_) e->componentDestroyed(*c);
+            }
+        if (top->parent_) {
+            auto& sib = top->parent_->children_;
+            sib.erase(std::find(sib.begin(), sib.end(), top));
+            top->parent_ = nullptr;
         }
-    if (top->parent_) {
-        auto& sib = top->parent_->children_;
-        sib.erase(std::find(sib.begin(), sib.end(), top));
-        top->parent_ = nullptr;
     }
     std::vector<Component*> dead;
     for (auto* o : doomed)
         for (auto& c : o->components_) dead.push_back(c.get());
-    forgetComponents(dead);
-    std::vector<SceneObject*> sorted = doomed;
-    std::sort(sorted.begin(), sorted.end());
+    forgetComponents(std::move(dead));
+    std::sort(doomed.begin(), doomed.end());
     std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) {
-        return std::binary_search(sorted.begin(), sorted.end(), o.get());
+        return std::binary_search(doomed.begin(), doomed.end(), o.get());
     });
 }
 

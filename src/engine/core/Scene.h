@@ -101,7 +101,8 @@ private:
     void onObjectActivated(SceneObject& o);
     void onObjectDeactivated(SceneObject& o);
     void markDestroyed(SceneObject& o);
-    void destroyNow(SceneObject* o);
+    /// Destroys the subtrees of `tops` (no top inside another's subtree) now.
+    void destroyNow(const std::vector<SceneObject*>& tops);
     void forgetComponents(std::vector<Component*> dead);
     void copyTree(const SceneObject& src, SceneObject* dstParent, Object::RemapTable& map,
                   std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs);

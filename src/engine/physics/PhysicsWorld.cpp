@@ -1241,6 +1241,8 @@ std::size_t PhysicsWorld::staticColliderCount() {
                                 [](const auto& c) { return c->staticInWorld; }));
 }
 
+std::size_t PhysicsWorld::sharedTriangleMeshCount() { return zelvar::sharedTriangleMeshCount(); }
+
 void PhysicsWorld::componentDestroyed(Component& component) {
     if (auto* rb = dynamic_cast<RigidBody*>(&component)) {
         if (rb->record_) impl_->freeBody(*rb->record_);

@@ -57,6 +57,8 @@ public:
     /// Bodies and static colliders simulated after a sync (diagnostics, leak checks).
     std::size_t simulatedBodyCount();
     std::size_t staticColliderCount();
+    /// Triangle-mesh trees alive in all worlds; static copies of one mesh at one scale share one.
+    static std::size_t sharedTriangleMeshCount();
 
     void afterFixedUpdate(float dt) override { step(dt); }
     void componentDestroyed(Component& component) override;

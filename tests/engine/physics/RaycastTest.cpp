@@ -130,6 +130,50 @@ TEST_F(Raycast, TriangleMeshIsHitFromTheFrontOnly) {
     expectNear(hit.normal, {1, 0, 0}, 1e-6f);
 }
 
+TEST_F(Raycast, CopiesOfOneMeshShareATreeYetEachAnswersForItself) {
+    // Three copies of one cube at unit scale, one stretched; one copy on a layer of its own.
+    const std::size_t before = PhysicsWorld::sharedTriangleMeshCount();
+    auto cube = cubeMesh();
+    SceneObject* copies[] = {meshObject("A", cube, {0, 0, 0}), meshObject("B", cube, {10, 0, 0}),
+                             meshObject("C", cube, {20, 0, 0})};
+    SceneObject* stretched = meshObject("Stretched", cube, {40, 0, 0});
+    stretched->setLocalScale({1, 3, 1});
+    copies[1]->setLayer(5);
+    RaycastHit hit;
+    ASSERT_TRUE(world().raycast({0, 10, 0}, {0, -1, 0}, 50, ~0u, hit));
+    EXPECT_EQ(PhysicsWorld::sharedTriangleMeshCount() - before, 2u);
+    struct Case {
+        float x;
+        uint32_t mask;
+        SceneObject* object; // nullptr: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {0, ~0u, copies[0], 9}, {10, ~0u, copies[1], 9},         {20, ~0u, copies[2], 9},
+        {40, ~0u, stretched, 7}, {10, ~(1u << 5), nullptr, 0}, {20, ~(1u << 5), copies[2], 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const bool got = world().raycast({c.x, 10, 0}, {0, -1, 0}, 50, c.mask, hit);
+        ASSERT_EQ(got, c.object != nullptr);
+        if (!got) continue;
+        EXPECT_EQ(hit.object, c.object);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+    }
+    // The mesh edited in place: every copy answers with the new shape, none with the old tree.
+    std::vector<Vec3> taller = cube->vertices();
+    for (Vec3& v : taller) v.y *= 2.0f;
+    cube->setVertices(taller);
+    step();
+    for (SceneObject* o : copies) {
+        ASSERT_TRUE(world().raycast({o->position().x, 10, 0}, {0, -1, 0}, 50, ~0u, hit));
+        EXPECT_EQ(hit.object, o);
+        EXPECT_NEAR(hit.distance, 8.0f, 1e-4f);
+    }
+    ASSERT_TRUE(world().raycast({40, 10, 0}, {0, -1, 0}, 50, ~0u, hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+}
+
 TEST_F(Raycast, MovingAStaticMeshMovesWhatTheRayHits) {
     SceneObject* universe = object("Universe");
     SceneObject* ground = meshObject("Ground", quadMesh(5), {0, 0, 0}, universe);

@@ -10,11 +10,15 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
 
 namespace zelvar {
 namespace {
@@ -141,23 +145,98 @@ void buildHull(PhysicsLeaf& leaf, const std::vector<btVector3>& pts) {
     leaf.type = PhysicsLeaf::Type::Hull;
 }
 
-void buildTriangleMesh(PhysicsLeaf& leaf, const Mesh& mesh, const std::vector<btVector3>& pts, Vec3 scale) {
+} // namespace
+
+struct PhysicsTriangleMesh {
+    std::weak_ptr<const Mesh> source;
+    uint64_t version = 0;
+    Vec3 scale;
+    std::vector<float> vertices;
+    std::vector<int> indices;
+    btVector3 centroid{0, 0, 0};
+    float volume = 0.0f;
+    btMatrix3x3 inertia{btMatrix3x3::getIdentity()};
+    // Declared after the arrays it refers to, so it goes first.
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+namespace {
+
+struct TriangleMeshKey {
+    const Mesh* mesh;
+    uint64_t version;
+    uint32_t x, y, z; // the scale's bits: a tree is only shared for exactly the same numbers
+    bool operator<(const TriangleMeshKey& o) const {
+        return std::tie(mesh, version, x, y, z) < std::tie(o.mesh, o.version, o.x, o.y, o.z);
+    }
+};
+
+uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+std::map<TriangleMeshKey, std::weak_ptr<const PhysicsTriangleMesh>>& triangleMeshes() {
+    static std::map<TriangleMeshKey, std::weak_ptr<const PhysicsTriangleMesh>> cache;
+    return cache;
+}
+
+std::shared_ptr<const PhysicsTriangleMesh> makeTriangleMesh(const std::shared_ptr<Mesh>& source, Vec3 scale) {
+    const Mesh& mesh = *source;
+    auto out = std::make_shared<PhysicsTriangleMesh>();
+    out->source = source;
+    out->version = mesh.version();
+    out->scale = scale;
+    const std::vector<btVector3> pts = bakedPoints(mesh, scale);
     const auto& t = mesh.triangles();
     // A mirroring scale turns the winding inside out; swap two corners to keep faces facing out.
     const bool mirrored = scale.x * scale.y * scale.z < 0.0f;
-    leaf.indices.reserve(t.size());
+    out->indices.reserve(t.size());
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        leaf.indices.push_back(int(t[i]));
-        leaf.indices.push_back(int(mirrored ? t[i + 2] : t[i + 1]));
-        leaf.indices.push_back(int(mirrored ? t[i + 1] : t[i + 2]));
+        out->indices.push_back(int(t[i]));
+        out->indices.push_back(int(mirrored ? t[i + 2] : t[i + 1]));
+        out->indices.push_back(int(mirrored ? t[i + 1] : t[i + 2]));
     }
-    leaf.vertices.reserve(pts.size() * 3);
-    for (const auto& p : pts) leaf.vertices.insert(leaf.vertices.end(), {float(p.x()), float(p.y()), float(p.z())});
-    setSurfaceMass(leaf, pts, leaf.indices);
-    leaf.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
-        int(leaf.indices.size() / 3), leaf.indices.data(), int(3 * sizeof(int)), int(pts.size()),
-        leaf.vertices.data(), int(3 * sizeof(float)));
-    leaf.shape = std::make_unique<btBvhTriangleMeshShape>(leaf.meshInterface.get(), true);
+    out->vertices.reserve(pts.size() * 3);
+    for (const auto& p : pts) out->vertices.insert(out->vertices.end(), {float(p.x()), float(p.y()), float(p.z())});
+    PhysicsLeaf mass;
+    setSurfaceMass(mass, pts, out->indices);
+    out->volume = mass.volume;
+    out->centroid = mass.centroid;
+    out->inertia = mass.inertia;
+    out->meshInterface = std::make_unique<btTriangleIndexVertexArray>(
+        int(out->indices.size() / 3), out->indices.data(), int(3 * sizeof(int)), int(pts.size()),
+        out->vertices.data(), int(3 * sizeof(float)));
+    out->shape = std::make_unique<btBvhTriangleMeshShape>(out->meshInterface.get(), true);
+    return out;
+}
+
+// The tree for this mesh at this scale, built once while any leaf holds it.
+std::shared_ptr<const PhysicsTriangleMesh> sharedTriangleMesh(const std::shared_ptr<Mesh>& source, Vec3 scale) {
+    auto& cache = triangleMeshes();
+    const TriangleMeshKey key{source.get(), source->version(), bitsOf(scale.x), bitsOf(scale.y), bitsOf(scale.z)};
+    auto& slot = cache[key];
+    // A mesh freed and another made at the same address must not inherit its tree.
+    if (auto found = slot.lock(); found && found->source.lock() == source) return found;
+    auto made = makeTriangleMesh(source, scale);
+    slot = made;
+    static std::size_t sweepAt = 64;
+    if (cache.size() >= sweepAt) {
+        std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
+        sweepAt = std::max<std::size_t>(64, 2 * cache.size());
+    }
+    return made;
+}
+
+void buildTriangleMesh(PhysicsLeaf& leaf, const std::shared_ptr<Mesh>& source, Vec3 scale) {
+    leaf.triangles = sharedTriangleMesh(source, scale);
+    leaf.volume = leaf.triangles->volume;
+    leaf.centroid = leaf.triangles->centroid;
+    leaf.inertia = leaf.triangles->inertia;
+    // A view at unit scale gives exactly the shared tree's triangles, with a tag of its own.
+    leaf.shape = std::make_unique<btScaledBvhTriangleMeshShape>(leaf.triangles->shape.get(), btVector3(1, 1, 1));
     leaf.type = PhysicsLeaf::Type::TriangleMesh;
 }
 
@@ -230,17 +309,22 @@ std::unique_ptr<PhysicsLeaf> buildPhysicsLeaf(const Collider& collider, const Ph
         const auto& mc = static_cast<const MeshCollider&>(collider);
         if (!mc.sharedMesh || mc.sharedMesh->vertices().empty()) break;
         const Mesh& mesh = *mc.sharedMesh;
-        std::vector<btVector3> pts = bakedPoints(mesh, s);
         if (key.triangles) {
             if (mesh.triangleCount() == 0) break;
-            buildTriangleMesh(*leaf, mesh, pts, s);
+            buildTriangleMesh(*leaf, mc.sharedMesh, s);
         } else {
-            buildHull(*leaf, pts);
+            buildHull(*leaf, bakedPoints(mesh, s));
         }
         break;
     }
     }
     return leaf;
+}
+
+std::size_t sharedTriangleMeshCount() {
+    std::size_t n = 0;
+    for (const auto& entry : triangleMeshes()) n += entry.second.expired() ? 0 : 1;
+    return n;
 }
 
 } // namespace zelvar

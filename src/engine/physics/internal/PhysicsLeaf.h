@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <LinearMath/btMatrix3x3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,9 @@
 namespace zelvar {
 
 class Mesh;
+/// The triangles and bounding-volume tree of one mesh at one scale, shared by every leaf built
+/// from the same geometry (a thousand copies of a catalogue part build one tree).
+struct PhysicsTriangleMesh;
 
 /// Everything a leaf shape is built from; a different key means a rebuild.
 struct PhysicsGeometryKey {
@@ -40,9 +44,9 @@ struct PhysicsLeaf {
     Type type = Type::None;
 
     // Declared before the shape, which refers to them and so must go first.
-    std::vector<float> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::shared_ptr<const PhysicsTriangleMesh> triangles;
+    /// Each leaf's own shape (a triangle mesh's is a unit-scale view of the shared tree), so
+    /// that it can carry the collider's tag.
     std::unique_ptr<btCollisionShape> shape;
 
     Vec3 halfExtents;        ///< box [m]
@@ -61,5 +65,7 @@ struct PhysicsLeaf {
 PhysicsGeometryKey physicsGeometryKey(const Collider& collider, Vec3 worldScale, bool trianglesAllowed);
 /// Builds the leaf; a collider with nothing to collide with (no mesh) gives Type::None.
 std::unique_ptr<PhysicsLeaf> buildPhysicsLeaf(const Collider& collider, const PhysicsGeometryKey& key);
+/// How many triangle trees are alive and shared (for tests).
+std::size_t sharedTriangleMeshCount();
 
 } // namespace zelvar
