@@ -48,8 +48,20 @@ public:
     /// Changes the selected node: component 0 prograde, 1 normal, 2 radial [m/s], 3 its time [s].
     void nudge(int component, float amount);
 
-    /// The prediction after the selected node, as last worked out.
+    /// The prediction after the selected node's burn, up to the next node (or the horizon after
+    /// the last one), as last worked out.
     const std::vector<TrajectoryPrediction::Patch>& patches() const { return patches_; }
+    /// One drawn piece of the planned path: a patch of the path after node `node`'s burn.
+    struct Segment {
+        std::size_t node = 0;
+        int body = -1;
+        /// [s] from now.
+        double t0 = 0, t1 = 0;
+        /// Its ends in map space.
+        zelvar::Vec3 from, to;
+    };
+    /// The planned path as drawn, in time order, each piece once; line i draws segment i.
+    const std::vector<Segment>& segments() const { return segments_; }
     /// Its bodies (names index the patches' bodies).
     const std::vector<TrajectoryPrediction::Body>& bodies() const { return bodies_; }
     /// The scene's bodies where they are now, for predictions from this frame on (the storage of
@@ -77,18 +89,31 @@ public:
 private:
     void compactPanel(bool compact);
     bool craftState(int& body, zelvar::DVec3& r, zelvar::DVec3& v) const;
-    void draw(const TrajectoryPrediction& p);
+    /// Adds the patches of node `node`'s path to the drawn segments.
+    void addSegments(const TrajectoryPrediction& p, int craftBody, std::size_t node,
+                     const std::vector<TrajectoryPrediction::Patch>& patches);
+    void draw();
     void clearLines();
-    zelvar::Vec3 mapPoint(int body, zelvar::DVec3 r) const;
-    /// Where the map draws the conic (r, v) around `body`, and the nearest point to `screen`.
-    bool pick(int body, zelvar::DVec3 r, zelvar::DVec3 v, zelvar::Vec2 screen, double& anomaly, double& distance,
-              double& timeFromState, double& period) const;
+    /// Where the map draws `body`'s centre at time t [s from now]: its map copy for the craft's
+    /// own body, where it will be then for a body met later, so that the path runs on unbroken.
+    zelvar::DVec3 mapOrigin(const TrajectoryPrediction& p, int craftBody, int body, double t) const;
+    zelvar::DVec3 mapCopy(int body) const;
+    /// Where the map draws the conic (r, v) about the map point `origin`, and the nearest point to `screen`.
+    bool pick(int body, zelvar::DVec3 origin, zelvar::DVec3 r, zelvar::DVec3 v, zelvar::Vec2 screen, double& anomaly,
+              double& distance, double& timeFromState, double& period) const;
 
     std::vector<TrajectoryPrediction::Patch> patches_;
+    std::vector<Segment> segments_;
+    /// Points of each drawn segment, in segment order.
+    std::vector<std::vector<zelvar::Vec3>> segmentPoints_;
     std::vector<TrajectoryPrediction::Body> bodies_;
-    /// Node states before their burns, relative to `nodeBody_` [m, m/s].
-    int nodeBody_ = -1;
-    std::vector<zelvar::DVec3> nodeR_, nodeV_;
+    /// Node states before their burns, relative to the body they are around [m, m/s], and where
+    /// the map draws that body's centre.
+    struct NodeState {
+        int body = -1;
+        zelvar::DVec3 r, v, origin;
+    };
+    std::vector<NodeState> nodeStates_;
 };
 
 } // namespace ZelvarG
