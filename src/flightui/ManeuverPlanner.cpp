@@ -2,6 +2,13 @@
 
 #include "engine/ui/RectTransform.h"
 
+#include "engine/math/Quat.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "flightui/CameraControl.h"
+#include "flightui/ManeuverHandle.h"
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -299,16 +306,107 @@ void ManeuverPlanner::compactPanel(bool compact) {
         }
 }
 
+bool ManeuverPlanner::seenClear(zelvar::Vec3 at) const {
+    const zelvar::Camera* cam = mapCamera();
+    const zelvar::ui::EventSystem* events = scene() ? zelvar::ui::EventSystem::of(*scene()) : nullptr;
+    if (!cam) return false;
+    const zelvar::Vec3 s = cam->worldToScreenPoint(at);
+    if (!(s.z > 0) || !std::isfinite(s.x) || !std::isfinite(s.y)) return false;
+    const float m = frameMargin * zelvar::ui::Canvas::scaleFactor();
+    if (s.x < m || s.y < m || s.x > float(zelvar::Screen::width) - m || s.y > float(zelvar::Screen::height) - m) return false;
+    if (!events) return true;
+    // The node and eight points round it where its handles may stand.
+    for (int i = 0; i <= 8; ++i) {
+        const float a = float(i) * 0.785398163f, r = i == 0 ? 0.0f : m;
+        const zelvar::SceneObject* hit = events->raycast({s.x + r * std::cos(a), s.y + r * std::sin(a)});
+        if (!hit) continue;
+        const bool grip = hit->getComponent<ManeuverHandle>() || (hit->parent() && hit->parent()->getComponent<ManeuverHandle>());
+        if (!grip) return false;
+    }
+    return true;
+}
+
+float ManeuverPlanner::handleSpread(zelvar::Vec3 at, const zelvar::Vec3 axes[3]) const {
+    const zelvar::Camera* cam = mapCamera();
+    if (!cam) return 0.0f;
+    const zelvar::Vec3 c = cam->worldToScreenPoint(at);
+    const float step = 0.05f * c.z;
+    const zelvar::Vec3 across = cam->worldToScreenPoint(at + cam->object()->right() * step);
+    const float full = std::max(1e-3f, zelvar::Vec2(across.x - c.x, across.y - c.y).magnitude());
+    zelvar::Vec2 dir[3];
+    float spread = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const zelvar::Vec3 s = cam->worldToScreenPoint(at + axes[i] * step);
+        const zelvar::Vec2 d(s.x - c.x, s.y - c.y);
+        spread = std::min(spread, d.magnitude() / full);
+        dir[i] = d.normalized();
+    }
+    // Two axes along one screen line put a handle on top of another.
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            const float cross = std::fabs(dir[i].x * dir[j].y - dir[i].y * dir[j].x);
+            spread = std::min(spread, cross);
+        }
+    return spread;
+}
+
+void ManeuverPlanner::frame(zelvar::Vec3 at, const zelvar::Vec3 axes[3]) {
+    zelvar::Camera* cam = mapCamera();
+    zelvar::SceneObject* arm = cam ? cam->object()->parent() : nullptr;
+    auto* control = arm ? arm->getComponent<CameraControl>() : nullptr;
+    if (!control) return;
+    const zelvar::Quat was = arm->localRotation();
+    zelvar::SceneObject* dolly = cam->object();
+    const zelvar::Vec3 wasDolly = dolly->localPosition();
+    const zelvar::Vec2 now = control->rotInput;
+    std::vector<zelvar::Vec2> views{now};
+    for (float pitch : {30.0f, 50.0f, 10.0f, 70.0f, -10.0f, -30.0f})
+        for (float yaw = 0.0f; yaw < 360.0f; yaw += 20.0f) views.emplace_back(pitch, now.y + yaw);
+    auto score = [&](zelvar::Vec2 v) {
+        arm->setLocalRotation(zelvar::Quat::euler(v.x, v.y, 0.0f));
+        return seenClear(at) ? handleSpread(at, axes) : -1.0f;
+    };
+    // The player's own view stays when it is good enough; else the best view, nearest first.
+    for (int pullBack = 0; pullBack < 5; ++pullBack) {
+        const float current = score(now);
+        float best = -1.0f;
+        zelvar::Vec2 chosen = now;
+        for (const zelvar::Vec2& v : views) {
+            const float q = score(v);
+            if (q > best + 0.02f) {
+                best = q;
+                chosen = v;
+            }
+        }
+        if (best >= 0.0f) {
+            if (current >= 0.8f * best) chosen = now;
+            arm->setLocalRotation(was);
+            // The camera turns there smoothly; the dolly keeps its new distance, as a zoom would.
+            control->rotInput = {chosen.x, now.y + std::remainder(chosen.y - now.y, 360.0f)};
+            return;
+        }
+        zelvar::Vec3 back = dolly->localPosition();
+        back.z *= 1.6f;
+        dolly->setLocalPosition(back);
+    }
+    arm->setLocalRotation(was);
+    dolly->setLocalPosition(wasDolly);
+}
+
 void ManeuverPlanner::update() {
     const bool map = LoadRocket::ViewMode == LoadRocket::ViewModes::Map;
     zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
     if (panel) panel->setActive(map && craft);
+    // A framing asked for is done at once or not at all: a later turn would surprise the player.
+    const bool frameNow = framePending_ == 1;
+    framePending_ = std::max(0, framePending_ - 1);
     patches_.clear();
     segments_.clear();
     segmentPoints_.clear();
     nodeStates_.clear();
     if (!map || !craft) {
         clearLines();
+        framePending_ = 0;
         return;
     }
     // The bodies where they are now: the prediction's time 0 is this frame.
@@ -357,6 +455,10 @@ void ManeuverPlanner::update() {
         t = until;
     }
     draw();
+    if (frameNow) {
+        zelvar::Vec3 at, axes[3];
+        if (selectedNode(at, axes)) frame(at, axes);
+    }
 
     if (!readout) return;
     const double dv = burn.magnitude();

@@ -81,6 +81,13 @@ public:
     bool moveNodeTo(zelvar::Vec2 screen);
     /// The camera the map view is seen through.
     zelvar::Camera* mapCamera() const;
+    /// Asks for the map camera to be turned (and drawn back if need be) so that the selected
+    /// node and its handles are seen clear of the interface; done at the next update, once the
+    /// node's place is known. A node picked from the panel may lie under it or behind the camera.
+    void frameSelected() { framePending_ = 2; }
+    /// How far round the node the interface must leave the map free: the handles' reach
+    /// [canvas units].
+    float frameMargin = 80.0f;
     /// Points of an orbit sampled for picking.
     int pickPoints = 360;
 
@@ -88,6 +95,17 @@ public:
 
 private:
     void compactPanel(bool compact);
+    /// Turns the map camera toward a view of the node at `at` [map space] with burn directions
+    /// `axes`, clear of the interface, in which its handles stand apart.
+    void frame(zelvar::Vec3 at, const zelvar::Vec3 axes[3]);
+    /// `at` seen with the camera as it stands is on the screen, in front, and neither it nor
+    /// the ring of its handles is under an interface element other than the node's own grips.
+    bool seenClear(zelvar::Vec3 at) const;
+    /// How well the handles of a node at `at` stand apart as the camera stands: 1 for three
+    /// axes seen side on and far apart on the screen, 0 for one seen end on.
+    float handleSpread(zelvar::Vec3 at, const zelvar::Vec3 axes[3]) const;
+    /// Frames to the framing: it waits a frame so that the panel's layout for the new node is done.
+    int framePending_ = 0;
     bool craftState(int& body, zelvar::DVec3& r, zelvar::DVec3& v) const;
     /// Adds the patches of node `node`'s path to the drawn segments.
     void addSegments(const TrajectoryPrediction& p, int craftBody, std::size_t node,
