@@ -30,6 +30,7 @@
 namespace ZelvarG {
 
 using zelvar::DVec3;
+using zelvar::Vec3;
 
 namespace {
 
@@ -90,6 +91,7 @@ void ManeuverPlanner::removeNode() {
     if (!plan || selected >= plan->nodes.size()) return;
     plan->nodes.erase(plan->nodes.begin() + long(selected));
     if (selected > 0 && selected >= plan->nodes.size()) --selected;
+    if (KeplerZelvarRenderer* orbits = orbitRenderer()) orbits->focusOnCraft();
 }
 
 void ManeuverPlanner::nudge(int component, float amount) {
@@ -350,14 +352,31 @@ float ManeuverPlanner::handleSpread(zelvar::Vec3 at, const zelvar::Vec3 axes[3])
     return spread;
 }
 
-void ManeuverPlanner::frame(zelvar::Vec3 at, const zelvar::Vec3 axes[3]) {
+KeplerZelvarRenderer* ManeuverPlanner::orbitRenderer() const {
+    const zelvar::Scene* s = scene();
+    const zelvar::SceneObject* o = s ? s->find("Orbits_Renderer") : nullptr;
+    return o ? o->getComponent<KeplerZelvarRenderer>() : nullptr;
+}
+
+void ManeuverPlanner::frame(Vec3 at, const Vec3 axes[3]) {
     zelvar::Camera* cam = mapCamera();
     zelvar::SceneObject* arm = cam ? cam->object()->parent() : nullptr;
     auto* control = arm ? arm->getComponent<CameraControl>() : nullptr;
-    if (!control) return;
+    KeplerZelvarRenderer* orbits = orbitRenderer();
+    if (!control || !orbits) return;
+    // The camera looks at its pivot, so a node there is in front of it, mid-screen and above
+    // the panel; held to the body, it stays put while the craft flies on.
+    const DVec3 copy = mapCopy(craftBody_);
+    if (!std::isfinite(copy.x)) return;
+    orbits->focusOn(bodies_[std::size_t(craftBody_)].name, (d(at) - copy).toVec3());
+
+    // Seen from where the pivot will be: the player's view stays unless another shows the
+    // handles much further apart; drawn back only if no view is clear at the player's zoom.
     const zelvar::Quat was = arm->localRotation();
+    const Vec3 wasAt = arm->position();
     zelvar::SceneObject* dolly = cam->object();
-    const zelvar::Vec3 wasDolly = dolly->localPosition();
+    const Vec3 wasDolly = dolly->localPosition();
+    arm->setPosition(at);
     const zelvar::Vec2 now = control->rotInput;
     std::vector<zelvar::Vec2> views{now};
     for (float pitch : {30.0f, 50.0f, 10.0f, 70.0f, -10.0f, -30.0f})
@@ -366,8 +385,9 @@ void ManeuverPlanner::frame(zelvar::Vec3 at, const zelvar::Vec3 axes[3]) {
         arm->setLocalRotation(zelvar::Quat::euler(v.x, v.y, 0.0f));
         return seenClear(at) ? handleSpread(at, axes) : -1.0f;
     };
-    // The player's own view stays when it is good enough; else the best view, nearest first.
-    for (int pullBack = 0; pullBack < 5; ++pullBack) {
+    bool found = false;
+    for (int k = 0; k < 4 && !found; ++k) {
+        dolly->setLocalPosition(Vec3(wasDolly.x, wasDolly.y, wasDolly.z * std::pow(1.6f, float(k))));
         const float current = score(now);
         float best = -1.0f;
         zelvar::Vec2 chosen = now;
@@ -378,19 +398,16 @@ void ManeuverPlanner::frame(zelvar::Vec3 at, const zelvar::Vec3 axes[3]) {
                 chosen = v;
             }
         }
-        if (best >= 0.0f) {
-            if (current >= 0.8f * best) chosen = now;
-            arm->setLocalRotation(was);
-            // The camera turns there smoothly; the dolly keeps its new distance, as a zoom would.
-            control->rotInput = {chosen.x, now.y + std::remainder(chosen.y - now.y, 360.0f)};
-            return;
-        }
-        zelvar::Vec3 back = dolly->localPosition();
-        back.z *= 1.6f;
-        dolly->setLocalPosition(back);
+        if (best < 0.0f) continue;
+        found = true;
+        if (current >= 0.8f * best) chosen = now;
+        // The camera turns there smoothly, the shorter way round; the dolly keeps its new
+        // distance, as a zoom would.
+        control->rotInput = {chosen.x, now.y + std::remainder(chosen.y - now.y, 360.0f)};
     }
+    if (!found) dolly->setLocalPosition(wasDolly);
     arm->setLocalRotation(was);
-    dolly->setLocalPosition(wasDolly);
+    arm->setPosition(wasAt);
 }
 
 void ManeuverPlanner::update() {
@@ -418,8 +435,11 @@ void ManeuverPlanner::update() {
     int body = -1;
     DVec3 r, v;
     const bool known = craftState(body, r, v);
+    craftBody_ = known ? body : -1;
     if (!plan || plan->nodes.empty() || !known) {
         clearLines();
+        // With the last node gone the map is about the craft again.
+        if (KeplerZelvarRenderer* orbits = orbitRenderer(); orbits && orbits->focusedOnPoint()) orbits->focusOnCraft();
         // The map draws an orbit line (to tap) for a craft on the move.
         if (readout) readout->text = known && v.magnitude() >= 10.0 ? TranslationManager::Translate("Tap your orbit to add a node") : "";
         return;

@@ -19,6 +19,8 @@ class Text;
 
 namespace ZelvarG {
 
+class KeplerZelvarRenderer;
+
 /// The map view's burn planner: adds and edits the focused craft's maneuver nodes and draws the
 /// path predicted after the selected node, patch by patch, around each body's map copy.
 class ManeuverPlanner : public zelvar::Component {
@@ -81,9 +83,9 @@ public:
     bool moveNodeTo(zelvar::Vec2 screen);
     /// The camera the map view is seen through.
     zelvar::Camera* mapCamera() const;
-    /// Asks for the map camera to be turned (and drawn back if need be) so that the selected
-    /// node and its handles are seen clear of the interface; done at the next update, once the
-    /// node's place is known. A node picked from the panel may lie under it or behind the camera.
+    /// Asks for the map view to be centred on the selected node, and turned if need be so that
+    /// its handles stand apart clear of the interface; done at the next update, once the node's
+    /// place is known. A node picked from the panel may lie under it or behind the camera.
     void frameSelected() { framePending_ = 2; }
     /// How far round the node the interface must leave the map free: the handles' reach
     /// [canvas units].
@@ -95,8 +97,8 @@ public:
 
 private:
     void compactPanel(bool compact);
-    /// Turns the map camera toward a view of the node at `at` [map space] with burn directions
-    /// `axes`, clear of the interface, in which its handles stand apart.
+    /// Centres the map camera on the node at `at` [map space] with burn directions `axes`, and
+    /// turns it (or draws it back) to a view clear of the interface in which its handles stand apart.
     void frame(zelvar::Vec3 at, const zelvar::Vec3 axes[3]);
     /// `at` seen with the camera as it stands is on the screen, in front, and neither it nor
     /// the ring of its handles is under an interface element other than the node's own grips.
@@ -132,6 +134,9 @@ private:
         zelvar::DVec3 r, v, origin;
     };
     std::vector<NodeState> nodeStates_;
+    /// The body the craft is around, as of the last update.
+    int craftBody_ = -1;
+    KeplerZelvarRenderer* orbitRenderer() const;
 };
 
 } // namespace ZelvarG

@@ -127,8 +127,11 @@ TEST_P(NodeInView, ANodePickedFromThePanelIsTurnedIntoViewClearOfThePanel) {
     ASSERT_TRUE(plan());
     ASSERT_EQ(plan()->nodes.size(), 1u);
     hold(1.0f);
+    const float zoom = mapCamera()->object()->localPosition().z;
     {
         SCOPED_TRACE("a new node behind the camera");
+        EXPECT_LT(Vec2::distance(centreOf("NodeGrip"), {640, 360}), 40.0f) << "the view is centred on the node";
+        EXPECT_NEAR(mapCamera()->object()->localPosition().z, zoom, 1e-3f) << "at the player's zoom";
         expectSelectedNodeInReach();
     }
 
@@ -159,6 +162,7 @@ TEST_P(NodeInView, ANodePickedFromThePanelIsTurnedIntoViewClearOfThePanel) {
     tap("NextNode");
     hold(0.5f);
     for (int i = 0; i < 4; ++i) tap("NodePrograde3");
+    for (int i = 0; i < 3; ++i) tap("NodeTime3"); // on round to the far side of the first burn's path
     hold(1.0f);
     const auto& segs = planner()->segments();
     ASSERT_GE(segs.size(), 2u);
@@ -169,9 +173,16 @@ TEST_P(NodeInView, ANodePickedFromThePanelIsTurnedIntoViewClearOfThePanel) {
     EXPECT_LT(Vec3::distance(segs.front().to, nodes[1]), 1e-3f);
     EXPECT_LT(Vec3::distance(segs[1].from, nodes[1]), 1e-3f);
     snapshot("chained-nodes");
-    view(80, 0, 700);
+    view(0, 0, 1500); // face on: the orbit lies in a vertical plane
     hold(0.5f);
     snapshot("chained-nodes-above");
+
+    // With the nodes gone the view is about the craft again.
+    tap("DeleteNode");
+    tap("DeleteNode");
+    hold(1.0f);
+    ASSERT_TRUE(plan()->nodes.empty());
+    EXPECT_LT(Vec3::distance(arm()->position(), scene->find("CraftMarker")->position()), 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, NodeInView, ::testing::Values(PointerKind::Finger, PointerKind::Mouse), pointerName);
