@@ -36,6 +36,11 @@ private:
     std::string body_;
     double mu_ = 0, elapsed_ = 0;
     zelvar::DVec3 r0_, v0_, r_, v_;
+    /// The conic of the start state, in double: closed with its perifocal axes, mean anomaly at
+    /// the start and mean motion; an open one is propagated from the state instead.
+    bool closed_ = false;
+    zelvar::DVec3 P_, Q_;
+    double ca_ = 0, ce_ = 0, cb_ = 0, M0_ = 0, n_ = 0;
     /// The elements' orbit plane: world directions of its p and s axes, semi-axes, focus offset.
     zelvar::DVec3 p_, s_;
     double a_ = 0, b_ = 0, c_ = 0;
