@@ -45,4 +45,24 @@ void BM_PredictMoonFlyby(benchmark::State& state) {
 }
 BENCHMARK(BM_PredictMoonFlyby)->Unit(benchmark::kMicrosecond);
 
+// The planner's other prediction each frame for each node: a path that stays around Earth (from
+// now to a node on a low orbit, or after a small burn).
+void BM_PredictLowOrbit(benchmark::State& state) {
+    ZelvarG::SolarSystemDef def;
+    std::string error;
+    if (!ZelvarG::SolarSystem::load(ZelvarG::SolarSystem::defaultFile(), def, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const TrajectoryPrediction p(TrajectoryPrediction::bodiesOf(def));
+    const int earth = p.find("Earth");
+    const double mu = p.bodies()[std::size_t(earth)].mu, r = 737100;
+    const DVec3 pos(r, 0, 0), vel(0, 0.3 * std::sqrt(mu / r * 1.2), 0.95 * std::sqrt(mu / r * 1.2));
+    for (auto _ : state) {
+        auto out = p.predict(earth, pos, vel, 0, 10 * 86400);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_PredictLowOrbit)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/physics/RigidBody.h"
 #include "flight/KeplerMath.h"
 #include "flight/RocketManagement.h"
+#include "flight/Universe.h"
 #include "flight/gravity.h"
 #include "flightui/LoadRocket.h"
 #include "shell/CallScene.h"
@@ -38,6 +39,13 @@ gravity* bodyNamed(const zelvar::Scene& scene, const std::string& name) {
 PartGravity::~PartGravity() = default;
 
 gravity* PartGravity::nearestBody() const { return NearestPlanet ? NearestPlanet->getComponent<gravity>() : nullptr; }
+
+zelvar::DVec3 PartGravity::velocityD() const {
+    const Vec3 f = fixVelocity;
+    const bool own = f.x == fixSeen_.x && f.y == fixSeen_.y && f.z == fixSeen_.z;
+    const RigidBody* body = rb.get();
+    return (own ? fixD_ : zelvar::DVec3(f)) + zelvar::DVec3(body ? body->velocity() : Vec3());
+}
 
 void PartGravity::start() {
     if (auto* body = object()->getComponent<RigidBody>()) rb = zelvar::Ref<RigidBody>(body);
@@ -122,11 +130,21 @@ void PartGravity::gravityStep() {
         // Back from analytic warp: the state vector comes from the elements.
         if (const gravity* ref = bodyNamed(*scene(), OE.ReferencePlanet)) {
             if (rb) rb->setVelocity(Vec3());
-            writeFix(zelvar::DVec3(KeplerMath::VelocityFromOrbitalElements(OE, ref->M * KeplerMath::G)));
-            object()->setPosition(KeplerMath::PositionFromEllipticalOrbitalElements(OE) + ref->object()->position());
+            if (coast.active() && coast.body() == OE.ReferencePlanet) {
+                // The coast's own state: the float elements would put the craft metres off it.
+                writeFix(coast.velocity());
+                const SceneObject* u = scene()->find("Zelvar_Universe");
+                const auto* universe = u ? u->getComponent<Universe>() : nullptr;
+                const zelvar::DVec3 centre = universe ? universe->worldPosition(*ref) : zelvar::DVec3(ref->object()->position());
+                object()->setPosition((centre + coast.position()).toVec3());
+            } else {
+                writeFix(zelvar::DVec3(KeplerMath::VelocityFromOrbitalElements(OE, ref->M * KeplerMath::G)));
+                object()->setPosition(KeplerMath::PositionFromEllipticalOrbitalElements(OE) + ref->object()->position());
+            }
         }
     }
     stableOrbitLastFrame = false;
+    coast.end();
 
     // Under fast warp the bodies travel along their orbits, and a craft's velocity is relative to
     // the body of its elements: crossing into another body's sphere changes the frame by the

@@ -1,5 +1,6 @@
 #pragma once
 #include "craft/OrbitalElements.h"
+#include "flight/AnalyticCoast.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/DVec3.h"
@@ -68,6 +69,8 @@ public:
     float spacecraftHeight = 0.0f;
     /// Moved analytically along its orbit under time warp.
     bool stableOrbitLastFrame = false;
+    /// The analytic motion under warp, in double; ended by the next gravity step.
+    AnalyticCoast coast;
 
     /// Splits the velocity between the physics engine and fixVelocity for the current
     /// simulation speed (kinematic and all in fixVelocity unless it is exactly 1).
@@ -80,6 +83,10 @@ public:
     void UpdateReentryMaterial();
     /// The gravity component of NearestPlanet, or nullptr.
     gravity* nearestBody() const;
+    /// fixVelocity plus the rigid body's velocity without the float rounding of fixVelocity [m/s].
+    zelvar::DVec3 velocityD() const;
+    /// Sets fixVelocity from a double velocity, kept in double from frame to frame [m/s].
+    void setFixVelocityD(zelvar::DVec3 v) { writeFix(v); }
 
     void start() override;
     void update() override;

@@ -38,33 +38,6 @@ void moveUniverse(SceneObject& universe, DVec3 delta) {
         universe.setPosition(universe.position() + delta.toVec3());
 }
 
-/// The point of `OE` at eccentric anomaly E, as a world offset from the body's centre.
-Vec3 orbitPoint(const OrbitalElements& OE, float E) {
-    const float a = OE.SemiMajorAxis, b = OE.SemiMinorAxis;
-    const float c = std::fabs(a - OE.Periapsis);
-    return KeplerMath::OrbitToWorldPosition(Vec3(c - a * std::cos(E), 0.0f, b * std::sin(E)), OE);
-}
-
-/// E after `time` [s] on a closed orbit by Kepler's equation, in the elements' sense (E falls
-/// with time). The vis-viva rate on the circle of radius a is right only for circles: on the
-/// transfer orbits maneuver nodes plan (e near 0.9) it runs up to twice too slow near the apsides,
-/// and a planned encounter would be missed by hours.
-float keplerAnomalyAfter(const OrbitalElements& OE, double time, double mu) {
-    const double a = OE.SemiMajorAxis, e = OE.Eccentricity, E = OE.EccentricAnomaly;
-    if (!(a > 0) || !(e >= 0 && e < 1) || !(mu > 0)) return OE.EccentricAnomaly;
-    const double n = std::sqrt(mu / (a * a * a));
-    const double M = E - e * std::sin(E) - n * time;
-    // Danby's start, from which Newton's steps converge for every e below 1.
-    double x = M + 0.85 * e * (std::sin(M) < 0 ? -1.0 : 1.0);
-    for (int i = 0; i < 50; ++i) {
-        const double f = x - e * std::sin(x) - M;
-        const double step = f / (1.0 - e * std::cos(x));
-        x -= step;
-        if (std::fabs(step) < 1e-12) break;
-    }
-    return std::isfinite(x) ? float(x) : OE.EccentricAnomaly;
-}
-
 } // namespace
 
 void RocketManagement::awake() {
@@ -143,9 +116,12 @@ void RocketManagement::normalStep(SceneObject& focused, PartGravity& g) {
     const DVec3 shift = -(DVec3(s) + DVec3(fixF) * step);
     if (universe && (shift.x != 0 || shift.y != 0 || shift.z != 0)) moveUniverse(*universe, shift);
     if (s != Vec3()) focused.setPosition(p - s);
+    // Integrated motion leaves every analytic coast behind.
+    g.coast.end();
     for (SceneObject* child : object()->children()) {
         if (child == &focused) continue;
-        const auto* o = child->getComponent<PartGravity>();
+        auto* o = child->getComponent<PartGravity>();
+        if (o) o->coast.end();
         const Vec3 fixO = o ? o->fixVelocity : Vec3();
         child->setPosition(child->position() - s - (fixF - fixO) * float(step));
     }
@@ -165,12 +141,14 @@ void RocketManagement::stableOrbitStep(SceneObject& focused, PartGravity& g) {
         SceneObject* craft;
         PartGravity* g;
         Vec3 planetBefore;
+        /// From its planet's centre before this step, in double [m].
+        DVec3 from;
     };
     std::vector<Other> others;
     for (SceneObject* child : object()->children()) {
         if (child == &focused) continue;
         auto* o = child->getComponent<PartGravity>();
-        others.push_back({child, o, o && o->NearestPlanet ? o->NearestPlanet->position() : Vec3()});
+        others.push_back({child, o, o && o->NearestPlanet ? o->NearestPlanet->position() : Vec3(), DVec3()});
     }
 
     const Vec3 pf = focused.position();
@@ -179,17 +157,28 @@ void RocketManagement::stableOrbitStep(SceneObject& focused, PartGravity& g) {
     for (auto& o : others) o.planetBefore -= pf;
     focused.setPosition(Vec3());
 
-    const float E = KeplerMath::WrapAnomaly(keplerAnomalyAfter(g.OE, double(dt) * double(W), double(body->M) * double(KeplerMath::G)));
+    const double step = double(dt) * double(W);
+    auto* un = universe ? universe->getComponent<ZelvarG::Universe>() : nullptr;
+    // Where a body's centre is, in double when the universe keeps it so: a float centre would
+    // start a coast half a metre off and the orbit it follows tens of metres a day off.
+    auto centreOf = [un](const gravity& b) { return un ? un->worldPosition(b) : DVec3(b.object()->position()); };
+    for (auto& o : others)
+        if (const gravity* hb = o.g ? o.g->nearestBody() : nullptr) o.from = DVec3(o.craft->position()) - centreOf(*hb);
+    const double mu = double(body->M) * double(KeplerMath::G);
+    if (!g.coast.active() || g.coast.body() != g.NearestPlanet->name)
+        g.coast.begin(g.NearestPlanet->name, mu, -centreOf(*body), g.velocityD(), g.OE);
+    g.coast.advance(step);
+    const float E = g.coast.eccentricAnomaly();
     g.OEAfterTime.EccentricAnomaly = E;
-    const Vec3 o = orbitPoint(g.OE, E);
+    const DVec3 o = g.coast.position();
 
     // The planet's centre goes to −o, computed in double so that the craft sits at o without
     // the rounding of the planet's float position.
     if (universe) {
-        if (auto* un = universe->getComponent<ZelvarG::Universe>()) {
-            un->move(-(DVec3(o) + un->worldPosition(*body)));
+        if (un) {
+            un->move(-(o + un->worldPosition(*body)));
         } else {
-            moveUniverse(*universe, -DVec3(o + g.NearestPlanet->position()));
+            moveUniverse(*universe, -(o + DVec3(g.NearestPlanet->position())));
         }
     }
 
@@ -199,12 +188,17 @@ void RocketManagement::stableOrbitStep(SceneObject& focused, PartGravity& g) {
         if (!hb) continue;
         const Vec3 planetNow = h->NearestPlanet->position();
         if (h->OE.Eccentricity < 0.9f && h->OE.ReferencePlanet == h->NearestPlanet->name) {
-            const float Eh = KeplerMath::WrapAnomaly(
-                keplerAnomalyAfter(h->OE, double(dt) * double(W), double(hb->M) * double(KeplerMath::G)));
+            const DVec3 centre = centreOf(*hb);
+            if (!h->coast.active() || h->coast.body() != h->NearestPlanet->name)
+                h->coast.begin(h->NearestPlanet->name, double(hb->M) * double(KeplerMath::G), other.from, h->velocityD(),
+                               h->OE);
+            h->coast.advance(step);
+            const float Eh = h->coast.eccentricAnomaly();
             h->OEAfterTime.EccentricAnomaly = Eh;
-            other.craft->setPosition(orbitPoint(h->OE, Eh) + planetNow);
+            other.craft->setPosition((centre + h->coast.position()).toVec3());
             h->OE.EccentricAnomaly = Eh;
         } else {
+            h->coast.end();
             // Open or nearly open paths are not followed analytically: the craft goes on with its
             // own velocity, carried along with its planet.
             other.craft->setPosition(other.craft->position() + (planetNow - other.planetBefore) + h->fixVelocity * (dt * W));
@@ -216,7 +210,11 @@ void RocketManagement::stableOrbitStep(SceneObject& focused, PartGravity& g) {
         for (SceneObject* p : scene()->findAllWithTag("Planet"))
             if (p->name == g.OE.ReferencePlanet)
                 if (const auto* pg = p->getComponent<gravity>()) ref = pg;
-    g.fixVelocity = KeplerMath::VelocityFromOrbitalElements(g.OE, ref->M * KeplerMath::G);
+    // The velocity of the place the craft is now at, from the coast around the elements' body.
+    if (ref == body)
+        g.setFixVelocityD(g.coast.velocity());
+    else
+        g.fixVelocity = KeplerMath::VelocityFromOrbitalElements(g.OE, ref->M * KeplerMath::G);
     g.OE.EccentricAnomaly = E;
 }
 

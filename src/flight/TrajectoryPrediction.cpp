@@ -266,6 +266,25 @@ std::vector<TrajectoryPrediction::Patch> TrajectoryPrediction::predict(int body,
         for (std::size_t c = 0; c < bodies_.size(); ++c)
             if (bodies_[c].parent == cur && !tables_[c].empty()) children.push_back(int(c));
 
+        // A closed conic whose distances from the body never reach the surface, the edge of the
+        // sphere or the band any child's sphere sweeps can meet nothing: no need to search it.
+        if (alpha > 1e-15 && P.periapsis > B.radius && (!hasParent || P.apoapsis < B.soi)) {
+            bool apart = true;
+            for (int c : children) {
+                const Body& C = bodies_[std::size_t(c)];
+                const double nearest = C.semiMajorAxis * (1.0 - C.eccentricity) - C.soi;
+                const double farthest = C.semiMajorAxis * (1.0 + C.eccentricity) + C.soi;
+                if (!(P.apoapsis < nearest || P.periapsis > farthest)) apart = false;
+            }
+            if (apart) {
+                P.t1 = t + window;
+                P.end = End::None;
+                P.periapsisReached = true;
+                patches.push_back(P);
+                break;
+            }
+        }
+
         // Signed distances to every boundary: impact, leaving, entering each child.
         const std::size_t nf = 2 + children.size();
         auto measure = [&](double tt, std::vector<double>& f) {

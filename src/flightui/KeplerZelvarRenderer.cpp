@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/math/FloatText.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -12,7 +13,9 @@
 #include "flight/RocketManagement.h"
 #include "flight/gravity.h"
 #include "flightui/FlightTelemetry.h"
+#include "flightui/LoadRocket.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZelvarG {
@@ -25,7 +28,29 @@ void KeplerZelvarRenderer::awake() {
         if (SceneObject* line = c->child(0)) Renderer = line->getComponent<zelvar::LineRenderer>();
 }
 
+void KeplerZelvarRenderer::focusOn(const std::string& body, Vec3 offset) {
+    focusBody_ = body;
+    focusOffset_ = offset;
+    onPoint_ = true;
+}
+
+Vec3 KeplerZelvarRenderer::pivotPoint(Vec3 craft) const {
+    if (blend_ <= 0.0f) return craft;
+    const SceneObject* copy = scene()->find(focusBody_ + "_Map");
+    if (!copy) return craft;
+    // Eased at both ends, and both ends followed as they move: no lag behind a craft in warp.
+    const float s = blend_ * blend_ * (3.0f - 2.0f * blend_);
+    return craft + (copy->position() + focusOffset_ - craft) * s;
+}
+
 void KeplerZelvarRenderer::lateUpdate() {
+    // The map is left: it opens on the craft again.
+    if (LoadRocket::ViewMode != LoadRocket::ViewModes::Map) {
+        onPoint_ = false;
+        blend_ = 0.0f;
+    }
+    const float step = focusGlide > 0.0f ? zelvar::Time::unscaledDeltaTime / focusGlide : 1.0f;
+    blend_ = std::clamp(blend_ + (onPoint_ ? step : -step), 0.0f, 1.0f);
     SceneObject* craft = RocketManagement::RocketFocused.get();
     rocket = craft ? craft->getComponent<PartGravity>() : nullptr;
     if (!rocket) {
@@ -95,7 +120,7 @@ void KeplerZelvarRenderer::RenderZelvar(const OrbitalElements& OE) {
 
     const Vec3 m = (craft->position() - planet->position()) * k + planetMap->position();
     if (MapCamera)
-        if (SceneObject* pivot = MapCamera->object()->parent()) pivot->setPosition(m);
+        if (SceneObject* pivot = MapCamera->object()->parent()) pivot->setPosition(pivotPoint(m));
     if (SceneObject* indicator = s->find("Spacecrafts_Indicator"))
         if (SceneObject* marker = indicator->child(0)) marker->setPositionAndRotation(m, craft->rotation());
 

@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vec3.h"
 
+#include <string>
 #include <vector>
 
 namespace zelvar {
@@ -36,6 +37,14 @@ public:
 
     /// Draws OE for the current rocket.
     void RenderZelvar(const OrbitalElements& OE);
+    /// Centres the map camera on a point held to a body's map copy (a maneuver node being
+    /// edited) instead of the craft; the camera glides there [map units from the copy].
+    void focusOn(const std::string& body, zelvar::Vec3 offset);
+    /// Back to the craft, gliding.
+    void focusOnCraft() { onPoint_ = false; }
+    bool focusedOnPoint() const { return onPoint_; }
+    /// How long the camera takes from one centre to the other [s].
+    float focusGlide = 0.4f;
     /// The line's points in orbit-plane coordinates scaled by k: a closed orbit from eccentric
     /// anomaly E0 (n + 1 points), or the arc inside the distance D of the focus (n points).
     static std::vector<zelvar::Vec3> OrbitPoints(const OrbitalElements& OE, float D, float k, int n, PathForm& form);
@@ -44,6 +53,13 @@ public:
     void lateUpdate() override;
 
 private:
+    /// Where the map camera's pivot goes: the craft's map point `craft`, or the point focused on.
+    zelvar::Vec3 pivotPoint(zelvar::Vec3 craft) const;
+    std::string focusBody_;
+    zelvar::Vec3 focusOffset_;
+    bool onPoint_ = false;
+    /// 0 centred on the craft, 1 on the point.
+    float blend_ = 0.0f;
     void placeMarkers(const OrbitalElements& OE, bool apShown, bool peShown, float planetRadius);
 };
 

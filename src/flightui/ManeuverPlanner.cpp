@@ -2,6 +2,13 @@
 
 #include "engine/ui/RectTransform.h"
 
+#include "engine/math/Quat.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "flightui/CameraControl.h"
+#include "flightui/ManeuverHandle.h"
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -23,6 +30,7 @@
 namespace ZelvarG {
 
 using zelvar::DVec3;
+using zelvar::Vec3;
 
 namespace {
 
@@ -83,6 +91,7 @@ void ManeuverPlanner::removeNode() {
     if (!plan || selected >= plan->nodes.size()) return;
     plan->nodes.erase(plan->nodes.begin() + long(selected));
     if (selected > 0 && selected >= plan->nodes.size()) --selected;
+    if (KeplerZelvarRenderer* orbits = orbitRenderer()) orbits->focusOnCraft();
 }
 
 void ManeuverPlanner::nudge(int component, float amount) {
@@ -105,31 +114,38 @@ zelvar::Camera* ManeuverPlanner::mapCamera() const {
     return k ? k->MapCamera.get() : nullptr;
 }
 
-zelvar::Vec3 ManeuverPlanner::mapPoint(int body, DVec3 r) const {
+DVec3 ManeuverPlanner::mapCopy(int body) const {
     const zelvar::Scene* s = scene();
     const zelvar::SceneObject* copy =
         s && body >= 0 && std::size_t(body) < bodies_.size() ? s->find(bodies_[std::size_t(body)].name + "_Map") : nullptr;
-    return copy ? (d(copy->position()) + r * double(scaleFactor)).toVec3() : zelvar::Vec3(NAN, NAN, NAN);
+    return copy ? d(copy->position()) : DVec3(NAN, NAN, NAN);
+}
+
+DVec3 ManeuverPlanner::mapOrigin(const TrajectoryPrediction& p, int craftBody, int body, double t) const {
+    const int parent = body >= 0 && std::size_t(body) < bodies_.size() ? bodies_[std::size_t(body)].parent : -1;
+    if (body == craftBody || parent < 0) return mapCopy(body);
+    DVec3 at, vel;
+    p.bodyState(body, t, at, vel);
+    return mapCopy(parent) + at * double(scaleFactor);
 }
 
 bool ManeuverPlanner::selectedNode(zelvar::Vec3& at, zelvar::Vec3 axes[3]) const {
-    if (nodeBody_ < 0 || selected >= nodeR_.size()) return false;
-    at = mapPoint(nodeBody_, nodeR_[selected]);
+    if (selected >= nodeStates_.size()) return false;
+    const NodeState& n = nodeStates_[selected];
+    at = (n.origin + n.r * double(scaleFactor)).toVec3();
     if (!std::isfinite(at.x)) return false;
-    const DVec3 r = nodeR_[selected], v = nodeV_[selected];
-    for (int i = 0; i < 3; ++i)
-        axes[i] = TrajectoryPrediction::burnVector(r, v, i == 0, i == 1, i == 2).toVec3();
+    for (int i = 0; i < 3; ++i) axes[i] = TrajectoryPrediction::burnVector(n.r, n.v, i == 0, i == 1, i == 2).toVec3();
     return true;
 }
 
 std::vector<zelvar::Vec3> ManeuverPlanner::nodePoints() const {
     std::vector<zelvar::Vec3> out;
-    for (const DVec3& r : nodeR_) out.push_back(mapPoint(nodeBody_, r));
+    for (const NodeState& n : nodeStates_) out.push_back((n.origin + n.r * double(scaleFactor)).toVec3());
     return out;
 }
 
-bool ManeuverPlanner::pick(int body, DVec3 r, DVec3 v, zelvar::Vec2 screen, double& anomaly, double& distance,
-                           double& timeFromState, double& period) const {
+bool ManeuverPlanner::pick(int body, DVec3 origin, DVec3 r, DVec3 v, zelvar::Vec2 screen, double& anomaly,
+                           double& distance, double& timeFromState, double& period) const {
     const zelvar::Camera* cam = mapCamera();
     if (!cam || body < 0 || std::size_t(body) >= bodies_.size()) return false;
     const TrajectoryPrediction::Body& b = bodies_[std::size_t(body)];
@@ -141,7 +157,7 @@ bool ManeuverPlanner::pick(int body, DVec3 r, DVec3 v, zelvar::Vec2 screen, doub
     onScreen.reserve(pts.size());
     visible.reserve(pts.size());
     for (const OrbitPick::Point& p : pts) {
-        const zelvar::Vec3 s = cam->worldToScreenPoint(mapPoint(body, p.r));
+        const zelvar::Vec3 s = cam->worldToScreenPoint((origin + p.r * double(scaleFactor)).toVec3());
         onScreen.emplace_back(s.x, s.y);
         visible.push_back(s.z > 0 && std::isfinite(s.x) && std::isfinite(s.y));
     }
@@ -161,7 +177,7 @@ bool ManeuverPlanner::addNodeAt(zelvar::Vec2 screen, float radius) {
     // No line is drawn for a craft at rest on the ground.
     if (!craft || !craftState(body, r, v) || v.magnitude() < 10.0) return false;
     double anomaly, distance, t, period;
-    if (!pick(body, r, v, screen, anomaly, distance, t, period) || distance > radius) return false;
+    if (!pick(body, mapCopy(body), r, v, screen, anomaly, distance, t, period) || distance > radius) return false;
     // A point the craft has left behind on an open path is never passed again.
     if (t < 0) return false;
     auto* plan = craft->getComponent<ManeuverPlan>();
@@ -175,9 +191,10 @@ bool ManeuverPlanner::addNodeAt(zelvar::Vec2 screen, float radius) {
 bool ManeuverPlanner::moveNodeTo(zelvar::Vec2 screen) {
     zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
     auto* plan = craft ? craft->getComponent<ManeuverPlan>() : nullptr;
-    if (!plan || selected >= plan->nodes.size() || selected >= nodeR_.size()) return false;
+    if (!plan || selected >= plan->nodes.size() || selected >= nodeStates_.size()) return false;
+    const NodeState& at0 = nodeStates_[selected];
     double anomaly, distance, dt, period;
-    if (!pick(nodeBody_, nodeR_[selected], nodeV_[selected], screen, anomaly, distance, dt, period)) return false;
+    if (!pick(at0.body, at0.origin, at0.r, at0.v, screen, anomaly, distance, dt, period)) return false;
     // Round an orbit the nearer way, so the node follows the pointer across the craft's place.
     if (period > 0 && dt > period / 2) dt -= period;
     ManeuverNode& n = plan->nodes[selected];
@@ -194,34 +211,13 @@ void ManeuverPlanner::clearLines() {
         if (l) l->setPositionCount(0);
 }
 
-void ManeuverPlanner::draw(const TrajectoryPrediction& p) {
-    const zelvar::Scene* s = scene();
-    float width = 1.0f;
-    if (const zelvar::SceneObject* o = s ? s->find("Orbits_Renderer") : nullptr)
-        if (const auto* k = o->getComponent<KeplerZelvarRenderer>(); k && k->Renderer) width = k->Renderer->startWidth;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        zelvar::LineRenderer* line = lines[i].get();
-        if (!line) continue;
-        if (i >= patches_.size()) {
-            line->setPositionCount(0);
-            continue;
-        }
-        const TrajectoryPrediction::Patch& patch = patches_[i];
+void ManeuverPlanner::addSegments(const TrajectoryPrediction& p, int craftBody, std::size_t node,
+                                  const std::vector<TrajectoryPrediction::Patch>& patches) {
+    for (const TrajectoryPrediction::Patch& patch : patches) {
+        if (!(patch.t1 > patch.t0)) continue;
         const TrajectoryPrediction::Body& b = p.bodies()[std::size_t(patch.body)];
-        const zelvar::SceneObject* copy = s ? s->find(b.name + "_Map") : nullptr;
-        if (!copy) {
-            line->setPositionCount(0);
-            continue;
-        }
-        DVec3 origin = d(copy->position());
-        // A body met later is drawn where it will be then, so that the path runs on unbroken.
-        const zelvar::SceneObject* parentCopy =
-            b.parent >= 0 && i > 0 && s ? s->find(p.bodies()[std::size_t(b.parent)].name + "_Map") : nullptr;
-        if (parentCopy) {
-            DVec3 at, vel;
-            p.bodyState(patch.body, patch.t0, at, vel);
-            origin = d(parentCopy->position()) + at * double(scaleFactor);
-        }
+        const DVec3 origin = mapOrigin(p, craftBody, patch.body, patch.t0);
+        if (!std::isfinite(origin.x)) continue;
         std::vector<zelvar::Vec3> points;
         points.reserve(std::size_t(pointsPerPatch));
         for (int k = 0; k < pointsPerPatch; ++k) {
@@ -230,9 +226,44 @@ void ManeuverPlanner::draw(const TrajectoryPrediction& p) {
             TrajectoryPrediction::propagate(b.mu, patch.r0, patch.v0, t, r, v);
             points.push_back((origin + r * double(scaleFactor)).toVec3());
         }
+        Segment seg;
+        seg.node = node;
+        seg.body = patch.body;
+        seg.t0 = patch.t0;
+        seg.t1 = patch.t1;
+        seg.from = points.front();
+        seg.to = points.back();
+        segments_.push_back(seg);
+        segmentPoints_.push_back(std::move(points));
+    }
+}
+
+void ManeuverPlanner::draw() {
+    zelvar::Scene* s = scene();
+    float width = 1.0f;
+    if (const zelvar::SceneObject* o = s ? s->find("Orbits_Renderer") : nullptr)
+        if (const auto* k = o->getComponent<KeplerZelvarRenderer>(); k && k->Renderer) width = k->Renderer->startWidth;
+    // A longer chain needs more lines than the scene was built with: more of the same kind.
+    const zelvar::LineRenderer* model = lines.empty() ? nullptr : lines.front().get();
+    while (s && model && lines.size() < segmentPoints_.size()) {
+        zelvar::SceneObject* o = s->createObject("PlannedPath" + std::to_string(lines.size() + 1), object());
+        o->setLayer(model->object()->layer());
+        auto* line = o->addComponent<zelvar::LineRenderer>();
+        line->startColor = model->startColor;
+        line->endColor = model->endColor;
+        line->material = model->material;
+        lines.push_back(line);
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        zelvar::LineRenderer* line = lines[i].get();
+        if (!line) continue;
+        if (i >= segmentPoints_.size()) {
+            line->setPositionCount(0);
+            continue;
+        }
         line->useWorldSpace = true;
         line->setWidth(width);
-        line->setPositions(std::move(points));
+        line->setPositions(segmentPoints_[i]);
     }
 }
 
@@ -277,16 +308,122 @@ void ManeuverPlanner::compactPanel(bool compact) {
         }
 }
 
+bool ManeuverPlanner::seenClear(zelvar::Vec3 at) const {
+    const zelvar::Camera* cam = mapCamera();
+    const zelvar::ui::EventSystem* events = scene() ? zelvar::ui::EventSystem::of(*scene()) : nullptr;
+    if (!cam) return false;
+    const zelvar::Vec3 s = cam->worldToScreenPoint(at);
+    if (!(s.z > 0) || !std::isfinite(s.x) || !std::isfinite(s.y)) return false;
+    const float m = frameMargin * zelvar::ui::Canvas::scaleFactor();
+    if (s.x < m || s.y < m || s.x > float(zelvar::Screen::width) - m || s.y > float(zelvar::Screen::height) - m) return false;
+    if (!events) return true;
+    // The node and eight points round it where its handles may stand.
+    for (int i = 0; i <= 8; ++i) {
+        const float a = float(i) * 0.785398163f, r = i == 0 ? 0.0f : m;
+        const zelvar::SceneObject* hit = events->raycast({s.x + r * std::cos(a), s.y + r * std::sin(a)});
+        if (!hit) continue;
+        const bool grip = hit->getComponent<ManeuverHandle>() || (hit->parent() && hit->parent()->getComponent<ManeuverHandle>());
+        if (!grip) return false;
+    }
+    return true;
+}
+
+float ManeuverPlanner::handleSpread(zelvar::Vec3 at, const zelvar::Vec3 axes[3]) const {
+    const zelvar::Camera* cam = mapCamera();
+    if (!cam) return 0.0f;
+    const zelvar::Vec3 c = cam->worldToScreenPoint(at);
+    const float step = 0.05f * c.z;
+    const zelvar::Vec3 across = cam->worldToScreenPoint(at + cam->object()->right() * step);
+    const float full = std::max(1e-3f, zelvar::Vec2(across.x - c.x, across.y - c.y).magnitude());
+    zelvar::Vec2 dir[3];
+    float spread = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const zelvar::Vec3 s = cam->worldToScreenPoint(at + axes[i] * step);
+        const zelvar::Vec2 d(s.x - c.x, s.y - c.y);
+        spread = std::min(spread, d.magnitude() / full);
+        dir[i] = d.normalized();
+    }
+    // Two axes along one screen line put a handle on top of another.
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            const float cross = std::fabs(dir[i].x * dir[j].y - dir[i].y * dir[j].x);
+            spread = std::min(spread, cross);
+        }
+    return spread;
+}
+
+KeplerZelvarRenderer* ManeuverPlanner::orbitRenderer() const {
+    const zelvar::Scene* s = scene();
+    const zelvar::SceneObject* o = s ? s->find("Orbits_Renderer") : nullptr;
+    return o ? o->getComponent<KeplerZelvarRenderer>() : nullptr;
+}
+
+void ManeuverPlanner::frame(Vec3 at, const Vec3 axes[3]) {
+    zelvar::Camera* cam = mapCamera();
+    zelvar::SceneObject* arm = cam ? cam->object()->parent() : nullptr;
+    auto* control = arm ? arm->getComponent<CameraControl>() : nullptr;
+    KeplerZelvarRenderer* orbits = orbitRenderer();
+    if (!control || !orbits) return;
+    // The camera looks at its pivot, so a node there is in front of it, mid-screen and above
+    // the panel; held to the body, it stays put while the craft flies on.
+    const DVec3 copy = mapCopy(craftBody_);
+    if (!std::isfinite(copy.x)) return;
+    orbits->focusOn(bodies_[std::size_t(craftBody_)].name, (d(at) - copy).toVec3());
+
+    // Seen from where the pivot will be: the player's view stays unless another shows the
+    // handles much further apart; drawn back only if no view is clear at the player's zoom.
+    const zelvar::Quat was = arm->localRotation();
+    const Vec3 wasAt = arm->position();
+    zelvar::SceneObject* dolly = cam->object();
+    const Vec3 wasDolly = dolly->localPosition();
+    arm->setPosition(at);
+    const zelvar::Vec2 now = control->rotInput;
+    std::vector<zelvar::Vec2> views{now};
+    for (float pitch : {30.0f, 50.0f, 10.0f, 70.0f, -10.0f, -30.0f})
+        for (float yaw = 0.0f; yaw < 360.0f; yaw += 20.0f) views.emplace_back(pitch, now.y + yaw);
+    auto score = [&](zelvar::Vec2 v) {
+        arm->setLocalRotation(zelvar::Quat::euler(v.x, v.y, 0.0f));
+        return seenClear(at) ? handleSpread(at, axes) : -1.0f;
+    };
+    bool found = false;
+    for (int k = 0; k < 4 && !found; ++k) {
+        dolly->setLocalPosition(Vec3(wasDolly.x, wasDolly.y, wasDolly.z * std::pow(1.6f, float(k))));
+        const float current = score(now);
+        float best = -1.0f;
+        zelvar::Vec2 chosen = now;
+        for (const zelvar::Vec2& v : views) {
+            const float q = score(v);
+            if (q > best + 0.02f) {
+                best = q;
+                chosen = v;
+            }
+        }
+        if (best < 0.0f) continue;
+        found = true;
+        if (current >= 0.8f * best) chosen = now;
+        // The camera turns there smoothly, the shorter way round; the dolly keeps its new
+        // distance, as a zoom would.
+        control->rotInput = {chosen.x, now.y + std::remainder(chosen.y - now.y, 360.0f)};
+    }
+    if (!found) dolly->setLocalPosition(wasDolly);
+    arm->setLocalRotation(was);
+    arm->setPosition(wasAt);
+}
+
 void ManeuverPlanner::update() {
     const bool map = LoadRocket::ViewMode == LoadRocket::ViewModes::Map;
     zelvar::SceneObject* craft = RocketManagement::RocketFocused.get();
     if (panel) panel->setActive(map && craft);
+    // A framing asked for is done at once or not at all: a later turn would surprise the player.
+    const bool frameNow = framePending_ == 1;
+    framePending_ = std::max(0, framePending_ - 1);
     patches_.clear();
-    nodeR_.clear();
-    nodeV_.clear();
-    nodeBody_ = -1;
+    segments_.clear();
+    segmentPoints_.clear();
+    nodeStates_.clear();
     if (!map || !craft) {
         clearLines();
+        framePending_ = 0;
         return;
     }
     // The bodies where they are now: the prediction's time 0 is this frame.
@@ -298,37 +435,50 @@ void ManeuverPlanner::update() {
     int body = -1;
     DVec3 r, v;
     const bool known = craftState(body, r, v);
+    craftBody_ = known ? body : -1;
     if (!plan || plan->nodes.empty() || !known) {
         clearLines();
+        // With the last node gone the map is about the craft again.
+        if (KeplerZelvarRenderer* orbits = orbitRenderer(); orbits && orbits->focusedOnPoint()) orbits->focusOnCraft();
         // The map draws an orbit line (to tap) for a craft on the move.
         if (readout) readout->text = known && v.magnitude() >= 10.0 ? TranslationManager::Translate("Tap your orbit to add a node") : "";
         return;
     }
     if (selected >= plan->nodes.size()) selected = plan->nodes.size() - 1;
     const ManeuverNode& n = plan->nodes[selected];
-    // Earlier nodes of a chain burn first; between nodes the craft is taken to stay with the
-    // body it is with now.
-    DVec3 rn = r, vn = v, burn, selR, selV;
-    double t = 0, selT = 0;
-    nodeBody_ = body;
-    for (std::size_t k = 0; k < plan->nodes.size(); ++k) {
-        const ManeuverNode& m = plan->nodes[k];
-        const double at = std::max(t, double(m.timeToNode));
-        TrajectoryPrediction::propagate(bodies_[std::size_t(body)].mu, rn, vn, at - t, rn, vn);
-        nodeR_.push_back(rn);
-        nodeV_.push_back(vn);
-        const DVec3 b = TrajectoryPrediction::burnVector(rn, vn, m.prograde, m.normal, m.radial);
-        if (k == selected) {
-            burn = b;
-            selR = rn;
-            selV = vn;
-            selT = at;
+    // The nodes burn in turn: the path from each burn runs to the next node, through whatever
+    // spheres it crosses, and the path after the last one runs to the horizon.
+    int at = body;
+    DVec3 rn = r, vn = v, burn;
+    double t = 0;
+    for (std::size_t k = 0; k <= plan->nodes.size(); ++k) {
+        const bool last = k == plan->nodes.size();
+        const double until = last ? t + horizon : std::max(t, double(plan->nodes[k].timeToNode));
+        if (until > t) {
+            std::vector<TrajectoryPrediction::Patch> leg = prediction.predict(at, rn, vn, t, until - t, last ? 3 : 4);
+            if (k > 0) addSegments(prediction, body, k - 1, leg);
+            if (k > 0 && k - 1 == selected) patches_ = leg;
+            if (last) break;
+            // Nodes after a crash or beyond what the patches reach cannot be placed.
+            if (leg.empty() || leg.back().end != TrajectoryPrediction::End::None) break;
+            const TrajectoryPrediction::Patch& end = leg.back();
+            at = end.body;
+            TrajectoryPrediction::propagate(bodies_[std::size_t(at)].mu, end.r0, end.v0, until - end.t0, rn, vn);
+        } else if (last) {
+            break;
         }
+        const ManeuverNode& m = plan->nodes[k];
+        nodeStates_.push_back({at, rn, vn, mapOrigin(prediction, body, at, until)});
+        const DVec3 b = TrajectoryPrediction::burnVector(rn, vn, m.prograde, m.normal, m.radial);
+        if (k == selected) burn = b;
         vn += b;
-        t = at;
+        t = until;
     }
-    patches_ = prediction.predict(body, selR, selV + burn, selT, horizon);
-    draw(prediction);
+    draw();
+    if (frameNow) {
+        zelvar::Vec3 at, axes[3];
+        if (selectedNode(at, axes)) frame(at, axes);
+    }
 
     if (!readout) return;
     const double dv = burn.magnitude();
@@ -349,11 +499,12 @@ void ManeuverPlanner::update() {
                 km(pt.periapsis - bodies_[std::size_t(pt.body)].radius);
         break;
     }
-    if (!patches_.empty() && patches_.front().end == TrajectoryPrediction::End::None && patches_.front().apoapsis > 0)
-        text += "\n" + TranslationManager::Translate("Apoapsis") + " " +
-                km(patches_.front().apoapsis - bodies_[std::size_t(body)].radius) + "   " +
-                TranslationManager::Translate("Periapsis") + " " +
-                km(patches_.front().periapsis - bodies_[std::size_t(body)].radius);
+    if (!patches_.empty() && patches_.front().end == TrajectoryPrediction::End::None && patches_.front().apoapsis > 0) {
+        // The burn's own body: a node after an encounter burns around the body met.
+        const double radius = bodies_[std::size_t(patches_.front().body)].radius;
+        text += "\n" + TranslationManager::Translate("Apoapsis") + " " + km(patches_.front().apoapsis - radius) + "   " +
+                TranslationManager::Translate("Periapsis") + " " + km(patches_.front().periapsis - radius);
+    }
     readout->text = text;
 }
 

@@ -111,7 +111,9 @@ SceneObject* buildManeuverPlanner(Scene& scene, SceneObject* canvas) {
     planner->panel = p;
     Ref<ManeuverPlanner> ref(planner);
     button(p, "AddNode", "Add node", {6, -6}, {128, 36}, true)->onClick.addListener([ref] {
-        if (ref) ref->addNode();
+        if (!ref) return;
+        ref->addNode();
+        ref->frameSelected();
     });
     button(p, "DeleteNode", "Delete node", {140, -6}, {128, 36}, true)->onClick.addListener([ref] {
         if (ref) ref->removeNode();
@@ -121,6 +123,7 @@ SceneObject* buildManeuverPlanner(Scene& scene, SceneObject* canvas) {
         SceneObject* craft = RocketManagement::RocketFocused.get();
         const auto* plan = craft ? craft->getComponent<ManeuverPlan>() : nullptr;
         if (plan && !plan->nodes.empty()) ref->selected = (ref->selected + 1) % plan->nodes.size();
+        ref->frameSelected();
     });
     const struct {
         const char* label;
