@@ -14,33 +14,23 @@
 #include "flight/gravity.h"
 #include "flightui/LoadRocket.h"
 #include "shell/CallScene.h"
+#include "support/FlightFixture.h"
 
 #include <cmath>
 #include <string>
 
 /// The game's solar system in a fresh scene, with "Spacecrafts" and its clock, and crafts made
 /// of box parts: everything the flight scene has but its interface, driven by real frames.
-class FlightTest : public CoreTest {
+class FlightTest : public FlightFixture<CoreTest> {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
-        ZelvarG::RocketManagement::resetStatics();
-        ZelvarG::LoadRocket::resetStatics();
-        ZelvarG::CallScene::resetStatics();
-        ZelvarG::KeplerMath::resetStatics();
+        FlightFixture::SetUp();
         std::string error;
         ASSERT_TRUE(ZelvarG::SolarSystem::load(ZelvarG::SolarSystem::defaultFile(), system, error)) << error;
         universeObject = scene->createObject("Zelvar_Universe");
         universe = universeObject->addComponent<ZelvarG::Universe>();
         ZelvarG::SolarSystem::build(*scene, system, *universeObject, nullptr, 14);
-        crafts = scene->createObject("Spacecrafts");
-        clock = crafts->addComponent<ZelvarG::RocketManagement>();
-    }
-    void TearDown() override {
-        ZelvarG::RocketManagement::resetStatics();
-        ZelvarG::LoadRocket::resetStatics();
-        ZelvarG::CallScene::resetStatics();
-        CoreTest::TearDown();
+        clock = addCrafts()->addComponent<ZelvarG::RocketManagement>();
     }
 
     ZelvarG::gravity& body(const std::string& name) { return *scene->find(name)->getComponent<ZelvarG::gravity>(); }
@@ -57,18 +47,12 @@ protected:
     /// origin, as the loader makes them: kinematic until its flight body splits the velocity.
     zelvar::SceneObject* makeCraft(const std::string& name, zelvar::Vec3 velocity, int parts = 1,
                                    zelvar::Vec3 at = {}) {
-        zelvar::SceneObject* craft = scene->createObject(name, crafts);
-        craft->tag = "SpaceCraft";
-        craft->setPosition(at);
-        auto* rb = craft->addComponent<zelvar::RigidBody>();
-        rb->setKinematic(true);
-        rb->setAngularDrag(3.0f);
+        zelvar::SceneObject* craft = addCraft(name, at);
+        craft->getComponent<zelvar::RigidBody>()->setAngularDrag(3.0f);
         for (int i = 0; i < parts; ++i) {
-            zelvar::SceneObject* p = scene->createObject("Box", craft);
+            zelvar::SceneObject* p = addPart(craft, "Box", {0, 2.0f * float(i), 0});
             p->setActive(false);
-            p->tag = "RocketPart";
             p->setLayer(13);
-            p->setLocalPosition({0, 2.0f * float(i), 0});
             zelvar::SceneObject* c = scene->createObject("collision", p);
             c->setLayer(13);
             c->addComponent<zelvar::BoxCollider>()->size = {2, 2, 2};
@@ -78,9 +62,8 @@ protected:
             v->Mass = 1000.0f;
             p->setActive(true);
         }
-        auto* g = craft->addComponent<ZelvarG::PartGravity>();
+        auto* g = addFlightBody(craft);
         g->id = ++craftCount;
-        g->rb = zelvar::Ref<zelvar::RigidBody>(rb);
         g->fixVelocity = g->lastVelocity = velocity;
         return craft;
     }
@@ -115,7 +98,6 @@ protected:
     ZelvarG::SolarSystemDef system;
     zelvar::SceneObject* universeObject = nullptr;
     ZelvarG::Universe* universe = nullptr;
-    zelvar::SceneObject* crafts = nullptr;
     ZelvarG::RocketManagement* clock = nullptr;
     int craftCount = 0;
 };

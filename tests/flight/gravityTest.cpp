@@ -6,6 +6,7 @@
 #include "flight/KeplerMath.h"
 #include "flight/RocketManagement.h"
 #include "flightui/KeplerZelvarRenderer.h"
+#include "support/FlightFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,21 +31,16 @@ using zelvar::test::expectNear;
 
 /// A central body "Earth" and a moon "Moon" on a circular, tilted orbit around it, both driven
 /// by real frames of 0.02 s.
-class GravityTest : public CoreTest {
+class GravityTest : public FlightFixture<CoreTest> {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
-        RocketManagement::resetStatics();
-        KeplerMath::resetStatics();
-        earthObject = scene->createObject("Earth");
-        earthObject->tag = "Planet";
-        earthObject->setPosition(kEarthAt);
-        earth = earthObject->addComponent<gravity>();
+        FlightFixture::SetUp();
+        earth = addPlanet("Earth", kEarthAt, 0.0f);
+        earthObject = earth->object();
         earth->M = kM;
 
-        moonObject = scene->createObject("Moon");
-        moonObject->tag = "Planet";
-        moon = moonObject->addComponent<gravity>();
+        moon = addPlanet("Moon", {}, 0.0f);
+        moonObject = moon->object();
         moon->M = 1.0e18f;
         moon->OrbitingPlanet = earthObject->ref();
         moon->OE.SemiMajorAxis = kA;
@@ -55,10 +51,6 @@ protected:
         moon->OE.ArgumentOfPeriapsis = 60.0f;
         moon->OE.EccentricAnomaly = 0.7f;
         moonObject->setPosition(kEarthAt + offsetAt(0.7f));
-    }
-    void TearDown() override {
-        RocketManagement::resetStatics();
-        CoreTest::TearDown();
     }
 
     /// World offset of the moon from Earth at eccentric anomaly E (circular, so c = 0).

@@ -31,13 +31,14 @@
 #include "partbehaviours/pipeManager.h"
 #include "scenes/FlightHud.h"
 #include "shell/ShellFixture.h"
+#include "support/FlightFixture.h"
 #include "world/SpaceCraftLoading.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class FlightUiTest : public ShellTest {
+class FlightUiTest : public FlightFixture<ShellTest> {
 protected:
     static constexpr float kRadius = 637100.0f;
     static constexpr float kMass = 5.97e22f;
@@ -54,31 +55,19 @@ protected:
     };
 
     void SetUp() override {
-        ShellTest::SetUp();
+        FlightFixture::SetUp();
         zelvar::Screen::resetStatics();
         zelvar::Device::resetStatics();
         zelvar::ui::UiSystem::resetStatics();
         zelvar::ui::Canvas::resetStatics();
         zelvar::ui::EventSystem::resetStatics();
         zelvar::DataFolder::set(data.path());
-        ZelvarG::LoadRocket::resetStatics();
-        ZelvarG::RocketManagement::resetStatics();
-        ZelvarG::TelemetryRecorder::resetStatics();
-        ZelvarG::RocketGiro::resetStatics();
 
-        earth = scene->createObject("Earth");
-        earth->tag = "Planet";
-        earth->setPosition({0, -kRadius, 0});
-        planet = earth->addComponent<ZelvarG::gravity>();
-        planet->Radius = kRadius;
-        planet->OceanRadius = kRadius - 50.0f;
-        planet->M = kMass;
-        planet->GravityInfluenceDistance = 1.0e8f;
-        planet->HasAtmosphere = true;
-        planet->AtmosphereHeight = 70000.0f;
+        planet = addPlanet("Earth", {0, -kRadius, 0}, kRadius);
+        earth = planet->object();
+        fillPlanet(*planet, kMass, kRadius - 50.0f, 1.0e8f);
 
-        crafts = scene->createObject("Spacecrafts");
-        lr = crafts->addComponent<ZelvarG::LoadRocket>();
+        lr = addCrafts()->addComponent<ZelvarG::LoadRocket>();
         zelvar::SceneObject* effects = scene->createObject("Zelvar_Effects");
         scene->createObject("Explosions", effects);
         scene->createObject("Splashes", effects);
@@ -93,7 +82,7 @@ protected:
             catalogue->Parts.emplace_back(zelvar::PrefabLibrary::createTemplate(n));
             catalogue->PartsSprites.push_back(std::make_shared<zelvar::Texture>(4, 4));
         }
-        scene->createObject("SpaceCraftLoadingSystem")->addComponent<ZelvarG::SpaceCraftLoading>()->PartsPrefab = catalogue;
+        addLoader(catalogue);
 
         canvas = zelvar::ui::DefaultControls::canvas(*scene, "UI");
         zelvar::ui::DefaultControls::eventSystem(*scene, "EventSystem");
@@ -103,10 +92,7 @@ protected:
         frames(1);
     }
     void TearDown() override {
-        ShellTest::TearDown();
-        ZelvarG::LoadRocket::resetStatics();
-        ZelvarG::RocketManagement::resetStatics();
-        ZelvarG::TelemetryRecorder::resetStatics();
+        FlightFixture::TearDown();
         zelvar::DataFolder::reset();
         zelvar::ui::UiSystem::resetStatics();
         zelvar::Device::resetStatics();
@@ -114,15 +100,9 @@ protected:
 
     /// A focused craft `altitude` above the surface with these parts; its flight body is off.
     zelvar::SceneObject* makeCraft(const std::vector<PartSpec>& parts, float altitude = 0.0f) {
-        zelvar::SceneObject* craft = scene->createObject("Craft", crafts);
-        craft->tag = "SpaceCraft";
-        craft->setPosition({0, altitude, 0});
-        auto* rb = craft->addComponent<zelvar::RigidBody>();
-        rb->setKinematic(true);
+        zelvar::SceneObject* craft = addCraft("Craft", {0, altitude, 0});
         for (const PartSpec& s : parts) {
-            zelvar::SceneObject* p = scene->createObject(s.name, craft);
-            p->tag = "RocketPart";
-            p->setLocalPosition({0, s.y, 0});
+            zelvar::SceneObject* p = addPart(craft, s.name, {0, s.y, 0});
             auto* v = p->addComponent<ZelvarG::VABMode>();
             v->stageable = s.stageable;
             v->Mass = s.mass;
@@ -133,9 +113,8 @@ protected:
                 t->initialMass = s.propellant;
             }
         }
-        auto* g = craft->addComponent<ZelvarG::PartGravity>();
+        auto* g = addFlightBody(craft);
         g->setEnabled(false);
-        g->rb = zelvar::Ref<zelvar::RigidBody>(rb);
         g->NearestPlanet = earth->ref();
         g->Altitude = altitude;
         g->Distance = kRadius + altitude;
@@ -153,7 +132,6 @@ protected:
     zelvar::test::TestFolder data;
     zelvar::SceneObject* earth = nullptr;
     ZelvarG::gravity* planet = nullptr;
-    zelvar::SceneObject* crafts = nullptr;
     ZelvarG::LoadRocket* lr = nullptr;
     zelvar::SceneObject* mapPlanets = nullptr;
     zelvar::SceneObject* earthMap = nullptr;

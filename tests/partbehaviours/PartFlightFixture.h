@@ -2,7 +2,8 @@
 // A small flight world for the part behaviours: a tenth-size Earth with air (and, when asked, an
 // ocean) whose ground is a box at altitude 0, the universe the clock moves around the focused
 // craft, the craft container with the clock and the flight controller, the craft loader with
-// the shipped catalogue, and the tap handler. Crafts are made the way the loader makes them.
+// the shipped catalogue (loaded once per suite), and the tap handler. Crafts are made the way
+// the loader makes them.
 #include "assembly/ExampleRocket.h"
 #include "assembly/PartCatalogue.h"
 #include "assembly/PartComponentTypes.h"
@@ -29,6 +30,7 @@
 #include "partbehaviours/TemplateValues.h"
 #include "partbehaviours/pipeManager.h"
 #include "shell/CallScene.h"
+#include "support/FlightFixture.h"
 #include "world/SpaceCraftLoading.h"
 
 #include <memory>
@@ -46,12 +48,13 @@ struct PartSpec {
     int pipeTo = 0;
 };
 
-class PartFlightTest : public ::testing::Test {
+class PartFlightTest : public FlightFixture<CoreTest> {
 protected:
     static constexpr float kRadius = 637100.0f;
     static constexpr float kAtmosphere = 70000.0f;
     static constexpr float kG = 9.81f;
 
+    PartFlightTest() { keepPrefabs = true; }
     static void SetUpTestSuite() {
         ZelvarG::PartComponentTypes::registerBuiltTypes();
         catalogue = ZelvarG::PartCatalogue::loadFile(ZelvarG::PartCatalogue::defaultPath(), loadError);
@@ -61,37 +64,9 @@ protected:
         ZelvarG::PartCatalogue::resetStatics();
         zelvar::PrefabLibrary::resetStatics();
     }
-
-    // As CoreTest, but the prefab library (which holds the catalogue's templates) is kept.
     void SetUp() override {
         ASSERT_TRUE(catalogue) << loadError;
-        zelvar::SceneManager::resetStatics();
-        zelvar::FrameLoop::resetStatics();
-        zelvar::Time::resetStatics();
-        zelvar::Time::forcedFrameTime = 0.02f;
-        zelvar::SceneManager::registerScene("Test", [](zelvar::Scene&) {});
-        zelvar::SceneManager::loadScene("Test");
-        scene = zelvar::SceneManager::activeScene();
-        resetGame();
-    }
-    void TearDown() override {
-        zelvar::SceneManager::resetStatics();
-        zelvar::FrameLoop::resetStatics();
-        zelvar::Time::resetStatics();
-        resetGame();
-    }
-    void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) zelvar::FrameLoop::runFrame(0.0f);
-    }
-    static void resetGame() {
-        ZelvarG::CallScene::resetStatics();
-        ZelvarG::RocketManagement::resetStatics();
-        ZelvarG::LoadRocket::resetStatics();
-        ZelvarG::RocketGiro::resetStatics();
-        ZelvarG::Parachute::resetStatics();
-        ZelvarG::TemplateValues::resetStatics();
-        ZelvarG::pipeManager::resetStatics();
-        ZelvarG::SpaceCraftLoading::resetStatics();
+        FlightFixture::SetUp();
     }
 
     /// The world, with the focused craft's origin `altitude` [m] above the ground; an ocean
@@ -100,15 +75,10 @@ protected:
         using namespace zelvar;
         SceneObject* universeObj = scene->createObject("Zelvar_Universe");
         universe = universeObj->addComponent<ZelvarG::Universe>();
-        earth = scene->createObject("Earth", universeObj);
-        earth->tag = "Planet";
-        planet = earth->addComponent<ZelvarG::gravity>();
-        planet->Radius = kRadius;
-        planet->OceanRadius = oceanDepth > 0.0f ? kRadius + oceanDepth : kRadius - 1000.0f;
-        planet->M = kG * kRadius * kRadius / ZelvarG::PartGravity::G;
-        planet->GravityInfluenceDistance = 1.0e9f;
-        planet->HasAtmosphere = true;
-        planet->AtmosphereHeight = kAtmosphere;
+        planet = addPlanet("Earth", {}, kRadius, universeObj);
+        earth = planet->object();
+        fillPlanet(*planet, kG * kRadius * kRadius / ZelvarG::PartGravity::G,
+                   oceanDepth > 0.0f ? kRadius + oceanDepth : kRadius - 1000.0f, 1.0e9f, kAtmosphere);
         universe->position = -DVec3(0, double(kRadius) + double(altitude), 0);
         universe->setAnchor(earth);
         universe->sync();
@@ -118,20 +88,13 @@ protected:
         universe->attach(*ground, *earth, DVec3(0, double(kRadius) - 5.0, 0));
         universe->sync();
 
-        crafts = scene->createObject("Spacecrafts");
-        crafts->addComponent<ZelvarG::RocketManagement>();
+        addCrafts()->addComponent<ZelvarG::RocketManagement>();
         controller = crafts->addComponent<ZelvarG::LoadRocket>();
         // The tests set the engine command and the attitude input themselves.
         controller->setEnabled(false);
         crafts->addComponent<ZelvarG::FluidSystem>()->transferScale = ZelvarG::FluidSystem::kFlightTransferScale;
-        SceneObject* loaderObj = scene->createObject("SpaceCraftLoadingSystem");
-        loaderObj->setActive(false);
-        loader = loaderObj->addComponent<ZelvarG::SpaceCraftLoading>();
-        loader->PartsPrefab = catalogue;
-        loader->ReentryMaterial = std::make_shared<Material>("reentry");
         // Only its craft-making operations: no world file is opened or written.
-        loader->setEnabled(false);
-        loaderObj->setActive(true);
+        addLoader(catalogue, false)->ReentryMaterial = std::make_shared<Material>("reentry");
         scene->createObject("ActivatePart")->addComponent<ZelvarG::ActivatePart>();
     }
 
@@ -218,14 +181,11 @@ protected:
         return zelvar::Vec3::distance(craft->getComponent<zelvar::RigidBody>()->worldCenterOfMass(), earth->position()) - kRadius;
     }
 
-    zelvar::Scene* scene = nullptr;
     static inline std::shared_ptr<ZelvarG::PartsList> catalogue;
     static inline std::string loadError;
     ZelvarG::Universe* universe = nullptr;
     zelvar::SceneObject* earth = nullptr;
     ZelvarG::gravity* planet = nullptr;
     zelvar::SceneObject* ground = nullptr;
-    zelvar::SceneObject* crafts = nullptr;
     ZelvarG::LoadRocket* controller = nullptr;
-    ZelvarG::SpaceCraftLoading* loader = nullptr;
 };

@@ -36,20 +36,13 @@ protected:
         ASSERT_TRUE(catalogue) << loadError;
         zelvar::DataFolder::set(data.path());
         std::filesystem::create_directories(data.path() / "Worlds" / "DefaultWorld" / "SpaceCrafts");
-        ZelvarG::SpaceCraftLoading::resetStatics();
-        SceneObject* system = scene->createObject("SpaceCraftLoadingSystem");
-        system->setActive(false);
-        loader = system->addComponent<ZelvarG::SpaceCraftLoading>();
-        loader->PartsPrefab = catalogue;
-        loader->SpacecraftManager = crafts;
-        system->setActive(true);
+        addLoader(catalogue);
         manager = crafts->addComponent<HiddenSpacecraftsManager>();
         manager->scl = loader;
     }
     void TearDown() override {
         catalogue.reset();
         FlightTest::TearDown();
-        ZelvarG::SpaceCraftLoading::resetStatics();
         zelvar::DataFolder::reset();
     }
 
@@ -92,7 +85,6 @@ protected:
 
     std::shared_ptr<ZelvarG::PartsList> catalogue;
     craft_test::TempFolder data;
-    ZelvarG::SpaceCraftLoading* loader = nullptr;
     HiddenSpacecraftsManager* manager = nullptr;
 };
 

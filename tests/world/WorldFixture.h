@@ -14,6 +14,7 @@
 #include "flight/PartGravity.h"
 #include "flight/RocketManagement.h"
 #include "flight/gravity.h"
+#include "support/FlightFixture.h"
 #include "world/HiddenSpacecraftsManager.h"
 #include "world/SpaceCraftLoading.h"
 
@@ -22,53 +23,33 @@
 #include <string>
 #include <vector>
 
-class WorldTest : public CatalogueTest {
+class WorldTest : public FlightFixture<CatalogueTest> {
 protected:
     static constexpr float kEarthRadius = 637100.0f;
 
     void SetUp() override {
-        CatalogueTest::SetUp();
+        FlightFixture::SetUp();
         zelvar::DataFolder::set(data.path());
         for (const char* f : {"Rockets/Persistent", "Worlds/DefaultWorld/SpaceCrafts"})
             std::filesystem::create_directories(data.path() / f);
-        ZelvarG::RocketManagement::resetStatics();
-        ZelvarG::SpaceCraftLoading::resetStatics();
         // Not the run's first frame: the loader launches only when asked to.
         zelvar::Time::frameCount = 1;
-        earth = planet("Earth", {0, -kEarthRadius, 0}, kEarthRadius);
-        moon = planet("Moon", {0, -kEarthRadius, 1.2e7f}, 173700.0f);
+        earth = addPlanet("Earth", {0, -kEarthRadius, 0}, kEarthRadius)->object();
+        moon = addPlanet("Moon", {0, -kEarthRadius, 1.2e7f}, 173700.0f)->object();
         base = scene->createObject("Zelvar_DefaultConstructionBase", earth);
         base->setLocalPosition({0, kEarthRadius, 0});
         openScene();
     }
     void TearDown() override {
-        scene.reset();
-        ZelvarG::RocketManagement::resetStatics();
-        ZelvarG::SpaceCraftLoading::resetStatics();
+        FlightFixture::TearDown();
         zelvar::App::resetStatics();
         zelvar::DataFolder::reset();
-        CatalogueTest::TearDown();
-    }
-
-    zelvar::SceneObject* planet(const std::string& name, zelvar::Vec3 at, float radius) {
-        zelvar::SceneObject* o = scene->createObject(name);
-        o->tag = "Planet";
-        o->setPosition(at);
-        o->addComponent<ZelvarG::gravity>()->Radius = radius;
-        return o;
     }
 
     /// "Spacecrafts" with its manager and the loader, as the scene makes them.
     void openScene() {
-        crafts = scene->createObject("Spacecrafts");
-        manager = crafts->addComponent<ZelvarG::HiddenSpacecraftsManager>();
-        zelvar::SceneObject* system = scene->createObject("SpaceCraftLoadingSystem");
-        system->setActive(false);
-        loader = system->addComponent<ZelvarG::SpaceCraftLoading>();
-        loader->PartsPrefab = catalogue;
-        system->setActive(true);
-        loader->SpacecraftManager = crafts;
-        manager->scl = loader;
+        manager = addCrafts()->addComponent<ZelvarG::HiddenSpacecraftsManager>();
+        manager->scl = addLoader(catalogue);
     }
 
     /// Leaves the scene (everything but the planets and the base goes) and opens it again.
@@ -151,7 +132,5 @@ protected:
     zelvar::SceneObject* earth = nullptr;
     zelvar::SceneObject* moon = nullptr;
     zelvar::SceneObject* base = nullptr;
-    zelvar::SceneObject* crafts = nullptr;
     ZelvarG::HiddenSpacecraftsManager* manager = nullptr;
-    ZelvarG::SpaceCraftLoading* loader = nullptr;
 };

@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         zelvar::SceneManager::resetStatics();
         zelvar::FrameLoop::resetStatics();
-        zelvar::PrefabLibrary::resetStatics();
+        if (!keepPrefabs) zelvar::PrefabLibrary::resetStatics();
         zelvar::Time::resetStatics();
         zelvar::Time::forcedFrameTime = 0.02f;
         zelvar::SceneManager::registerScene("Test", [](zelvar::Scene&) {});
@@ -24,13 +24,15 @@ protected:
     }
     void TearDown() override {
         zelvar::SceneManager::resetStatics();
-        zelvar::PrefabLibrary::resetStatics();
+        if (!keepPrefabs) zelvar::PrefabLibrary::resetStatics();
         zelvar::FrameLoop::resetStatics();
         zelvar::Time::resetStatics();
     }
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i) zelvar::FrameLoop::runFrame(0.0f);
     }
+    /// Set by fixtures whose templates (in the prefab library) are made once per suite.
+    bool keepPrefabs = false;
     zelvar::Scene* scene = nullptr;
     std::vector<std::string> events; // outlives the scene, which logs into it while torn down
 };
