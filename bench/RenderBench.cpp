@@ -6,6 +6,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
+#include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
@@ -275,12 +276,12 @@ void BM_AssemblyFrame(benchmark::State& state) {
     for (int i = 0; i < 70; ++i) FrameLoop::runFrame(0.0f); // past the fade-in and the first uploads
     for (auto* w : scene.findObjectsOfType<ZelvarG::TemplateWindow>()) scene.destroy(w->object());
     if (state.range(2)) {
-        // The whole grid in view, from a corner and above.
+        // The whole grid in view, from a corner of the hall and above.
         for (auto* tc : scene.findObjectsOfType<ZelvarG::TouchCamera>()) tc->setEnabled(false);
         for (auto* vc : scene.findObjectsOfType<ZelvarG::VABCameraFunctions>()) vc->setEnabled(false);
         if (Camera* cam = Camera::main()) {
-            cam->object()->setPosition({-30, 24, -30});
-            cam->object()->lookAt({0, 9, 0});
+            cam->object()->setPosition({-20, 17, -20});
+            cam->object()->lookAt({0, 10, 0});
         }
     }
     // After the settings manager has applied the profile's level.
@@ -303,12 +304,20 @@ void BM_AssemblyFrame(benchmark::State& state) {
         cpu.push_back(cpuMs() - c0);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    // ZELVAR_BENCH_SHOTS=DIR: the last frame of each case as DIR/frame-<parts>-<level>-<framed>.png.
+    if (const char* dir = std::getenv("ZELVAR_BENCH_SHOTS")) {
+        Image shot;
+        if (gl.renderer->readScreen(shot))
+            shot.savePng(std::string(dir) + "/frame-" + std::to_string(parts) + "-" + std::to_string(state.range(1)) + "-" +
+                         std::to_string(state.range(2)) + ".png");
+    }
     std::sort(ms.begin(), ms.end());
     std::sort(cpu.begin(), cpu.end());
     const RenderStats& st = gl.renderer->stats();
     state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
     state.counters["draws"] = st.drawCalls;
     state.counters["triangles"] = double(st.triangles);
+    state.counters["shadow_tris"] = double(st.shadowTriangles);
     state.counters["casters"] = st.shadowCasters;
     state.counters["ui_draws"] = st.uiDrawCalls;
     state.counters["level"] = QualitySettings::current().level;

@@ -290,7 +290,7 @@ struct Renderer::Gpu {
     std::unique_ptr<RenderTarget> screen;
     GLuint shadowFbo = 0, shadowTex = 0, dummyShadowTex = 0;
     int shadowSize = 0;
-    std::shared_ptr<Shader> uiShader, uiLayerShader, shadowShader;
+    std::shared_ptr<Shader> uiShader, uiLayerShader, shadowShader, edgeAaShader;
     std::unique_ptr<RenderTarget> uiLayer;
     uint64_t uiLayerSignature = 0;
     UiBatch uiLayerQuads; // the layer's tiles that hold interface pixels
@@ -394,6 +394,7 @@ struct Renderer::Gpu {
         uiLayerShader = Shader::find("ui-layer");
         uiLayer.reset();
         shadowShader = Shader::find("shadow");
+        edgeAaShader = Shader::find("edge-aa");
         if (!lineMaterial) {
             lineMaterial = std::make_shared<Material>("line");
             particleMaterial = std::make_shared<Material>("particles");
@@ -716,12 +717,16 @@ void Renderer::render(Scene& scene) {
     const int w = Screen::width, h = Screen::height;
     if (w > 0 && h > 0) {
         const QualitySettings& q = QualitySettings::current();
-        const int samples = std::min(q.msaaSamples, GlContext::maxSamples());
+        int samples = std::min(q.msaaSamples, GlContext::maxSamples());
+        // A software rasteriser's samples cost about a whole frame more at any count: there the
+        // edges are smoothed in one pass over the finished picture instead.
+        GlProgram* edgeAa = samples > 1 && GlContext::software() && g.edgeAaShader ? g.edgeAaShader->program() : nullptr;
+        if (edgeAa) samples = 0;
         const float scale = std::clamp(q.renderScale, 0.25f, 1.0f);
         const int sw = std::max(1, int(std::lround(float(w) * scale))), sh = std::max(1, int(std::lround(float(h) * scale)));
         // With clip control the screen is drawn offscreen for its float depth buffer.
         const bool floatDepth = GlContext::clipControl();
-        const bool offscreen = samples > 1 || sw != w || sh != h || floatDepth;
+        const bool offscreen = samples > 1 || sw != w || sh != h || floatDepth || edgeAa;
         const DepthFormat depth = floatDepth ? DepthFormat::Depth32F : DepthFormat::Depth24;
         GLuint fbo = 0;
         if (offscreen) {
@@ -743,10 +748,30 @@ void Renderer::render(Scene& scene) {
             if (!c->targetTexture) drawCamera(*c, fbo, sw, sh, nullptr, offscreen && floatDepth);
         if (fbo) {
             g.screen->markDrawn();
-            g.screen->gpuColorTexture(); // resolves the samples
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, g.screen->gpuResolvedFramebuffer());
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
+            const GLuint picture = g.screen->gpuColorTexture(); // resolves the samples
+            if (edgeAa) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glViewport(0, 0, w, h);
+                g.useProgram(edgeAa);
+                g.setState(BlendMode::Off, false, DepthTest::Always, CullMode::Off);
+                if (edgeAa->uScreen >= 0) glUniform4f(edgeAa->uScreen, float(sw), float(sh), 1.0f / float(sw), 1.0f / float(sh));
+                edgeAa->passStamp = 0;
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, picture);
+                // Its taps fall between pixels.
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glBindVertexArray(g.emptyVao);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                glBindVertexArray(0);
+                g.boundMaterial = nullptr;
+                ++stats_.drawCalls;
+                ++stats_.triangles;
+            } else {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, g.screen->gpuResolvedFramebuffer());
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         stats_.uiQuads = int(overlay_.quadCount());
@@ -1207,8 +1232,10 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         glBindVertexArray(gm->vao);
         // The coarse form where there is one: its outline strays less than a shadow-map texel.
         const bool coarse = gm->lodCount > 0;
-        glDrawElements(GL_TRIANGLES, coarse ? gm->lodCount : gm->indexCount, GL_UNSIGNED_INT,
+        const GLsizei count = coarse ? gm->lodCount : gm->indexCount;
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(coarse ? uintptr_t(gm->indexCount) * sizeof(uint32_t) : 0));
+        stats_.shadowTriangles += count / 3;
         ++casters;
         ++stats_.drawCalls;
     };

@@ -422,6 +422,41 @@ TEST_F(RendererTest, TheMultisampledScreenResolvesIntoTheWindow) {
     EXPECT_TRUE(near(img.pixel(2, 2), Rgba(0.2f, 0.4f, 0.6f, 1)));
 }
 
+// Multisampled on a GPU, smoothed after the fact on a software rasteriser: either way the
+// silhouette gets pixels between the two colours, and flat areas keep their exact colour.
+TEST_F(RendererTest, TheScreenSmoothsEdgesAtLevelsWithAntialiasingAndLeavesFlatAreasAlone) {
+    QualitySettings::setLevel(5);
+    const Rgba sky(0, 0, 1, 1);
+    Camera* cam = addCamera({0, 0, -10}, {0, 0, 0}, sky);
+    SceneObject* box = scene->createObject("box");
+    box->setEulerAngles({0, 0, 17}); // slanted edges step across pixels
+    box->addComponent<MeshFilter>()->mesh = MeshBuilder::box({4, 4, 4});
+    box->addComponent<MeshRenderer>()->setMaterial(unlitLike(Rgba::red()));
+    RenderSettings::ambientLight = Rgba::white();
+    auto between = [&](const Image& img) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = img.pixel(x, y);
+                if (p[0] > 25 && p[0] < 230 && p[2] > 25 && p[2] < 230) ++n;
+            }
+        return n;
+    };
+    const Image hard = renderToImage(*cam); // a plain target: no samples, no smoothing
+    renderer->render(*scene);
+    renderer->render(*scene);
+    EXPECT_EQ(renderer->stats().glErrors, 0);
+    Image smooth;
+    ASSERT_TRUE(renderer->readScreen(smooth));
+    EXPECT_LT(between(hard), 4);
+    EXPECT_GT(between(smooth), 40) << "the box's four edges cross well over a hundred pixels";
+    for (auto [x, y] : {std::pair{kWidth / 2, kHeight / 2}, {kWidth / 2 + 8, kHeight / 2 - 5}, {2, 2}, {kWidth - 3, kHeight - 3}}) {
+        const uint8_t* p = hard.pixel(x, y);
+        EXPECT_TRUE(near(smooth.pixel(x, y), Rgba(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1), 2)) << x << ", " << y;
+    }
+    EXPECT_TRUE(near(smooth.pixel(2, 2), sky));
+}
+
 // Every variant a draw can ask for builds; a shader that tests no macro builds one program.
 void expectEveryVariantBuilds(Shader& s) {
     for (int shadows = 0; shadows <= 2; ++shadows)
