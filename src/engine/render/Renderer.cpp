@@ -118,9 +118,18 @@ struct GpuMesh {
     uint64_t epoch = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
-    /// The coarse form follows the full triangles in the same index buffer (count 0: none).
-    GLsizei lodCount = 0;
+    /// The coarse and the far forms follow the full triangles in the same index buffer, in that
+    /// order (count 0: none).
+    GLsizei lodCount = 0, farCount = 0;
     int64_t lastUsed = 0;
+
+    /// First index and count of a level of detail (0 full, 1 coarse, 2 far), falling back to the
+    /// next finer form the mesh has.
+    std::pair<uintptr_t, GLsizei> range(int detail) const {
+        if (detail >= 2 && farCount > 0) return {uintptr_t(indexCount) + uintptr_t(lodCount), farCount};
+        if (detail >= 1 && lodCount > 0) return {uintptr_t(indexCount), lodCount};
+        return {0, indexCount};
+    }
 };
 
 struct DrawItem {
@@ -131,20 +140,25 @@ struct DrawItem {
     Mat4 model;
     int queue;
     float distance;
-    bool coarse;
+    int detail;
+    /// Index ranges to draw, in Gpu::runCounts and runOffsets (none: the whole mesh).
+    uint32_t firstRun = 0, runCount = 0;
 };
 
-// Below this height on screen [px] a mesh shows its coarse form.
+// Below these heights on screen [px] a mesh shows its coarse form (half the segments around a
+// round part: its outline strays under a pixel) and its far form (a quarter).
 constexpr float kLodPixels = 80.0f;
+constexpr float kFarPixels = 28.0f;
 
-// The height on screen of something of `size` [m] at the nearest point of `wb` from the camera
-// is below kLodPixels; `pixelsPerMetre` is the scale at 1 m (0: never coarse).
-bool smallOnScreen(const Bounds& wb, Vec3 cameraPos, float size, float pixelsPerMetre) {
-    if (pixelsPerMetre <= 0.0f) return false;
+// The level of detail of something of `size` [m] at the nearest point of `wb` from the camera:
+// 0 full, 1 coarse, 2 far. `pixelsPerMetre` is the scale at 1 m (0: always full).
+int detailFor(const Bounds& wb, Vec3 cameraPos, float size, float pixelsPerMetre) {
+    if (pixelsPerMetre <= 0.0f) return 0;
     const Vec3 lo = wb.min(), hi = wb.max();
     const Vec3 nearest{std::clamp(cameraPos.x, lo.x, hi.x), std::clamp(cameraPos.y, lo.y, hi.y), std::clamp(cameraPos.z, lo.z, hi.z)};
     const float d = (nearest - cameraPos).magnitude();
-    return size * 2.0f * pixelsPerMetre < kLodPixels * d;
+    const float pixels = size * 2.0f * pixelsPerMetre;
+    return pixels < kFarPixels * d ? 2 : pixels < kLodPixels * d ? 1 : 0;
 }
 
 struct StreamRange {
@@ -306,6 +320,8 @@ struct Renderer::Gpu {
     const Material* boundMaterial = nullptr;
 
     std::vector<DrawItem> opaque, transparent;
+    std::vector<GLsizei> runCounts;
+    std::vector<const void*> runOffsets;
     std::vector<StreamVertex> streamVerts;
     std::vector<uint32_t> streamIdx;
     std::vector<StreamRange> ranges;
@@ -478,15 +494,19 @@ struct Renderer::Gpu {
         put(kSlotColor, 4, mesh->colors().data(), cBytes);
         put(kSlotUv, 2, mesh->uvs().data(), uvBytes);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        const size_t full = mesh->triangles().size(), lod = mesh->lodTriangles().size();
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr((full + lod) * sizeof(uint32_t)), nullptr, GL_STATIC_DRAW);
+        const size_t full = mesh->triangles().size(), lod = mesh->lodTriangles().size(), far = mesh->farTriangles().size();
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr((full + lod + far) * sizeof(uint32_t)), nullptr, GL_STATIC_DRAW);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(full * sizeof(uint32_t)), mesh->triangles().data());
         if (lod)
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(full * sizeof(uint32_t)), GLsizeiptr(lod * sizeof(uint32_t)),
                             mesh->lodTriangles().data());
+        if (far)
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr((full + lod) * sizeof(uint32_t)), GLsizeiptr(far * sizeof(uint32_t)),
+                            mesh->farTriangles().data());
         glBindVertexArray(0);
         g.indexCount = GLsizei(full);
         g.lodCount = GLsizei(lod);
+        g.farCount = GLsizei(far);
         return &g;
     }
 
@@ -639,6 +659,47 @@ struct Renderer::Gpu {
             model.normalMatrix(n, true);
             glUniformMatrix3fv(p->uNormalMatrix, 1, GL_FALSE, n);
         }
+    }
+
+    // Several index ranges of the bound mesh; the number of calls it took.
+    int drawRuns(const GLsizei* counts, const void* const* offsets, GLsizei n) {
+#ifndef __EMSCRIPTEN__
+        if (!GlContext::gles()) {
+            glMultiDrawElements(GL_TRIANGLES, counts, GL_UNSIGNED_INT, offsets, n);
+            return 1;
+        }
+#endif
+        for (GLsizei i = 0; i < n; ++i) glDrawElements(GL_TRIANGLES, counts[i], GL_UNSIGNED_INT, offsets[i]);
+        return int(n);
+    }
+
+    // The visible members of a batch as index ranges, each in its full or coarse form, joined
+    // where they follow each other in the buffer. False when none is in view.
+    bool batchRuns(const MeshBatches::Batch& b, const GpuMesh& gm, const Mat4& toWorld, float grow, const Plane planes[5],
+                   Vec3 cameraPos, float pixelsPerMetre, uint32_t& first, uint32_t& count) {
+        first = uint32_t(runCounts.size());
+        for (const MeshBatches::Batch::Part& part : b.parts) {
+            const Bounds wb = carryBounds(part.bounds, toWorld);
+            if (!boxVisible(planes, wb.center - cameraPos, wb.extents)) continue;
+            int detail = detailFor(wb, cameraPos, part.size * grow, pixelsPerMetre);
+            if (detail == 2 && gm.farCount == 0) detail = 1;
+            if (detail == 1 && gm.lodCount == 0) detail = 0;
+            const uintptr_t at = detail == 2   ? uintptr_t(gm.indexCount) + uintptr_t(gm.lodCount) + part.farFirst
+                                 : detail == 1 ? uintptr_t(gm.indexCount) + part.coarseFirst
+                                               : part.first;
+            const GLsizei n = GLsizei(detail == 2 ? part.farCount : detail == 1 ? part.coarseCount : part.count);
+            if (n == 0) continue;
+            const void* offset = reinterpret_cast<const void*>(at * sizeof(uint32_t));
+            if (runCounts.size() > first &&
+                reinterpret_cast<uintptr_t>(runOffsets.back()) + uintptr_t(runCounts.back()) * sizeof(uint32_t) == at * sizeof(uint32_t)) {
+                runCounts.back() += n;
+                continue;
+            }
+            runCounts.push_back(n);
+            runOffsets.push_back(offset);
+        }
+        count = uint32_t(runCounts.size()) - first;
+        return count > 0;
     }
 
     void uploadStream() {
@@ -919,19 +980,28 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     frustumPlanes(pass.viewProj, planes);
     g.opaque.clear();
     g.transparent.clear();
+    g.runCounts.clear();
+    g.runOffsets.clear();
     RenderWorld* world = scene->findExtension<RenderWorld>();
     if (world) {
         MeshBatches* batches = MeshBatches::of(scene);
         auto gather = [&](const std::shared_ptr<Mesh>& mesh, const std::vector<std::shared_ptr<Material>>& materials,
-                          const Mat4& world, const Bounds& wb, bool receiveShadows, float detailSize) {
+                          const Mat4& world, const Bounds& wb, bool receiveShadows, float detailSize,
+                          const MeshBatches::Batch* batch = nullptr, float grow = 1.0f) {
             const Vec3 rel = wb.center - pass.cameraPos;
             if (!boxVisible(planes, rel, wb.extents)) return false;
+            uint32_t firstRun = 0, runCount = 0;
+            if (batch && !batch->parts.empty()) {
+                GpuMesh* bm = g.meshBuffers(mesh);
+                if (!g.batchRuns(*batch, *bm, world, grow, planes, pass.cameraPos, pass.pixelsPerMetre, firstRun, runCount))
+                    return false;
+            }
             Mat4 model = world;
             model.m[12] -= pass.cameraPos.x;
             model.m[13] -= pass.cameraPos.y;
             model.m[14] -= pass.cameraPos.z;
             GpuMesh* gm = nullptr;
-            const bool coarse = !mesh->lodTriangles().empty() && smallOnScreen(wb, pass.cameraPos, detailSize, pass.pixelsPerMetre);
+            const int detail = detailFor(wb, pass.cameraPos, detailSize, pass.pixelsPerMetre);
             const ShaderVariant variant = pass.variant(receiveShadows && pass.shadows ? (pass.softShadows ? 2 : 1) : 0);
             for (auto& mat : materials) {
                 if (!mat || !mat->shader() || drawsNothing(*mat)) continue;
@@ -940,7 +1010,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
                 if (!gm) gm = g.meshBuffers(mesh);
                 const int queue = mat->renderQueue();
                 float dist = pass.orthographic ? Vec3::dot(rel, pass.forward) : rel.magnitude();
-                DrawItem item{mat.get(), mat->shader().get(), prog, gm, model, queue, dist, coarse};
+                DrawItem item{mat.get(), mat->shader().get(), prog, gm, model, queue, dist, detail, firstRun, runCount};
                 (queue >= RenderQueue::kFirstSorted ? g.transparent : g.opaque).push_back(item);
             }
             return true;
@@ -959,7 +1029,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             const Mat4 w = b->spaceToWorld();
             const float grow = std::max({Vec3{w.at(0, 0), w.at(1, 0), w.at(2, 0)}.magnitude(), Vec3{w.at(0, 1), w.at(1, 1), w.at(2, 1)}.magnitude(),
                                          Vec3{w.at(0, 2), w.at(1, 2), w.at(2, 2)}.magnitude()});
-            if (gather(b->mesh, {b->material}, w, carryBounds(b->mesh->bounds(), w), b->receiveShadows, b->detailSize * grow))
+            if (gather(b->mesh, {b->material}, w, carryBounds(b->mesh->bounds(), w), b->receiveShadows, b->detailSize * grow, b, grow))
                 for (MeshRenderer* r : batches->membersOf(*b)) r->lastRendered_ = Time::frameCount;
         }
     }
@@ -981,10 +1051,13 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             g.setMaterial(it.program, *it.material);
             g.setObject(it.program, it.model);
             glBindVertexArray(it.mesh->vao);
-            const bool coarse = it.coarse && it.mesh->lodCount > 0;
-            const GLsizei count = coarse ? it.mesh->lodCount : it.mesh->indexCount;
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(coarse ? uintptr_t(it.mesh->indexCount) * sizeof(uint32_t) : 0));
+            if (it.runCount) {
+                stats_.drawCalls += g.drawRuns(&g.runCounts[it.firstRun], &g.runOffsets[it.firstRun], GLsizei(it.runCount));
+                for (uint32_t i = 0; i < it.runCount; ++i) stats_.triangles += g.runCounts[it.firstRun + i] / 3;
+                continue;
+            }
+            const auto [first, count] = it.mesh->range(it.detail);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(uint32_t)));
             ++stats_.drawCalls;
             stats_.triangles += count / 3;
         }
@@ -1230,11 +1303,9 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         GpuMesh* gm = g.meshBuffers(mesh);
         if (prog->uModel >= 0) glUniformMatrix4fv(prog->uModel, 1, GL_FALSE, model.data());
         glBindVertexArray(gm->vao);
-        // The coarse form where there is one: its outline strays less than a shadow-map texel.
-        const bool coarse = gm->lodCount > 0;
-        const GLsizei count = coarse ? gm->lodCount : gm->indexCount;
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(coarse ? uintptr_t(gm->indexCount) * sizeof(uint32_t) : 0));
+        // The far form where there is one: a soft-edged shadow shows no facets.
+        const auto [first, count] = gm->range(2);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(uint32_t)));
         stats_.shadowTriangles += count / 3;
         ++casters;
         ++stats_.drawCalls;

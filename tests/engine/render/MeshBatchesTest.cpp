@@ -228,19 +228,22 @@ TEST_F(MeshBatchesTest, ShadowCastersStopAtTheShadowDistance) {
     EXPECT_EQ(renderer->stats().shadowCasters - before, 2);
 }
 
-// A mesh far away draws its coarse form, near by its full one, on its own and in a batch.
-TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsItsCoarseForm) {
+// A mesh draws its full form near by, its coarse form smaller on screen and its far form when
+// tiny, on its own and in a batch; in a batch each member is judged, and culled, on its own.
+TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsACoarserForm) {
     for (MeshRenderer* b : boxes) b->object()->setActive(false);
     auto mesh = MeshBuilder::cylinder(0.5f, 0.5f, 1.0f, 32);
-    const size_t full = mesh->triangleCount();
-    std::vector<uint32_t> coarse(mesh->triangles().begin(), mesh->triangles().begin() + long(full / 4) * 3);
-    mesh->setLodTriangles(coarse);
+    const int64_t full = int64_t(mesh->triangleCount());
+    mesh->setLodTriangles({mesh->triangles().begin(), mesh->triangles().begin() + long(full / 4) * 3});
+    mesh->setFarTriangles({mesh->triangles().begin(), mesh->triangles().begin() + long(full / 8) * 3});
+    const int64_t sizes[3] = {full, full / 4, full / 8};
+    // About 180 px tall at 1 m: coarse beyond some 2.3 m, far beyond some 6.4 m.
     struct Case {
         float distance;
         int copies;
-        bool coarse;
+        int level;
     };
-    for (Case c : {Case{1.5f, 1, false}, Case{200, 1, true}, Case{1.5f, 3, false}, Case{200, 3, true}}) {
+    for (Case c : {Case{1.5f, 1, 0}, Case{4, 1, 1}, Case{200, 1, 2}, Case{1.5f, 3, 0}, Case{4, 3, 1}, Case{200, 3, 2}}) {
         SCOPED_TRACE(std::to_string(c.distance) + " m, " + std::to_string(c.copies) + " copies");
         std::vector<MeshRenderer*> made;
         for (int i = 0; i < c.copies; ++i)
@@ -248,13 +251,27 @@ TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsItsCoarseForm) {
         const int64_t before = renderer->stats().triangles;
         Image img;
         frame(img);
-        const int64_t drawn = renderer->stats().triangles - before;
-        EXPECT_EQ(drawn, int64_t(c.coarse ? full / 4 : full) * c.copies);
-        if (!c.coarse) {
+        EXPECT_EQ(renderer->stats().triangles - before, sizes[c.level] * c.copies);
+        if (c.level == 0) {
             EXPECT_TRUE(clearlyRed(pixelAt(img, made[0]->object()->position())));
         }
         for (MeshRenderer* r : made) r->object()->setActive(false);
     }
+
+    // One batch: a member near by, one at middle distance, one far off and one behind the camera.
+    SceneObject* group = scene->createObject("group");
+    const Vec3 eye = cam->object()->position();
+    for (float d : {1.5f, 4.0f, 20.0f, -5.0f}) {
+        MeshRenderer* r = addSolid(mesh, red, eye + Vec3{0.2f, 0, d});
+        r->object()->setParent(group, true);
+    }
+    Image img;
+    EXPECT_EQ(frame(img), 1);
+    ASSERT_EQ(batches().drawn().size(), 1u);
+    const int64_t before = renderer->stats().triangles;
+    EXPECT_EQ(frame(img), 1);
+    EXPECT_EQ(renderer->stats().triangles - before, sizes[0] + sizes[1] + sizes[2]);
+    EXPECT_TRUE(clearlyRed(pixelAt(img, eye + Vec3{0.2f, 0, 1.5f})));
 }
 
 // With skipping on, a frame that would show what the last one showed is not drawn; any change
