@@ -218,7 +218,16 @@ void MeshBatches::rebuild(Batch& b) {
     if (farther) b.mesh->setFarTriangles(std::move(ft));
 }
 
-void MeshBatches::update(const RenderWorld& world) {
+void MeshBatches::update(const RenderWorld& world) { update(world.meshRenderers()); }
+
+void MeshBatches::prepare(const Scene& scene) {
+    std::vector<MeshRenderer*> renderers;
+    for (MeshRenderer* r : scene.findObjectsOfType<MeshRenderer>())
+        if (r->enabled()) renderers.push_back(r);
+    update(renderers);
+}
+
+void MeshBatches::update(const std::vector<MeshRenderer*>& renderers) {
     stamp_ = ++stampCounter;
     const int64_t frame = Time::frameCount;
     joining_.clear();
@@ -234,7 +243,7 @@ void MeshBatches::update(const RenderWorld& world) {
         return it->second * o->localToWorld();
     };
 
-    for (MeshRenderer* r : world.meshRenderers()) {
+    for (MeshRenderer* r : renderers) {
         const std::shared_ptr<Mesh> mesh = enabled && r->materials.size() == 1 ? r->mesh() : nullptr;
         const Material* mat = r->materials.empty() ? nullptr : r->materials.front().get();
         const bool eligible = mesh && mat && mat->shader() && mat->renderQueue() < RenderQueue::kFirstSorted &&

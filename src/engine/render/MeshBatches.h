@@ -80,6 +80,9 @@ public:
 
     /// Brings the batches up to date with the scene's renderers. Cheap when nothing changed.
     void update(const RenderWorld& world);
+    /// Merges the scene's active, enabled renderers now, while the scene is still being built and
+    /// nothing has registered to be drawn yet: the first frame then finds its batches made.
+    void prepare(const Scene& scene);
     /// The batches with two or more members, after update.
     const std::vector<Batch*>& drawn() const { return drawn_; }
     /// The renderer is drawn as part of a batch (after update).
@@ -120,6 +123,7 @@ private:
         std::shared_ptr<Material> material;
     };
 
+    void update(const std::vector<MeshRenderer*>& renderers);
     void leave(Member& m);
     void join(Member& m);
     void rebuild(Batch& b);
