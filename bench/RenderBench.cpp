@@ -9,10 +9,12 @@
 #include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshBatches.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiBatch.h"
@@ -49,8 +51,9 @@ struct Gl {
     }
 };
 
-// A rocket-sized scene: 200 part meshes of three shapes and eight paints, all in view.
-std::unique_ptr<Scene> partScene(int parts) {
+// A rocket-sized scene: 200 part meshes of three shapes and eight paints (or a paint each),
+// all in view.
+std::unique_ptr<Scene> partScene(int parts, bool paintEach = false) {
     auto scene = std::make_unique<Scene>("parts");
     SceneObject* cam = scene->createObject("Main Camera");
     cam->setPosition({0, 10, -45});
@@ -62,9 +65,10 @@ std::unique_ptr<Scene> partScene(int parts) {
     std::shared_ptr<Mesh> meshes[3] = {MeshBuilder::cylinder(1, 1, 2, 40), MeshBuilder::cylinder(1, 0.3f, 1.2f, 40),
                                        MeshBuilder::box({1.5f, 0.4f, 1.5f})};
     std::vector<std::shared_ptr<Material>> paints;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < (paintEach ? parts : 8); ++i) {
         auto m = std::make_shared<Material>("lit");
-        m->setColor(Rgba(0.3f + 0.08f * float(i), 0.5f, 0.9f - 0.1f * float(i), 1));
+        m->setColor(Rgba(0.3f + 0.08f * float(i % 8), 0.5f, 0.9f - 0.1f * float(i % 8), 1));
+        if (paintEach) m->setFloat("_Glossiness", 0.2f + 0.001f * float(i));
         paints.push_back(m);
     }
     for (int i = 0; i < parts; ++i) {
@@ -85,7 +89,10 @@ void BM_SubmitPartMeshes(benchmark::State& state) {
     QualitySettings::setLevel(int(state.range(1)));
     Screen::width = 1280;
     Screen::height = 720;
-    auto scene = partScene(int(state.range(0)));
+    // A paint each and no merging: every draw sets its own material's parameters.
+    const bool apart = state.range(2) != 0;
+    MeshBatches::enabled = !apart;
+    auto scene = partScene(int(state.range(0)), apart);
     gl.renderer->render(*scene); // uploads meshes and builds programs outside the timing
     gl.renderer->finish();
     for (auto _ : state) {
@@ -97,9 +104,57 @@ void BM_SubmitPartMeshes(benchmark::State& state) {
     state.counters["draws"] = gl.renderer->stats().drawCalls;
     state.counters["casters"] = gl.renderer->stats().shadowCasters;
     QualitySettings::resetStatics();
+    MeshBatches::enabled = true;
 }
-// (parts, quality level): level 0 has no shadows or MSAA, level 3 has both.
-BENCHMARK(BM_SubmitPartMeshes)->Args({200, 0})->Args({200, 3})->Unit(benchmark::kMicrosecond)->UseRealTime();
+// (parts, quality level, a paint each and unmerged): level 0 has no shadows or MSAA, level 3 has both.
+BENCHMARK(BM_SubmitPartMeshes)
+    ->Args({200, 0, 0})
+    ->Args({200, 3, 0})
+    ->Args({200, 0, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Reading a lit material's parameters for a draw, on the CPU alone: range(0) 0 looks each one up
+// by id among the set values, then among the shader's declared ones and by its name for a
+// tiling default; 1 reads them by slot, resolved once per material version.
+void BM_MaterialParameters(benchmark::State& state) {
+    auto shader = Shader::find("lit");
+    if (!shader) {
+        state.SkipWithError("shaders missing");
+        return;
+    }
+    std::vector<int> ids;
+    for (const ShaderProperty& p : shader->properties()) ids.push_back(p.id);
+    ids.push_back(Shader::propertyToId("_PaintMask_ST")); // read by the program, declared by nobody
+    std::vector<std::shared_ptr<Material>> paints;
+    for (int i = 0; i < 200; ++i) {
+        auto m = std::make_shared<Material>(shader);
+        m->setColor(Rgba(0.3f, 0.5f, float(i) / 200.0f, 1));
+        m->setFloat("_Glossiness", 0.2f);
+        m->setColor("_PaintColor", Rgba(1, 0, 0, 0.5f));
+        paints.push_back(m);
+    }
+    const bool bySlot = state.range(0) != 0;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const auto& m : paints) {
+            if (bySlot) {
+                const std::vector<int>& slot = m->slots(1, ids);
+                for (size_t i = 0; i < ids.size(); ++i) sum += slot[i] >= 0 ? m->values()[size_t(slot[i])].v.x : 0.0f;
+                continue;
+            }
+            for (int id : ids) {
+                Vec4 v;
+                if (const Material::Value* set = m->findValue(id)) v = set->v;
+                else if (const ShaderProperty* sp = shader->property(id)) v = sp->value;
+                else if (Shader::idToProperty(id).ends_with("_ST")) v = {1, 1, 0, 0};
+                sum += v.x;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_MaterialParameters)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Interface-like quads: plain panels (which share the glyph atlas) with, when `iconEvery` > 0,
 // an icon from its own texture every that many quads, each of which starts a new batch.

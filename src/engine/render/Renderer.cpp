@@ -575,13 +575,10 @@ struct Renderer::Gpu {
 
     void applyShaderState(const Shader& s) { setState(s.blend(), s.zWrite(), s.zTest(), s.cull()); }
 
-    std::shared_ptr<Texture> defaultTexture(const Shader* shader, int id) {
-        if (shader)
-            if (auto* p = shader->property(id)) {
-                if (p->texture == "black") return black;
-                if (p->texture == "particle") return softDisc;
-            }
-        return Texture::white();
+    Texture* defaultTexture(int which) {
+        if (which == 1) return black.get();
+        if (which == 2) return softDisc.get();
+        return Texture::white().get();
     }
 
     void setPassUniforms(GlProgram* p, const Pass& pass) {
@@ -619,14 +616,11 @@ struct Renderer::Gpu {
         if (!same) {
             p->lastMaterial = &m;
             p->lastMaterialVersion = m.version();
-            const Shader* sh = m.shader().get();
-            for (auto& prm : p->params) {
+            const std::vector<int>& slot = m.slots(p->serial, p->paramIds);
+            for (size_t i = 0; i < p->params.size(); ++i) {
+                const GlProgram::Param& prm = p->params[i];
                 if (prm.type == GL_SAMPLER_2D) continue;
-                const Material::Value* v = m.findValue(prm.id);
-                Vec4 val;
-                if (v) val = v->v;
-                else if (auto* sp = sh ? sh->property(prm.id) : nullptr) val = sp->value;
-                else if (Shader::idToProperty(prm.id).ends_with("_ST")) val = {1, 1, 0, 0};
+                const Vec4& val = slot[i] >= 0 ? m.values()[size_t(slot[i])].v : prm.fallback;
                 switch (prm.type) {
                 case GL_FLOAT: glUniform1f(prm.location, val.x); break;
                 case GL_FLOAT_VEC2: glUniform2f(prm.location, val.x, val.y); break;
@@ -639,10 +633,12 @@ struct Renderer::Gpu {
         }
         if (boundMaterial != &m || !same) {
             boundMaterial = &m;
-            for (auto& prm : p->params) {
+            const std::vector<int>& slot = m.slots(p->serial, p->paramIds);
+            for (size_t i = 0; i < p->params.size(); ++i) {
+                const GlProgram::Param& prm = p->params[i];
                 if (prm.type != GL_SAMPLER_2D) continue;
-                const Material::Value* v = m.findValue(prm.id);
-                std::shared_ptr<Texture> t = v && v->texture ? v->texture : defaultTexture(m.shader().get(), prm.id);
+                const Material::Value* v = slot[i] >= 0 ? &m.values()[size_t(slot[i])] : nullptr;
+                Texture* t = v && v->texture ? v->texture.get() : defaultTexture(prm.defaultTexture);
                 glActiveTexture(GLenum(GL_TEXTURE0 + prm.unit));
                 GLuint h = t->gpuHandle();
                 if (!h) h = Texture::white()->gpuHandle();
