@@ -170,7 +170,8 @@ private:
 /// of the far form it shows when tiny and casts shadows with (level 2).
 constexpr int kLodSegments[3] = {0, 12, 6};
 
-int lodStep(int segments, int level) { return std::max(1, segments / kLodSegments[level]); }
+/// Rounded up, so a form never keeps more than its count of segments.
+int lodStep(int segments, int level) { return std::max(1, (segments + kLodSegments[level] - 1) / kLodSegments[level]); }
 
 /// Geometry being put together; triangles are wound to face their given outward direction.
 /// `lt[1]` and `lt[2]` are the coarse and far forms over the same vertices (empty: the next finer
@@ -386,7 +387,7 @@ void torus(Geometry& g, float radius, float tube, int segments, int sides) {
         }
     for (int level = 1; level <= 2; ++level) {
         // The tube's own round keeps eight sides in the coarse form and four in the far one.
-        const int ss = lodStep(segments, level), ks = sides > 4 ? std::max(1, sides / (level == 1 ? 8 : 4)) : 1;
+        const int ss = lodStep(segments, level), ks = sides > 4 ? (sides + (level == 1 ? 7 : 3)) / (level == 1 ? 8 : 4) : 1;
         for (int s = 0; s < segments; s += ss)
             for (int k = 0; k < sides; k += ks) {
                 const uint32_t s1 = uint32_t(std::min(s + ss, segments)), k1 = uint32_t(std::min(k + ks, sides));
