@@ -283,7 +283,8 @@ struct Renderer::Pass {
     float shadowStrength = 0.0f, shadowTexel = 0.0f;
     bool softShadows = false;
     int outWidth = 0, outHeight = 0;
-    /// Screen height of 1 m at 1 m from the camera [px]; 0 for orthographic views.
+    /// Screen height of 1 m at 1 m from the camera [px]; 0 (full detail everywhere) for
+    /// orthographic views and cameras with a target texture of their own.
     float pixelsPerMetre = 0.0f;
     uint64_t stamp = 0;
 
@@ -901,7 +902,8 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     pass.farClip = cam.farClipPlane;
     pass.outWidth = outW;
     pass.outHeight = outH;
-    if (!cam.orthographic)
+    // A camera with a picture of its own (a design's thumbnail) always shows the full detail.
+    if (!cam.orthographic && !cam.targetTexture)
         pass.pixelsPerMetre = pr.height / (2.0f * std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * MathUtil::kDeg2Rad));
     // Camera-relative: positions are taken relative to the camera before they reach the GPU,
     // which keeps 32-bit precision where the player looks even far from the origin.

@@ -272,6 +272,13 @@ TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsACoarserForm) {
     EXPECT_EQ(frame(img), 1);
     EXPECT_EQ(renderer->stats().triangles - before, sizes[0] + sizes[1] + sizes[2]);
     EXPECT_TRUE(clearlyRed(pixelAt(img, eye + Vec3{0.2f, 0, 1.5f})));
+
+    // A camera taking a picture of its own (a thumbnail) draws every member in full.
+    cam->targetTexture = std::make_shared<RenderTarget>(kWidth, kHeight);
+    const int64_t pictureBefore = renderer->stats().triangles;
+    ++Time::frameCount;
+    ASSERT_TRUE(renderer->renderCamera(*cam));
+    EXPECT_EQ(renderer->stats().triangles - pictureBefore, sizes[0] * 3);
 }
 
 // With skipping on, a frame that would show what the last one showed is not drawn; any change
