@@ -59,6 +59,13 @@ bool boxVisible(const Plane planes[5], Vec3 c, Vec3 e) {
     return true;
 }
 
+// The box swept along `fall` (the way and reach of its shadow) meets the view.
+bool shadowVisible(const Plane planes[5], const Bounds& wb, Vec3 cameraPos, Vec3 fall) {
+    const Vec3 half = fall * 0.5f;
+    return boxVisible(planes, wb.center + half - cameraPos,
+                      wb.extents + Vec3{std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)});
+}
+
 // A local box carried into world space (an axis-aligned box around the turned box).
 Bounds carryBounds(const Bounds& b, const Mat4& w) {
     Vec3 e;
@@ -672,13 +679,16 @@ struct Renderer::Gpu {
 
     // The visible members of a batch as index ranges, each in its full or coarse form, joined
     // where they follow each other in the buffer. False when none is in view.
+    // For a shadow map, `shadow` is the way shadows fall as far as they reach [m]: a member is
+    // kept when its shadow could show in view, in its far form.
     bool batchRuns(const MeshBatches::Batch& b, const GpuMesh& gm, const Mat4& toWorld, float grow, const Plane planes[5],
-                   Vec3 cameraPos, float pixelsPerMetre, uint32_t& first, uint32_t& count) {
+                   Vec3 cameraPos, float pixelsPerMetre, uint32_t& first, uint32_t& count, const Vec3* shadow = nullptr) {
         first = uint32_t(runCounts.size());
         for (const MeshBatches::Batch::Part& part : b.parts) {
             const Bounds wb = carryBounds(part.bounds, toWorld);
-            if (!boxVisible(planes, wb.center - cameraPos, wb.extents)) continue;
-            int detail = detailFor(wb, cameraPos, part.size * grow, pixelsPerMetre);
+            if (!(shadow ? shadowVisible(planes, wb, cameraPos, *shadow) : boxVisible(planes, wb.center - cameraPos, wb.extents)))
+                continue;
+            int detail = shadow ? 2 : detailFor(wb, cameraPos, part.size * grow, pixelsPerMetre);
             if (detail == 2 && gm.farCount == 0) detail = 1;
             if (detail == 1 && gm.lodCount == 0) detail = 0;
             const uintptr_t at = detail == 2   ? uintptr_t(gm.indexCount) + uintptr_t(gm.lodCount) + part.farFirst
@@ -1287,9 +1297,16 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     if (prog->uViewProj >= 0) glUniformMatrix4fv(prog->uViewProj, 1, GL_FALSE, lightViewProj.data());
     prog->passStamp = 0;
     int casters = 0;
-    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb) {
+    // Casters whose shadow cannot reach the view are left out: their shadow falls along the
+    // light no further than across the shadow box.
+    Plane planes[5];
+    frustumPlanes(pass.viewProj, planes);
+    const Vec3 fall = -pass.lightDir * (2.0f * radius);
+    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb,
+                    const MeshBatches::Batch* batch = nullptr) {
         if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) return;
         if (!mesh || mesh->triangles().empty()) return;
+        if (!shadowVisible(planes, wb, pass.cameraPos, fall)) return;
         // Only what the shadow box covers: its square across the light, and in front of the
         // light no further than the box reaches.
         const Vec3 rel = wb.center - pass.cameraPos - centre;
@@ -1302,8 +1319,18 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         model.m[13] -= pass.cameraPos.y;
         model.m[14] -= pass.cameraPos.z;
         GpuMesh* gm = g.meshBuffers(mesh);
+        uint32_t firstRun = 0, runCount = 0;
+        if (batch && !batch->parts.empty() &&
+            !g.batchRuns(*batch, *gm, world, 1.0f, planes, pass.cameraPos, 0.0f, firstRun, runCount, &fall))
+            return;
         if (prog->uModel >= 0) glUniformMatrix4fv(prog->uModel, 1, GL_FALSE, model.data());
         glBindVertexArray(gm->vao);
+        if (runCount) {
+            stats_.drawCalls += g.drawRuns(&g.runCounts[firstRun], &g.runOffsets[firstRun], GLsizei(runCount));
+            for (uint32_t i = 0; i < runCount; ++i) stats_.shadowTriangles += g.runCounts[firstRun + i] / 3;
+            ++casters;
+            return;
+        }
         // The far form where there is one: a soft-edged shadow shows no facets.
         const auto [first, count] = gm->range(2);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(uint32_t)));
@@ -1321,7 +1348,7 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     for (MeshBatches::Batch* b : batches->drawn()) {
         if (!b->castShadows || !(cam.cullingMask & (1u << b->layer))) continue;
         const Mat4 w = b->spaceToWorld();
-        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w));
+        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w), b);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

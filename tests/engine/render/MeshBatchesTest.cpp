@@ -228,6 +228,39 @@ TEST_F(MeshBatchesTest, ShadowCastersStopAtTheShadowDistance) {
     EXPECT_EQ(renderer->stats().shadowCasters - before, 2);
 }
 
+// Behind the camera a caster still counts when its shadow falls forward into the view, and not
+// when it falls further away.
+TEST_F(MeshBatchesTest, CastersWhoseShadowCannotReachTheViewAreLeftOut) {
+    QualitySettings::setLevel(3);
+    for (MeshRenderer* b : boxes) b->object()->setActive(false);
+    Light* sun = addSun({0, -1, 0.5f});
+    // A colour each: no batching. The camera stands at z = -12 looking along +z.
+    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::red()), {0, 0, 0});
+    MeshRenderer* behind = addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::green()), {0, 2, -16});
+    struct Case {
+        Vec3 sunTravel;
+        int casters;
+    };
+    for (Case c : {Case{{0, -1, 0.5f}, 2}, Case{{0, -1, -0.5f}, 1}}) {
+        SCOPED_TRACE(std::to_string(c.sunTravel.z));
+        sun->object()->setRotation(Quat::lookRotation(c.sunTravel));
+        const int before = renderer->stats().shadowCasters;
+        Image img;
+        frame(img);
+        EXPECT_EQ(renderer->stats().shadowCasters - before, c.casters);
+    }
+    // In a batch, the member behind is left out of the shadow map the same way.
+    SceneObject* group = scene->createObject("group");
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{0, 2, -16}}) addSolid(MeshBuilder::box({1, 1, 1}), red, p)->object()->setParent(group, true);
+    behind->object()->setActive(false);
+    Image img;
+    frame(img);
+    const int64_t before = renderer->stats().shadowTriangles;
+    frame(img);
+    ASSERT_EQ(batches().drawn().size(), 1u);
+    EXPECT_EQ(renderer->stats().shadowTriangles - before, 12 + 12) << "the red box alone and the batch's front member";
+}
+
 // A mesh draws its full form near by, its coarse form smaller on screen and its far form when
 // tiny, on its own and in a batch; in a batch each member is judged, and culled, on its own.
 TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsACoarserForm) {
