@@ -247,6 +247,8 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
         return a.x * b.x + a.y * b.y >= cosCrease ? blend(a, b) : a;
     };
     const int segs = o.segments;
+    constexpr uint32_t kNone = ~0u;
+    std::vector<uint32_t> bases(m, kNone); // first vertex of each smooth row's rings
     for (std::size_t i = 0; i < m; ++i) {
         if (segN[i].x == 0.0f && segN[i].y == 0.0f) continue;
         long before = long(i) - 1, after = long(i) + 1;
@@ -286,6 +288,7 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
             continue;
         }
         const uint32_t base = uint32_t(g.v.size());
+        bases[i] = base;
         for (int s = 0; s <= segs; ++s) {
             const float f = kTwoPi * float(s) / float(segs);
             const float c = std::cos(f), sn = std::sin(f), u = float(s) / float(segs);
@@ -297,14 +300,39 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
             const Vec3 out = g.n[a0] + g.n[b0] + g.n[a1] + g.n[b1];
             g.quad(a0, a1, b1, b0, out);
         }
-        for (int level = 1; level <= 2; ++level) {
-            const int step = lodStep(segs, level);
+    }
+    // The coarse forms also join runs of rows (two, then four) where the profile bends smoothly
+    // and its joints lie within a small share of the run's length from the straight line.
+    auto joinable = [&](std::size_t i, std::size_t j, float tolerance) { // rows i..j-1
+        const Vec2 a = p[i], b = p[j];
+        const float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+        if (len <= 1e-9f) return false;
+        for (std::size_t k = i + 1; k < j; ++k) {
+            const Vec2 n0 = segN[k - 1], n1 = segN[k];
+            if (n0.x * n1.x + n0.y * n1.y < cosCrease) return false;
+            if (std::fabs((p[k].x - a.x) * dy - (p[k].y - a.y) * dx) / len > tolerance * len) return false;
+        }
+        return true;
+    };
+    for (int level = 1; level <= 2 && !o.flat; ++level) {
+        const int step = lodStep(segs, level);
+        const std::size_t rows = level == 1 ? 2 : 4;
+        const float tolerance = level == 1 ? 0.01f : 0.02f;
+        for (std::size_t i = 0; i < m;) {
+            if (bases[i] == kNone) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i + 1;
+            while (j < m && j - i < rows && bases[j] != kNone && joinable(i, j + 1, tolerance)) ++j;
+            const uint32_t lo = bases[i], hi = bases[j - 1];
             for (int s = 0; s < segs; s += step) {
-                const uint32_t a0 = base + uint32_t(s) * 2, b0 = a0 + 1;
-                const uint32_t a1 = base + uint32_t(std::min(s + step, segs)) * 2, b1 = a1 + 1;
+                const uint32_t s0 = uint32_t(s) * 2, s1 = uint32_t(std::min(s + step, segs)) * 2;
+                const uint32_t a0 = lo + s0, b0 = hi + s0 + 1, a1 = lo + s1, b1 = hi + s1 + 1;
                 const Vec3 out = g.n[a0] + g.n[b0] + g.n[a1] + g.n[b1];
                 g.coarseQuad(level, a0, a1, b1, b0, out);
             }
+            i = j;
         }
     }
     auto cap = [&](Vec2 at, Vec2 next, float v) {

@@ -126,6 +126,7 @@ TEST(PartMeshes, RoundShapesHaveCoarseAndFarFormsOverTheSameVertices) {
         R"({"shape": "lathe", "profile": [[0, 0], [1, 0], [1, 2], [0, 2]], "segments": 40, "flat": true})",
         R"({"shape": "tube", "inner": 0.5, "outer": 1, "y0": 0, "y1": 1, "segments": 24})",
         R"({"shape": "torus", "radius": 1, "tube": 0.2, "segments": 48, "sides": 16})",
+        R"({"shape": "bell", "throat": 0.1, "exit": 0.5, "y0": 0, "y1": -1, "thickness": 0.02, "segments": 24})",
         R"([{"shape": "cylinder", "radius": 1, "y0": 0, "y1": 1, "segments": 32}, {"shape": "box", "size": [0.2, 0.2, 0.2], "position": [0, 2, 0]}])",
     };
     for (const char* recipe : round) {
@@ -155,6 +156,21 @@ TEST(PartMeshes, RoundShapesHaveCoarseAndFarFormsOverTheSameVertices) {
         ASSERT_EQ(stretched->farTriangles(), m->farTriangles());
         EXPECT_NEAR(signedVolume(*stretched, 1), coarse * 12, std::fabs(coarse) * 12 * 1e-4);
         EXPECT_NEAR(signedVolume(*stretched, 2), far * 12, std::fabs(far) * 12 * 1e-4);
+    }
+    // A smoothly curved profile also joins its rows: fewer triangles than halving the segments
+    // around alone gives, with the rim and the throat where they were.
+    auto bell = build(R"({"shape": "bell", "throat": 0.1, "exit": 0.5, "y0": 0, "y1": -1, "thickness": 0.02, "segments": 24})");
+    EXPECT_LE(bell->lodTriangles().size() * 3, bell->triangles().size());
+    EXPECT_LE(bell->farTriangles().size() * 8, bell->triangles().size());
+    for (const auto* form : {&bell->lodTriangles(), &bell->farTriangles()}) {
+        float lo = 1e9f, hi = -1e9f, widest = 0;
+        for (uint32_t i : *form) {
+            const Vec3 v = bell->vertices()[i];
+            lo = std::min(lo, v.y), hi = std::max(hi, v.y), widest = std::max(widest, std::sqrt(v.x * v.x + v.z * v.z));
+        }
+        EXPECT_NEAR(lo, -1.0f, 1e-4f);
+        EXPECT_NEAR(hi, 0.0f, 1e-4f);
+        EXPECT_NEAR(widest, 0.5f, 1e-3f);
     }
     // Flat shapes have nothing to save: no coarse form. Few segments keep only the far one,
     // in the coarse form's place.
