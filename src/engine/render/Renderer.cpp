@@ -153,7 +153,8 @@ struct DrawItem {
 };
 
 // Below these heights on screen [px] a mesh shows its coarse form (half the segments around a
-// round part: its outline strays under a pixel) and its far form (a quarter).
+// round part: the outline of its widest round strays about a pixel at most) and its far form (a
+// quarter).
 constexpr float kLodPixels = 80.0f;
 constexpr float kFarPixels = 28.0f;
 
