@@ -6,12 +6,15 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
+#include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshBatches.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiBatch.h"
@@ -48,8 +51,9 @@ struct Gl {
     }
 };
 
-// A rocket-sized scene: 200 part meshes of three shapes and eight paints, all in view.
-std::unique_ptr<Scene> partScene(int parts) {
+// A rocket-sized scene: 200 part meshes of three shapes and eight paints (or a paint each),
+// all in view.
+std::unique_ptr<Scene> partScene(int parts, bool paintEach = false) {
     auto scene = std::make_unique<Scene>("parts");
     SceneObject* cam = scene->createObject("Main Camera");
     cam->setPosition({0, 10, -45});
@@ -61,9 +65,10 @@ std::unique_ptr<Scene> partScene(int parts) {
     std::shared_ptr<Mesh> meshes[3] = {MeshBuilder::cylinder(1, 1, 2, 40), MeshBuilder::cylinder(1, 0.3f, 1.2f, 40),
                                        MeshBuilder::box({1.5f, 0.4f, 1.5f})};
     std::vector<std::shared_ptr<Material>> paints;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < (paintEach ? parts : 8); ++i) {
         auto m = std::make_shared<Material>("lit");
-        m->setColor(Rgba(0.3f + 0.08f * float(i), 0.5f, 0.9f - 0.1f * float(i), 1));
+        m->setColor(Rgba(0.3f + 0.08f * float(i % 8), 0.5f, 0.9f - 0.1f * float(i % 8), 1));
+        if (paintEach) m->setFloat("_Glossiness", 0.2f + 0.001f * float(i));
         paints.push_back(m);
     }
     for (int i = 0; i < parts; ++i) {
@@ -84,7 +89,10 @@ void BM_SubmitPartMeshes(benchmark::State& state) {
     QualitySettings::setLevel(int(state.range(1)));
     Screen::width = 1280;
     Screen::height = 720;
-    auto scene = partScene(int(state.range(0)));
+    // A paint each and no merging: every draw sets its own material's parameters.
+    const bool apart = state.range(2) != 0;
+    MeshBatches::enabled = !apart;
+    auto scene = partScene(int(state.range(0)), apart);
     gl.renderer->render(*scene); // uploads meshes and builds programs outside the timing
     gl.renderer->finish();
     for (auto _ : state) {
@@ -96,9 +104,57 @@ void BM_SubmitPartMeshes(benchmark::State& state) {
     state.counters["draws"] = gl.renderer->stats().drawCalls;
     state.counters["casters"] = gl.renderer->stats().shadowCasters;
     QualitySettings::resetStatics();
+    MeshBatches::enabled = true;
 }
-// (parts, quality level): level 0 has no shadows or MSAA, level 3 has both.
-BENCHMARK(BM_SubmitPartMeshes)->Args({200, 0})->Args({200, 3})->Unit(benchmark::kMicrosecond)->UseRealTime();
+// (parts, quality level, a paint each and unmerged): level 0 has no shadows or MSAA, level 3 has both.
+BENCHMARK(BM_SubmitPartMeshes)
+    ->Args({200, 0, 0})
+    ->Args({200, 3, 0})
+    ->Args({200, 0, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Reading a lit material's parameters for a draw, on the CPU alone: range(0) 0 looks each one up
+// by id among the set values, then among the shader's declared ones and by its name for a
+// tiling default; 1 reads them by slot, resolved once per material version.
+void BM_MaterialParameters(benchmark::State& state) {
+    auto shader = Shader::find("lit");
+    if (!shader) {
+        state.SkipWithError("shaders missing");
+        return;
+    }
+    std::vector<int> ids;
+    for (const ShaderProperty& p : shader->properties()) ids.push_back(p.id);
+    ids.push_back(Shader::propertyToId("_PaintMask_ST")); // read by the program, declared by nobody
+    std::vector<std::shared_ptr<Material>> paints;
+    for (int i = 0; i < 200; ++i) {
+        auto m = std::make_shared<Material>(shader);
+        m->setColor(Rgba(0.3f, 0.5f, float(i) / 200.0f, 1));
+        m->setFloat("_Glossiness", 0.2f);
+        m->setColor("_PaintColor", Rgba(1, 0, 0, 0.5f));
+        paints.push_back(m);
+    }
+    const bool bySlot = state.range(0) != 0;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const auto& m : paints) {
+            if (bySlot) {
+                const std::vector<int>& slot = m->slots(1, ids);
+                for (size_t i = 0; i < ids.size(); ++i) sum += slot[i] >= 0 ? m->values()[size_t(slot[i])].v.x : 0.0f;
+                continue;
+            }
+            for (int id : ids) {
+                Vec4 v;
+                if (const Material::Value* set = m->findValue(id)) v = set->v;
+                else if (const ShaderProperty* sp = shader->property(id)) v = sp->value;
+                else if (Shader::idToProperty(id).ends_with("_ST")) v = {1, 1, 0, 0};
+                sum += v.x;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_MaterialParameters)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Interface-like quads: plain panels (which share the glyph atlas) with, when `iconEvery` > 0,
 // an icon from its own texture every that many quads, each of which starts a new batch.
@@ -275,12 +331,12 @@ void BM_AssemblyFrame(benchmark::State& state) {
     for (int i = 0; i < 70; ++i) FrameLoop::runFrame(0.0f); // past the fade-in and the first uploads
     for (auto* w : scene.findObjectsOfType<ZelvarG::TemplateWindow>()) scene.destroy(w->object());
     if (state.range(2)) {
-        // The whole grid in view, from a corner and above.
+        // The whole grid in view, from a corner of the hall and above.
         for (auto* tc : scene.findObjectsOfType<ZelvarG::TouchCamera>()) tc->setEnabled(false);
         for (auto* vc : scene.findObjectsOfType<ZelvarG::VABCameraFunctions>()) vc->setEnabled(false);
         if (Camera* cam = Camera::main()) {
-            cam->object()->setPosition({-30, 24, -30});
-            cam->object()->lookAt({0, 9, 0});
+            cam->object()->setPosition({-20, 17, -20});
+            cam->object()->lookAt({0, 10, 0});
         }
     }
     // After the settings manager has applied the profile's level.
@@ -303,12 +359,20 @@ void BM_AssemblyFrame(benchmark::State& state) {
         cpu.push_back(cpuMs() - c0);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    // ZELVAR_BENCH_SHOTS=DIR: the last frame of each case as DIR/frame-<parts>-<level>-<framed>.png.
+    if (const char* dir = std::getenv("ZELVAR_BENCH_SHOTS")) {
+        Image shot;
+        if (gl.renderer->readScreen(shot))
+            shot.savePng(std::string(dir) + "/frame-" + std::to_string(parts) + "-" + std::to_string(state.range(1)) + "-" +
+                         std::to_string(state.range(2)) + ".png");
+    }
     std::sort(ms.begin(), ms.end());
     std::sort(cpu.begin(), cpu.end());
     const RenderStats& st = gl.renderer->stats();
     state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
     state.counters["draws"] = st.drawCalls;
     state.counters["triangles"] = double(st.triangles);
+    state.counters["shadow_tris"] = double(st.shadowTriangles);
     state.counters["casters"] = st.shadowCasters;
     state.counters["ui_draws"] = st.uiDrawCalls;
     state.counters["level"] = QualitySettings::current().level;

@@ -166,17 +166,20 @@ private:
     std::string& error_;
 };
 
-/// Around-the-axis segments of the coarse form a mesh shows when small on screen.
-constexpr int kLodSegments = 6;
+/// Around-the-axis segments of the coarse form a mesh shows when small on screen (level 1) and
+/// of the far form it shows when tiny and casts shadows with (level 2).
+constexpr int kLodSegments[3] = {0, 12, 6};
 
-int lodStep(int segments) { return std::max(1, segments / kLodSegments); }
+/// Rounded up, so a form never keeps more than its count of segments.
+int lodStep(int segments, int level) { return std::max(1, (segments + kLodSegments[level] - 1) / kLodSegments[level]); }
 
 /// Geometry being put together; triangles are wound to face their given outward direction.
-/// `lt` is the coarse form over the same vertices (empty: the full triangles serve).
+/// `lt[1]` and `lt[2]` are the coarse and far forms over the same vertices (empty: the next finer
+/// form serves).
 struct Geometry {
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;
-    std::vector<uint32_t> t, lt;
+    std::vector<uint32_t> t, lt[3];
 
     uint32_t vert(Vec3 p, Vec3 normal, Vec2 st) {
         v.push_back(p);
@@ -194,15 +197,15 @@ struct Geometry {
         tri(a, b, c, out);
         tri(a, c, d, out);
     }
-    void coarseTri(uint32_t a, uint32_t b, uint32_t c, Vec3 out) {
+    void coarseTri(int level, uint32_t a, uint32_t b, uint32_t c, Vec3 out) {
         const Vec3 f = Vec3::cross(v[b] - v[a], v[c] - v[a]);
         if (f.sqrMagnitude() < 1e-16f) return;
         if (Vec3::dot(f, out) < 0) std::swap(b, c);
-        lt.insert(lt.end(), {a, b, c});
+        lt[level].insert(lt[level].end(), {a, b, c});
     }
-    void coarseQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d, Vec3 out) {
-        coarseTri(a, b, c, out);
-        coarseTri(a, c, d, out);
+    void coarseQuad(int level, uint32_t a, uint32_t b, uint32_t c, uint32_t d, Vec3 out) {
+        coarseTri(level, a, b, c, out);
+        coarseTri(level, a, c, d, out);
     }
 };
 
@@ -244,7 +247,8 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
         return a.x * b.x + a.y * b.y >= cosCrease ? blend(a, b) : a;
     };
     const int segs = o.segments;
-    const int step = lodStep(segs);
+    constexpr uint32_t kNone = ~0u;
+    std::vector<uint32_t> bases(m, kNone); // first vertex of each smooth row's rings
     for (std::size_t i = 0; i < m; ++i) {
         if (segN[i].x == 0.0f && segN[i].y == 0.0f) continue;
         long before = long(i) - 1, after = long(i) + 1;
@@ -272,15 +276,19 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
                 first[size_t(s) * 4 + 2] = q2;
                 first[size_t(s) * 4 + 3] = q3;
             }
-            for (int s = 0; s < segs; s += step) {
-                const size_t last = size_t(std::min(s + step, segs) - 1) * 4;
-                const float fm = kTwoPi * (float(s) + 0.5f * float(std::min(step, segs - s))) / float(segs);
-                const Vec3 out{segN[i].x * std::cos(fm), segN[i].y, segN[i].x * std::sin(fm)};
-                g.coarseQuad(first[size_t(s) * 4], first[last + 1], first[last + 2], first[size_t(s) * 4 + 3], out);
+            for (int level = 1; level <= 2; ++level) {
+                const int step = lodStep(segs, level);
+                for (int s = 0; s < segs; s += step) {
+                    const size_t last = size_t(std::min(s + step, segs) - 1) * 4;
+                    const float fm = kTwoPi * (float(s) + 0.5f * float(std::min(step, segs - s))) / float(segs);
+                    const Vec3 out{segN[i].x * std::cos(fm), segN[i].y, segN[i].x * std::sin(fm)};
+                    g.coarseQuad(level, first[size_t(s) * 4], first[last + 1], first[last + 2], first[size_t(s) * 4 + 3], out);
+                }
             }
             continue;
         }
         const uint32_t base = uint32_t(g.v.size());
+        bases[i] = base;
         for (int s = 0; s <= segs; ++s) {
             const float f = kTwoPi * float(s) / float(segs);
             const float c = std::cos(f), sn = std::sin(f), u = float(s) / float(segs);
@@ -292,11 +300,39 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
             const Vec3 out = g.n[a0] + g.n[b0] + g.n[a1] + g.n[b1];
             g.quad(a0, a1, b1, b0, out);
         }
-        for (int s = 0; s < segs; s += step) {
-            const uint32_t a0 = base + uint32_t(s) * 2, b0 = a0 + 1;
-            const uint32_t a1 = base + uint32_t(std::min(s + step, segs)) * 2, b1 = a1 + 1;
-            const Vec3 out = g.n[a0] + g.n[b0] + g.n[a1] + g.n[b1];
-            g.coarseQuad(a0, a1, b1, b0, out);
+    }
+    // The coarse forms also join runs of rows (two, then four) where the profile bends smoothly
+    // and its joints lie within a small share of the run's length from the straight line.
+    auto joinable = [&](std::size_t i, std::size_t j, float tolerance) { // rows i..j-1
+        const Vec2 a = p[i], b = p[j];
+        const float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+        if (len <= 1e-9f) return false;
+        for (std::size_t k = i + 1; k < j; ++k) {
+            const Vec2 n0 = segN[k - 1], n1 = segN[k];
+            if (n0.x * n1.x + n0.y * n1.y < cosCrease) return false;
+            if (std::fabs((p[k].x - a.x) * dy - (p[k].y - a.y) * dx) / len > tolerance * len) return false;
+        }
+        return true;
+    };
+    for (int level = 1; level <= 2 && !o.flat; ++level) {
+        const int step = lodStep(segs, level);
+        const std::size_t rows = level == 1 ? 2 : 4;
+        const float tolerance = level == 1 ? 0.01f : 0.02f;
+        for (std::size_t i = 0; i < m;) {
+            if (bases[i] == kNone) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i + 1;
+            while (j < m && j - i < rows && bases[j] != kNone && joinable(i, j + 1, tolerance)) ++j;
+            const uint32_t lo = bases[i], hi = bases[j - 1];
+            for (int s = 0; s < segs; s += step) {
+                const uint32_t s0 = uint32_t(s) * 2, s1 = uint32_t(std::min(s + step, segs)) * 2;
+                const uint32_t a0 = lo + s0, b0 = hi + s0 + 1, a1 = lo + s1, b1 = hi + s1 + 1;
+                const Vec3 out = g.n[a0] + g.n[b0] + g.n[a1] + g.n[b1];
+                g.coarseQuad(level, a0, a1, b1, b0, out);
+            }
+            i = j;
         }
     }
     auto cap = [&](Vec2 at, Vec2 next, float v) {
@@ -310,7 +346,11 @@ void lathe(Geometry& g, const std::vector<Vec2>& p, const LatheOptions& o) {
             g.vert({at.x * std::cos(f), at.y, at.x * std::sin(f)}, nrm, {float(s) / float(segs), v});
         }
         for (int s = 0; s < segs; ++s) g.tri(centre, first + uint32_t(s), first + uint32_t(s) + 1, nrm);
-        for (int s = 0; s < segs; s += step) g.coarseTri(centre, first + uint32_t(s), first + uint32_t(std::min(s + step, segs)), nrm);
+        for (int level = 1; level <= 2; ++level) {
+            const int step = lodStep(segs, level);
+            for (int s = 0; s < segs; s += step)
+                g.coarseTri(level, centre, first + uint32_t(s), first + uint32_t(std::min(s + step, segs)), nrm);
+        }
     };
     if (o.capStart) cap(p.front(), p[1], 0.0f);
     if (o.capEnd) cap(p.back(), p[m - 1], 1.0f);
@@ -373,14 +413,17 @@ void torus(Geometry& g, float radius, float tube, int segments, int sides) {
             const Vec3 out = g.n[a] + g.n[a + 1] + g.n[a + row] + g.n[a + row + 1];
             g.quad(a, a + row, a + row + 1, a + 1, out);
         }
-    const int ss = lodStep(segments), ks = sides > 4 ? lodStep(sides) : 1;
-    for (int s = 0; s < segments; s += ss)
-        for (int k = 0; k < sides; k += ks) {
-            const uint32_t s1 = uint32_t(std::min(s + ss, segments)), k1 = uint32_t(std::min(k + ks, sides));
-            const uint32_t a = base + uint32_t(s) * row + uint32_t(k), b = base + s1 * row + uint32_t(k);
-            const uint32_t c = base + s1 * row + k1, d = base + uint32_t(s) * row + k1;
-            g.coarseQuad(a, b, c, d, g.n[a] + g.n[b] + g.n[c] + g.n[d]);
-        }
+    for (int level = 1; level <= 2; ++level) {
+        // The tube's own round keeps eight sides in the coarse form and four in the far one.
+        const int ss = lodStep(segments, level), ks = sides > 4 ? (sides + (level == 1 ? 7 : 3)) / (level == 1 ? 8 : 4) : 1;
+        for (int s = 0; s < segments; s += ss)
+            for (int k = 0; k < sides; k += ks) {
+                const uint32_t s1 = uint32_t(std::min(s + ss, segments)), k1 = uint32_t(std::min(k + ks, sides));
+                const uint32_t a = base + uint32_t(s) * row + uint32_t(k), b = base + s1 * row + uint32_t(k);
+                const uint32_t c = base + s1 * row + k1, d = base + uint32_t(s) * row + k1;
+                g.coarseQuad(level, a, b, c, d, g.n[a] + g.n[b] + g.n[c] + g.n[d]);
+            }
+    }
 }
 
 /// A flat plate outline in the y-z plane extruded along x by `thickness`.
@@ -556,7 +599,7 @@ std::shared_ptr<Mesh> PartMeshes::build(const Json& recipe, std::string& error) 
     std::vector<Vec3> vertices, normals;
     std::vector<Vec2> uvs;
     std::vector<Rgba> colors;
-    std::vector<uint32_t> triangles, coarse;
+    std::vector<uint32_t> triangles, coarse[3];
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const Json& s = shapes[i];
         Geometry g;
@@ -608,11 +651,15 @@ std::shared_ptr<Mesh> PartMeshes::build(const Json& recipe, std::string& error) 
                 triangles.push_back(base + g.t[mirrored ? j + 2 : j + 1]);
                 triangles.push_back(base + g.t[mirrored ? j + 1 : j + 2]);
             }
-            const std::vector<uint32_t>& lt = g.lt.empty() ? g.t : g.lt;
-            for (std::size_t j = 0; j + 2 < lt.size(); j += 3) {
-                coarse.push_back(base + lt[j]);
-                coarse.push_back(base + lt[mirrored ? j + 2 : j + 1]);
-                coarse.push_back(base + lt[mirrored ? j + 1 : j + 2]);
+            const std::vector<uint32_t>* finer = &g.t;
+            for (int level = 1; level <= 2; ++level) {
+                const std::vector<uint32_t>& lt = g.lt[level].empty() ? *finer : g.lt[level];
+                finer = &lt;
+                for (std::size_t j = 0; j + 2 < lt.size(); j += 3) {
+                    coarse[level].push_back(base + lt[j]);
+                    coarse[level].push_back(base + lt[mirrored ? j + 2 : j + 1]);
+                    coarse[level].push_back(base + lt[mirrored ? j + 1 : j + 2]);
+                }
             }
         }
     }
@@ -622,10 +669,14 @@ std::shared_ptr<Mesh> PartMeshes::build(const Json& recipe, std::string& error) 
     mesh->setNormals(std::move(normals));
     mesh->setUvs(std::move(uvs));
     mesh->setColors(std::move(colors));
-    // Only worth its index memory when it saves a good share of the triangles.
-    const bool worthIt = coarse.size() * 3 < triangles.size() * 2;
+    // Each form only worth its index memory when it saves a good share of the next finer one's
+    // triangles (the far form then stands in for a coarse one not worth keeping).
+    const bool coarseWorth = coarse[1].size() * 3 < triangles.size() * 2;
+    const bool farWorth = coarse[2].size() * 3 < (coarseWorth ? coarse[1] : triangles).size() * 2;
     mesh->setTriangles(std::move(triangles));
-    if (worthIt) mesh->setLodTriangles(std::move(coarse));
+    if (coarseWorth) mesh->setLodTriangles(std::move(coarse[1]));
+    if (farWorth && coarseWorth) mesh->setFarTriangles(std::move(coarse[2]));
+    else if (farWorth) mesh->setLodTriangles(std::move(coarse[2]));
     mesh->recalculateBounds();
     return mesh;
 }

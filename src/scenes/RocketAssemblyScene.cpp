@@ -22,6 +22,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshBatches.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -559,6 +560,8 @@ void buildRocketAssemblyScene(Scene& scene) {
     blue->SpaceCenter = site;
 
     buildAssemblyInterface(scene, *core, *blue);
+    // The hall and the site stand still: merged now rather than in the first frame.
+    MeshBatches::of(&scene)->prepare(scene);
 }
 
 } // namespace ZelvarG

@@ -15,9 +15,10 @@ using Json = PartMeshes::Json;
 namespace {
 
 /// Volume enclosed by the triangles, positive when they face outward.
-double signedVolume(const Mesh& m, bool coarse = false) {
+/// Level 0 the full triangles, 1 the coarse form, 2 the far form.
+double signedVolume(const Mesh& m, int level = 0) {
     const auto& v = m.vertices();
-    const auto& t = coarse ? m.lodTriangles() : m.triangles();
+    const auto& t = level == 2 ? m.farTriangles() : level == 1 ? m.lodTriangles() : m.triangles();
     double sum = 0;
     for (std::size_t i = 0; i + 2 < t.size(); i += 3) sum += Vec3::dot(v[t[i]], Vec3::cross(v[t[i + 1]], v[t[i + 2]]));
     return sum / 6.0;
@@ -119,12 +120,13 @@ TEST(PartMeshes, DamagedRecipesNameTheShapeAndTheMember) {
 
 // The coarse form a part shows when small on screen: far fewer triangles over the same vertices,
 // still a closed outward solid of nearly the same volume, and it follows a stretched mesh.
-TEST(PartMeshes, RoundShapesHaveACoarseFormOverTheSameVertices) {
+TEST(PartMeshes, RoundShapesHaveCoarseAndFarFormsOverTheSameVertices) {
     const char* round[] = {
         R"({"shape": "cylinder", "radius": 1, "y0": 0, "y1": 2, "segments": 24})",
         R"({"shape": "lathe", "profile": [[0, 0], [1, 0], [1, 2], [0, 2]], "segments": 40, "flat": true})",
         R"({"shape": "tube", "inner": 0.5, "outer": 1, "y0": 0, "y1": 1, "segments": 24})",
         R"({"shape": "torus", "radius": 1, "tube": 0.2, "segments": 48, "sides": 16})",
+        R"({"shape": "bell", "throat": 0.1, "exit": 0.5, "y0": 0, "y1": -1, "thickness": 0.02, "segments": 24})",
         R"([{"shape": "cylinder", "radius": 1, "y0": 0, "y1": 1, "segments": 32}, {"shape": "box", "size": [0.2, 0.2, 0.2], "position": [0, 2, 0]}])",
     };
     for (const char* recipe : round) {
@@ -132,21 +134,50 @@ TEST(PartMeshes, RoundShapesHaveACoarseFormOverTheSameVertices) {
         auto m = build(recipe);
         ASSERT_TRUE(m);
         ASSERT_FALSE(m->lodTriangles().empty());
-        EXPECT_LT(m->lodTriangles().size() * 2, m->triangles().size());
-        for (uint32_t i : m->lodTriangles()) ASSERT_LT(i, m->vertices().size());
-        const double full = signedVolume(*m), coarse = signedVolume(*m, true);
-        EXPECT_GT(coarse, 0.75 * full);
+        ASSERT_FALSE(m->farTriangles().empty());
+        // Half the segments around, then a quarter; the box of the last recipe stays whole.
+        EXPECT_LE(m->lodTriangles().size() * 5, m->triangles().size() * 3);
+        EXPECT_LE(m->farTriangles().size() * 3, m->triangles().size());
+        for (const auto* form : {&m->lodTriangles(), &m->farTriangles()})
+            for (uint32_t i : *form) ASSERT_LT(i, m->vertices().size());
+        // Closed and facing out, holding most of the volume.
+        const double full = signedVolume(*m), coarse = signedVolume(*m, 1), far = signedVolume(*m, 2);
+        EXPECT_GT(coarse, 0.85 * full);
         EXPECT_LT(coarse, 1.01 * full);
+        EXPECT_GT(far, 0.5 * full);
+        EXPECT_LT(far, coarse);
 
-        // Stretched vertex by vertex (as a resize does): the coarse form stays and follows.
+        // Stretched vertex by vertex (as a resize does): both forms stay and follow.
         auto stretched = std::make_shared<Mesh>(*m);
         std::vector<Vec3> v = stretched->vertices();
         for (Vec3& p : v) p = Vec3{p.x * 2, p.y * 3, p.z * 2};
         stretched->setVertices(std::move(v));
         ASSERT_EQ(stretched->lodTriangles(), m->lodTriangles());
-        EXPECT_NEAR(signedVolume(*stretched, true), coarse * 12, std::fabs(coarse) * 12 * 1e-4);
+        ASSERT_EQ(stretched->farTriangles(), m->farTriangles());
+        EXPECT_NEAR(signedVolume(*stretched, 1), coarse * 12, std::fabs(coarse) * 12 * 1e-4);
+        EXPECT_NEAR(signedVolume(*stretched, 2), far * 12, std::fabs(far) * 12 * 1e-4);
     }
-    // Flat shapes have nothing to save: no coarse form.
-    EXPECT_TRUE(build(R"({"shape": "box", "size": [1, 2, 3]})")->lodTriangles().empty());
+    // A smoothly curved profile also joins its rows: fewer triangles than halving the segments
+    // around alone gives, with the rim and the throat where they were.
+    auto bell = build(R"({"shape": "bell", "throat": 0.1, "exit": 0.5, "y0": 0, "y1": -1, "thickness": 0.02, "segments": 24})");
+    EXPECT_LE(bell->lodTriangles().size() * 3, bell->triangles().size());
+    EXPECT_LE(bell->farTriangles().size() * 8, bell->triangles().size());
+    for (const auto* form : {&bell->lodTriangles(), &bell->farTriangles()}) {
+        float lo = 1e9f, hi = -1e9f, widest = 0;
+        for (uint32_t i : *form) {
+            const Vec3 v = bell->vertices()[i];
+            lo = std::min(lo, v.y), hi = std::max(hi, v.y), widest = std::max(widest, std::sqrt(v.x * v.x + v.z * v.z));
+        }
+        EXPECT_NEAR(lo, -1.0f, 1e-4f);
+        EXPECT_NEAR(hi, 0.0f, 1e-4f);
+        EXPECT_NEAR(widest, 0.5f, 1e-3f);
+    }
+    // Flat shapes have nothing to save: no coarse form. Few segments keep only the far one,
+    // in the coarse form's place.
+    auto box = build(R"({"shape": "box", "size": [1, 2, 3]})");
+    EXPECT_TRUE(box->lodTriangles().empty() && box->farTriangles().empty());
     EXPECT_TRUE(build(R"({"shape": "cylinder", "radius": 1, "segments": 6})")->lodTriangles().empty());
+    auto twelve = build(R"({"shape": "cylinder", "radius": 1, "segments": 12})");
+    EXPECT_EQ(twelve->lodTriangles().size() * 2, twelve->triangles().size());
+    EXPECT_TRUE(twelve->farTriangles().empty());
 }

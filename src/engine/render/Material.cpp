@@ -41,6 +41,26 @@ int Material::renderQueue() const {
     return shader_ ? shader_->renderQueue() : RenderQueue::kGeometry;
 }
 
+const std::vector<int>& Material::slots(uint64_t key, const std::vector<int>& ids) const {
+    SlotTable* table = nullptr;
+    for (SlotTable& t : slotTables_)
+        if (t.key == key) table = &t;
+    if (!table) {
+        // A material meets a few programs (its shader's variants); an old one makes room.
+        if (slotTables_.size() >= 8) slotTables_.erase(slotTables_.begin());
+        table = &slotTables_.emplace_back();
+        table->key = key;
+    } else if (table->version == version_ && table->index.size() == ids.size()) {
+        return table->index;
+    }
+    table->version = version_;
+    table->index.assign(ids.size(), -1);
+    for (size_t i = 0; i < ids.size(); ++i)
+        for (size_t k = 0; k < values_.size(); ++k)
+            if (values_[k].id == ids[i]) table->index[i] = int(k);
+    return table->index;
+}
+
 const Material::Value* Material::findValue(int id) const {
     for (auto& v : values_)
         if (v.id == id) return &v;

@@ -78,6 +78,10 @@ public:
     const std::vector<Value>& values() const { return values_; }
     /// The set value, or nullptr.
     const Value* findValue(int id) const;
+    /// Where each of a list of property ids finds its value: an index into values(), or -1 when
+    /// it is not set. Resolved once per `key` (a program reading those ids) and version, so a
+    /// draw reads its parameters by slot.
+    const std::vector<int>& slots(uint64_t key, const std::vector<int>& ids) const;
 
     static int kColorId();
     static int kMainTexId();
@@ -90,6 +94,11 @@ private:
     std::vector<Value> values_;
     int queue_ = -1;
     uint64_t version_ = 0;
+    struct SlotTable {
+        uint64_t key = 0, version = 0;
+        std::vector<int> index;
+    };
+    mutable std::vector<SlotTable> slotTables_;
 };
 
 } // namespace zelvar

@@ -34,7 +34,10 @@ void Mesh::setTriangles(std::vector<uint32_t> t) {
 }
 
 void Mesh::setVertices(std::vector<Vec3> v) {
-    if (v.size() != vertices_.size()) lodTriangles_.clear();
+    if (v.size() != vertices_.size()) {
+        lodTriangles_.clear();
+        farTriangles_.clear();
+    }
     vertices_ = std::move(v);
     changed();
 }
@@ -46,6 +49,13 @@ void Mesh::setLodTriangles(std::vector<uint32_t> t) {
     changed();
 }
 
+void Mesh::setFarTriangles(std::vector<uint32_t> t) {
+    const size_t n = vertices_.size();
+    const bool ok = t.size() % 3 == 0 && std::all_of(t.begin(), t.end(), [n](uint32_t i) { return i < n; });
+    farTriangles_ = ok ? std::move(t) : std::vector<uint32_t>{};
+    changed();
+}
+
 void Mesh::clear() {
     vertices_.clear();
     normals_.clear();
@@ -53,6 +63,7 @@ void Mesh::clear() {
     uvs_.clear();
     triangles_.clear();
     lodTriangles_.clear();
+    farTriangles_.clear();
     bounds_ = {};
     changed();
 }

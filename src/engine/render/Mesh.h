@@ -38,6 +38,11 @@ public:
     const std::vector<uint32_t>& lodTriangles() const { return lodTriangles_; }
     /// Indices past the vertex count drop the coarse form.
     void setLodTriangles(std::vector<uint32_t> t);
+    /// A coarser surface still, drawn when the mesh is tiny on screen and in shadow maps. Empty:
+    /// the coarse form serves.
+    const std::vector<uint32_t>& farTriangles() const { return farTriangles_; }
+    /// Indices past the vertex count drop it.
+    void setFarTriangles(std::vector<uint32_t> t);
 
     /// Area-weighted vertex normals from the triangles.
     void recalculateNormals();
@@ -54,6 +59,7 @@ private:
     std::vector<Vec2> uvs_;
     std::vector<uint32_t> triangles_;
     std::vector<uint32_t> lodTriangles_;
+    std::vector<uint32_t> farTriangles_;
     Bounds bounds_;
     uint64_t version_ = 0;
 };

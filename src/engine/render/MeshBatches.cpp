@@ -151,8 +151,9 @@ void MeshBatches::rebuild(Batch& b) {
     std::vector<Vec3> v, n;
     std::vector<Rgba> c;
     std::vector<Vec2> uv;
-    std::vector<uint32_t> t, lt;
+    std::vector<uint32_t> t, lt, ft;
     b.detailSize = 0.0f;
+    b.parts.clear();
     v.reserve(b.vertices);
     n.reserve(b.vertices);
     c.reserve(b.vertices);
@@ -176,14 +177,31 @@ void MeshBatches::rebuild(Batch& b) {
             c.push_back(hasC ? mesh->colors()[i] : Rgba(1, 1, 1, 1));
             uv.push_back(hasUv ? mesh->uvs()[i] : Vec2{0, 0});
         }
+        Batch::Part part;
+        part.first = uint32_t(t.size());
+        part.coarseFirst = uint32_t(lt.size());
+        part.farFirst = uint32_t(ft.size());
+        // A member without a form takes the next finer one it has.
+        const auto& coarse = mesh->lodTriangles().empty() ? mesh->triangles() : mesh->lodTriangles();
+        const auto& far = mesh->farTriangles().empty() ? coarse : mesh->farTriangles();
         for (uint32_t k : mesh->triangles()) t.push_back(base + k);
-        for (uint32_t k : mesh->lodTriangles().empty() ? mesh->triangles() : mesh->lodTriangles()) lt.push_back(base + k);
-        const Vec3 e = mesh->bounds().extents;
+        for (uint32_t k : coarse) lt.push_back(base + k);
+        for (uint32_t k : far) ft.push_back(base + k);
+        part.count = uint32_t(t.size()) - part.first;
+        part.coarseCount = uint32_t(lt.size()) - part.coarseFirst;
+        part.farCount = uint32_t(ft.size()) - part.farFirst;
+        const Bounds& mb = mesh->bounds();
+        Vec3 e;
+        for (int r = 0; r < 3; ++r)
+            e[r] = std::fabs(m.rel.at(r, 0)) * mb.extents.x + std::fabs(m.rel.at(r, 1)) * mb.extents.y + std::fabs(m.rel.at(r, 2)) * mb.extents.z;
+        part.bounds = {m.rel.multiplyPoint3x4(mb.center), e};
         const float grow = std::max({Vec3{m.rel.at(0, 0), m.rel.at(1, 0), m.rel.at(2, 0)}.magnitude(), Vec3{m.rel.at(0, 1), m.rel.at(1, 1), m.rel.at(2, 1)}.magnitude(),
                                      Vec3{m.rel.at(0, 2), m.rel.at(1, 2), m.rel.at(2, 2)}.magnitude()});
-        b.detailSize = std::max(b.detailSize, e.magnitude() * grow);
+        part.size = mb.extents.magnitude() * grow;
+        b.detailSize = std::max(b.detailSize, part.size);
+        b.parts.push_back(part);
     }
-    const bool coarser = lt.size() < t.size();
+    const bool coarser = lt.size() < t.size(), farther = ft.size() < lt.size();
     if (!b.mesh) {
         b.mesh = std::make_shared<Mesh>();
         b.mesh->name = "batch";
@@ -194,10 +212,22 @@ void MeshBatches::rebuild(Batch& b) {
     b.mesh->setColors(std::move(c));
     b.mesh->setUvs(std::move(uv));
     b.mesh->setTriangles(std::move(t));
-    if (coarser) b.mesh->setLodTriangles(std::move(lt));
+    // The far ranges count from the far form's start, which follows the coarse one: without a
+    // coarse form of its own the batch keeps the full triangles' copy in its place.
+    if (coarser || farther) b.mesh->setLodTriangles(std::move(lt));
+    if (farther) b.mesh->setFarTriangles(std::move(ft));
 }
 
-void MeshBatches::update(const RenderWorld& world) {
+void MeshBatches::update(const RenderWorld& world) { update(world.meshRenderers()); }
+
+void MeshBatches::prepare(const Scene& scene) {
+    std::vector<MeshRenderer*> renderers;
+    for (MeshRenderer* r : scene.findObjectsOfType<MeshRenderer>())
+        if (r->enabled()) renderers.push_back(r);
+    update(renderers);
+}
+
+void MeshBatches::update(const std::vector<MeshRenderer*>& renderers) {
     stamp_ = ++stampCounter;
     const int64_t frame = Time::frameCount;
     joining_.clear();
@@ -213,7 +243,7 @@ void MeshBatches::update(const RenderWorld& world) {
         return it->second * o->localToWorld();
     };
 
-    for (MeshRenderer* r : world.meshRenderers()) {
+    for (MeshRenderer* r : renderers) {
         const std::shared_ptr<Mesh> mesh = enabled && r->materials.size() == 1 ? r->mesh() : nullptr;
         const Material* mat = r->materials.empty() ? nullptr : r->materials.front().get();
         const bool eligible = mesh && mat && mat->shader() && mat->renderQueue() < RenderQueue::kFirstSorted &&

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Scene.h"
+#include "engine/math/Bounds.h"
 #include "engine/math/Mat4.h"
 
 #include <cstdint>
@@ -57,12 +58,31 @@ public:
         float detailSize = 0.0f;
         /// Box around the origins of the members that joined it, in the space [m].
         Vec3 lo, hi;
+        /// Where each member lies in the merged mesh, so the renderer can leave out the members
+        /// out of view and draw the ones seen small in their coarse form.
+        struct Part {
+            /// Of the full triangles: first index and count [indices].
+            uint32_t first = 0, count = 0;
+            /// Of the coarse triangles, counted from the start of lodTriangles() (equal to the
+            /// full range's size when the member has no coarse form) [indices].
+            uint32_t coarseFirst = 0, coarseCount = 0;
+            /// Of the far triangles, counted from the start of farTriangles() [indices].
+            uint32_t farFirst = 0, farCount = 0;
+            /// The member's box in the space [m].
+            Bounds bounds;
+            /// Half the diagonal of the member [m].
+            float size = 0.0f;
+        };
+        std::vector<Part> parts;
         bool dirty = true;
         Mat4 spaceToWorld() const;
     };
 
     /// Brings the batches up to date with the scene's renderers. Cheap when nothing changed.
     void update(const RenderWorld& world);
+    /// Merges the scene's active, enabled renderers now, while the scene is still being built and
+    /// nothing has registered to be drawn yet: the first frame then finds its batches made.
+    void prepare(const Scene& scene);
     /// The batches with two or more members, after update.
     const std::vector<Batch*>& drawn() const { return drawn_; }
     /// The renderer is drawn as part of a batch (after update).
@@ -103,6 +123,7 @@ private:
         std::shared_ptr<Material> material;
     };
 
+    void update(const std::vector<MeshRenderer*>& renderers);
     void leave(Member& m);
     void join(Member& m);
     void rebuild(Batch& b);

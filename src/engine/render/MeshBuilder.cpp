@@ -85,7 +85,28 @@ std::shared_ptr<Mesh> MeshBuilder::sphere(float radius, int segments, int rings)
             if (r != rings - 1) b.tri(a, c + 1, c, mid);
         }
     }
-    return b.build("Sphere");
+    // Coarse and far forms over the same vertices: every second and every fourth row and column.
+    std::vector<uint32_t> forms[2];
+    for (int level = 0; level < 2; ++level) {
+        const int ss = std::max(1, segments / (level == 0 ? 12 : 6)), rs = std::max(1, rings / (level == 0 ? 8 : 4));
+        std::swap(forms[level], b.t);
+        for (int r = 0; r < rings; r += rs)
+            for (int s = 0; s < segments; s += ss) {
+                const int r1 = std::min(r + rs, rings), s1 = std::min(s + ss, segments);
+                const uint32_t a = uint32_t(r) * row + uint32_t(s), a1 = uint32_t(r) * row + uint32_t(s1);
+                const uint32_t c = uint32_t(r1) * row + uint32_t(s), c1 = uint32_t(r1) * row + uint32_t(s1);
+                const Vec3 mid = (b.n[a] + b.n[a1] + b.n[c] + b.n[c1]) * 0.25f;
+                if (r != 0) b.tri(a, a1, c1, mid);
+                if (r1 != rings) b.tri(a, c1, c, mid);
+            }
+        std::swap(forms[level], b.t);
+    }
+    auto mesh = b.build("Sphere");
+    // Only where they save a good share of the triangles.
+    const size_t full = mesh->triangles().size();
+    if (forms[0].size() * 3 < full * 2) mesh->setLodTriangles(std::move(forms[0]));
+    if (forms[1].size() * 3 < full && !mesh->lodTriangles().empty()) mesh->setFarTriangles(std::move(forms[1]));
+    return mesh;
 }
 
 std::shared_ptr<Mesh> MeshBuilder::cylinder(float r0, float r1, float height, int segments, bool caps) {

@@ -59,6 +59,13 @@ bool boxVisible(const Plane planes[5], Vec3 c, Vec3 e) {
     return true;
 }
 
+// The box swept along `fall` (the way and reach of its shadow) meets the view.
+bool shadowVisible(const Plane planes[5], const Bounds& wb, Vec3 cameraPos, Vec3 fall) {
+    const Vec3 half = fall * 0.5f;
+    return boxVisible(planes, wb.center + half - cameraPos,
+                      wb.extents + Vec3{std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)});
+}
+
 // A local box carried into world space (an axis-aligned box around the turned box).
 Bounds carryBounds(const Bounds& b, const Mat4& w) {
     Vec3 e;
@@ -118,9 +125,18 @@ struct GpuMesh {
     uint64_t epoch = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
-    /// The coarse form follows the full triangles in the same index buffer (count 0: none).
-    GLsizei lodCount = 0;
+    /// The coarse and the far forms follow the full triangles in the same index buffer, in that
+    /// order (count 0: none).
+    GLsizei lodCount = 0, farCount = 0;
     int64_t lastUsed = 0;
+
+    /// First index and count of a level of detail (0 full, 1 coarse, 2 far), falling back to the
+    /// next finer form the mesh has.
+    std::pair<uintptr_t, GLsizei> range(int detail) const {
+        if (detail >= 2 && farCount > 0) return {uintptr_t(indexCount) + uintptr_t(lodCount), farCount};
+        if (detail >= 1 && lodCount > 0) return {uintptr_t(indexCount), lodCount};
+        return {0, indexCount};
+    }
 };
 
 struct DrawItem {
@@ -131,20 +147,26 @@ struct DrawItem {
     Mat4 model;
     int queue;
     float distance;
-    bool coarse;
+    int detail;
+    /// Index ranges to draw, in Gpu::runCounts and runOffsets (none: the whole mesh).
+    uint32_t firstRun = 0, runCount = 0;
 };
 
-// Below this height on screen [px] a mesh shows its coarse form.
+// Below these heights on screen [px] a mesh shows its coarse form (half the segments around a
+// round part: the outline of its widest round strays about a pixel at most) and its far form (a
+// quarter).
 constexpr float kLodPixels = 80.0f;
+constexpr float kFarPixels = 28.0f;
 
-// The height on screen of something of `size` [m] at the nearest point of `wb` from the camera
-// is below kLodPixels; `pixelsPerMetre` is the scale at 1 m (0: never coarse).
-bool smallOnScreen(const Bounds& wb, Vec3 cameraPos, float size, float pixelsPerMetre) {
-    if (pixelsPerMetre <= 0.0f) return false;
+// The level of detail of something of `size` [m] at the nearest point of `wb` from the camera:
+// 0 full, 1 coarse, 2 far. `pixelsPerMetre` is the scale at 1 m (0: always full).
+int detailFor(const Bounds& wb, Vec3 cameraPos, float size, float pixelsPerMetre) {
+    if (pixelsPerMetre <= 0.0f) return 0;
     const Vec3 lo = wb.min(), hi = wb.max();
     const Vec3 nearest{std::clamp(cameraPos.x, lo.x, hi.x), std::clamp(cameraPos.y, lo.y, hi.y), std::clamp(cameraPos.z, lo.z, hi.z)};
     const float d = (nearest - cameraPos).magnitude();
-    return size * 2.0f * pixelsPerMetre < kLodPixels * d;
+    const float pixels = size * 2.0f * pixelsPerMetre;
+    return pixels < kFarPixels * d ? 2 : pixels < kLodPixels * d ? 1 : 0;
 }
 
 struct StreamRange {
@@ -269,7 +291,8 @@ struct Renderer::Pass {
     float shadowStrength = 0.0f, shadowTexel = 0.0f;
     bool softShadows = false;
     int outWidth = 0, outHeight = 0;
-    /// Screen height of 1 m at 1 m from the camera [px]; 0 for orthographic views.
+    /// Screen height of 1 m at 1 m from the camera [px]; 0 (full detail everywhere) for
+    /// orthographic views and cameras with a target texture of their own.
     float pixelsPerMetre = 0.0f;
     uint64_t stamp = 0;
 
@@ -290,7 +313,7 @@ struct Renderer::Gpu {
     std::unique_ptr<RenderTarget> screen;
     GLuint shadowFbo = 0, shadowTex = 0, dummyShadowTex = 0;
     int shadowSize = 0;
-    std::shared_ptr<Shader> uiShader, uiLayerShader, shadowShader;
+    std::shared_ptr<Shader> uiShader, uiLayerShader, shadowShader, edgeAaShader;
     std::unique_ptr<RenderTarget> uiLayer;
     uint64_t uiLayerSignature = 0;
     UiBatch uiLayerQuads; // the layer's tiles that hold interface pixels
@@ -306,6 +329,8 @@ struct Renderer::Gpu {
     const Material* boundMaterial = nullptr;
 
     std::vector<DrawItem> opaque, transparent;
+    std::vector<GLsizei> runCounts;
+    std::vector<const void*> runOffsets;
     std::vector<StreamVertex> streamVerts;
     std::vector<uint32_t> streamIdx;
     std::vector<StreamRange> ranges;
@@ -394,6 +419,7 @@ struct Renderer::Gpu {
         uiLayerShader = Shader::find("ui-layer");
         uiLayer.reset();
         shadowShader = Shader::find("shadow");
+        edgeAaShader = Shader::find("edge-aa");
         if (!lineMaterial) {
             lineMaterial = std::make_shared<Material>("line");
             particleMaterial = std::make_shared<Material>("particles");
@@ -477,15 +503,19 @@ struct Renderer::Gpu {
         put(kSlotColor, 4, mesh->colors().data(), cBytes);
         put(kSlotUv, 2, mesh->uvs().data(), uvBytes);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        const size_t full = mesh->triangles().size(), lod = mesh->lodTriangles().size();
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr((full + lod) * sizeof(uint32_t)), nullptr, GL_STATIC_DRAW);
+        const size_t full = mesh->triangles().size(), lod = mesh->lodTriangles().size(), far = mesh->farTriangles().size();
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr((full + lod + far) * sizeof(uint32_t)), nullptr, GL_STATIC_DRAW);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(full * sizeof(uint32_t)), mesh->triangles().data());
         if (lod)
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(full * sizeof(uint32_t)), GLsizeiptr(lod * sizeof(uint32_t)),
                             mesh->lodTriangles().data());
+        if (far)
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr((full + lod) * sizeof(uint32_t)), GLsizeiptr(far * sizeof(uint32_t)),
+                            mesh->farTriangles().data());
         glBindVertexArray(0);
         g.indexCount = GLsizei(full);
         g.lodCount = GLsizei(lod);
+        g.farCount = GLsizei(far);
         return &g;
     }
 
@@ -554,13 +584,10 @@ struct Renderer::Gpu {
 
     void applyShaderState(const Shader& s) { setState(s.blend(), s.zWrite(), s.zTest(), s.cull()); }
 
-    std::shared_ptr<Texture> defaultTexture(const Shader* shader, int id) {
-        if (shader)
-            if (auto* p = shader->property(id)) {
-                if (p->texture == "black") return black;
-                if (p->texture == "particle") return softDisc;
-            }
-        return Texture::white();
+    Texture* defaultTexture(int which) {
+        if (which == 1) return black.get();
+        if (which == 2) return softDisc.get();
+        return Texture::white().get();
     }
 
     void setPassUniforms(GlProgram* p, const Pass& pass) {
@@ -598,14 +625,11 @@ struct Renderer::Gpu {
         if (!same) {
             p->lastMaterial = &m;
             p->lastMaterialVersion = m.version();
-            const Shader* sh = m.shader().get();
-            for (auto& prm : p->params) {
+            const std::vector<int>& slot = m.slots(p->serial, p->paramIds);
+            for (size_t i = 0; i < p->params.size(); ++i) {
+                const GlProgram::Param& prm = p->params[i];
                 if (prm.type == GL_SAMPLER_2D) continue;
-                const Material::Value* v = m.findValue(prm.id);
-                Vec4 val;
-                if (v) val = v->v;
-                else if (auto* sp = sh ? sh->property(prm.id) : nullptr) val = sp->value;
-                else if (Shader::idToProperty(prm.id).ends_with("_ST")) val = {1, 1, 0, 0};
+                const Vec4& val = slot[i] >= 0 ? m.values()[size_t(slot[i])].v : prm.fallback;
                 switch (prm.type) {
                 case GL_FLOAT: glUniform1f(prm.location, val.x); break;
                 case GL_FLOAT_VEC2: glUniform2f(prm.location, val.x, val.y); break;
@@ -618,10 +642,12 @@ struct Renderer::Gpu {
         }
         if (boundMaterial != &m || !same) {
             boundMaterial = &m;
-            for (auto& prm : p->params) {
+            const std::vector<int>& slot = m.slots(p->serial, p->paramIds);
+            for (size_t i = 0; i < p->params.size(); ++i) {
+                const GlProgram::Param& prm = p->params[i];
                 if (prm.type != GL_SAMPLER_2D) continue;
-                const Material::Value* v = m.findValue(prm.id);
-                std::shared_ptr<Texture> t = v && v->texture ? v->texture : defaultTexture(m.shader().get(), prm.id);
+                const Material::Value* v = slot[i] >= 0 ? &m.values()[size_t(slot[i])] : nullptr;
+                Texture* t = v && v->texture ? v->texture.get() : defaultTexture(prm.defaultTexture);
                 glActiveTexture(GLenum(GL_TEXTURE0 + prm.unit));
                 GLuint h = t->gpuHandle();
                 if (!h) h = Texture::white()->gpuHandle();
@@ -638,6 +664,50 @@ struct Renderer::Gpu {
             model.normalMatrix(n, true);
             glUniformMatrix3fv(p->uNormalMatrix, 1, GL_FALSE, n);
         }
+    }
+
+    // Several index ranges of the bound mesh; the number of calls it took.
+    int drawRuns(const GLsizei* counts, const void* const* offsets, GLsizei n) {
+#ifndef __EMSCRIPTEN__
+        if (!GlContext::gles()) {
+            glMultiDrawElements(GL_TRIANGLES, counts, GL_UNSIGNED_INT, offsets, n);
+            return 1;
+        }
+#endif
+        for (GLsizei i = 0; i < n; ++i) glDrawElements(GL_TRIANGLES, counts[i], GL_UNSIGNED_INT, offsets[i]);
+        return int(n);
+    }
+
+    // The visible members of a batch as index ranges, each in its full or coarse form, joined
+    // where they follow each other in the buffer. False when none is in view.
+    // For a shadow map, `shadow` is the way shadows fall as far as they reach [m]: a member is
+    // kept when its shadow could show in view, in its far form.
+    bool batchRuns(const MeshBatches::Batch& b, const GpuMesh& gm, const Mat4& toWorld, float grow, const Plane planes[5],
+                   Vec3 cameraPos, float pixelsPerMetre, uint32_t& first, uint32_t& count, const Vec3* shadow = nullptr) {
+        first = uint32_t(runCounts.size());
+        for (const MeshBatches::Batch::Part& part : b.parts) {
+            const Bounds wb = carryBounds(part.bounds, toWorld);
+            if (!(shadow ? shadowVisible(planes, wb, cameraPos, *shadow) : boxVisible(planes, wb.center - cameraPos, wb.extents)))
+                continue;
+            int detail = shadow ? 2 : detailFor(wb, cameraPos, part.size * grow, pixelsPerMetre);
+            if (detail == 2 && gm.farCount == 0) detail = 1;
+            if (detail == 1 && gm.lodCount == 0) detail = 0;
+            const uintptr_t at = detail == 2   ? uintptr_t(gm.indexCount) + uintptr_t(gm.lodCount) + part.farFirst
+                                 : detail == 1 ? uintptr_t(gm.indexCount) + part.coarseFirst
+                                               : part.first;
+            const GLsizei n = GLsizei(detail == 2 ? part.farCount : detail == 1 ? part.coarseCount : part.count);
+            if (n == 0) continue;
+            const void* offset = reinterpret_cast<const void*>(at * sizeof(uint32_t));
+            if (runCounts.size() > first &&
+                reinterpret_cast<uintptr_t>(runOffsets.back()) + uintptr_t(runCounts.back()) * sizeof(uint32_t) == at * sizeof(uint32_t)) {
+                runCounts.back() += n;
+                continue;
+            }
+            runCounts.push_back(n);
+            runOffsets.push_back(offset);
+        }
+        count = uint32_t(runCounts.size()) - first;
+        return count > 0;
     }
 
     void uploadStream() {
@@ -716,12 +786,16 @@ void Renderer::render(Scene& scene) {
     const int w = Screen::width, h = Screen::height;
     if (w > 0 && h > 0) {
         const QualitySettings& q = QualitySettings::current();
-        const int samples = std::min(q.msaaSamples, GlContext::maxSamples());
+        int samples = std::min(q.msaaSamples, GlContext::maxSamples());
+        // A software rasteriser's samples cost about a whole frame more at any count: there the
+        // edges are smoothed in one pass over the finished picture instead.
+        GlProgram* edgeAa = samples > 1 && GlContext::software() && g.edgeAaShader ? g.edgeAaShader->program() : nullptr;
+        if (edgeAa) samples = 0;
         const float scale = std::clamp(q.renderScale, 0.25f, 1.0f);
         const int sw = std::max(1, int(std::lround(float(w) * scale))), sh = std::max(1, int(std::lround(float(h) * scale)));
         // With clip control the screen is drawn offscreen for its float depth buffer.
         const bool floatDepth = GlContext::clipControl();
-        const bool offscreen = samples > 1 || sw != w || sh != h || floatDepth;
+        const bool offscreen = samples > 1 || sw != w || sh != h || floatDepth || edgeAa;
         const DepthFormat depth = floatDepth ? DepthFormat::Depth32F : DepthFormat::Depth24;
         GLuint fbo = 0;
         if (offscreen) {
@@ -743,10 +817,30 @@ void Renderer::render(Scene& scene) {
             if (!c->targetTexture) drawCamera(*c, fbo, sw, sh, nullptr, offscreen && floatDepth);
         if (fbo) {
             g.screen->markDrawn();
-            g.screen->gpuColorTexture(); // resolves the samples
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, g.screen->gpuResolvedFramebuffer());
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
+            const GLuint picture = g.screen->gpuColorTexture(); // resolves the samples
+            if (edgeAa) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glViewport(0, 0, w, h);
+                g.useProgram(edgeAa);
+                g.setState(BlendMode::Off, false, DepthTest::Always, CullMode::Off);
+                if (edgeAa->uScreen >= 0) glUniform4f(edgeAa->uScreen, float(sw), float(sh), 1.0f / float(sw), 1.0f / float(sh));
+                edgeAa->passStamp = 0;
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, picture);
+                // Its taps fall between pixels.
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glBindVertexArray(g.emptyVao);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                glBindVertexArray(0);
+                g.boundMaterial = nullptr;
+                ++stats_.drawCalls;
+                ++stats_.triangles;
+            } else {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, g.screen->gpuResolvedFramebuffer());
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         stats_.uiQuads = int(overlay_.quadCount());
@@ -819,7 +913,8 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     pass.farClip = cam.farClipPlane;
     pass.outWidth = outW;
     pass.outHeight = outH;
-    if (!cam.orthographic)
+    // A camera with a picture of its own (a design's thumbnail) always shows the full detail.
+    if (!cam.orthographic && !cam.targetTexture)
         pass.pixelsPerMetre = pr.height / (2.0f * std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * MathUtil::kDeg2Rad));
     // Camera-relative: positions are taken relative to the camera before they reach the GPU,
     // which keeps 32-bit precision where the player looks even far from the origin.
@@ -894,19 +989,28 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     frustumPlanes(pass.viewProj, planes);
     g.opaque.clear();
     g.transparent.clear();
+    g.runCounts.clear();
+    g.runOffsets.clear();
     RenderWorld* world = scene->findExtension<RenderWorld>();
     if (world) {
         MeshBatches* batches = MeshBatches::of(scene);
         auto gather = [&](const std::shared_ptr<Mesh>& mesh, const std::vector<std::shared_ptr<Material>>& materials,
-                          const Mat4& world, const Bounds& wb, bool receiveShadows, float detailSize) {
+                          const Mat4& world, const Bounds& wb, bool receiveShadows, float detailSize,
+                          const MeshBatches::Batch* batch = nullptr, float grow = 1.0f) {
             const Vec3 rel = wb.center - pass.cameraPos;
             if (!boxVisible(planes, rel, wb.extents)) return false;
+            uint32_t firstRun = 0, runCount = 0;
+            if (batch && !batch->parts.empty()) {
+                GpuMesh* bm = g.meshBuffers(mesh);
+                if (!g.batchRuns(*batch, *bm, world, grow, planes, pass.cameraPos, pass.pixelsPerMetre, firstRun, runCount))
+                    return false;
+            }
             Mat4 model = world;
             model.m[12] -= pass.cameraPos.x;
             model.m[13] -= pass.cameraPos.y;
             model.m[14] -= pass.cameraPos.z;
             GpuMesh* gm = nullptr;
-            const bool coarse = !mesh->lodTriangles().empty() && smallOnScreen(wb, pass.cameraPos, detailSize, pass.pixelsPerMetre);
+            const int detail = detailFor(wb, pass.cameraPos, detailSize, pass.pixelsPerMetre);
             const ShaderVariant variant = pass.variant(receiveShadows && pass.shadows ? (pass.softShadows ? 2 : 1) : 0);
             for (auto& mat : materials) {
                 if (!mat || !mat->shader() || drawsNothing(*mat)) continue;
@@ -915,7 +1019,7 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
                 if (!gm) gm = g.meshBuffers(mesh);
                 const int queue = mat->renderQueue();
                 float dist = pass.orthographic ? Vec3::dot(rel, pass.forward) : rel.magnitude();
-                DrawItem item{mat.get(), mat->shader().get(), prog, gm, model, queue, dist, coarse};
+                DrawItem item{mat.get(), mat->shader().get(), prog, gm, model, queue, dist, detail, firstRun, runCount};
                 (queue >= RenderQueue::kFirstSorted ? g.transparent : g.opaque).push_back(item);
             }
             return true;
@@ -934,13 +1038,16 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             const Mat4 w = b->spaceToWorld();
             const float grow = std::max({Vec3{w.at(0, 0), w.at(1, 0), w.at(2, 0)}.magnitude(), Vec3{w.at(0, 1), w.at(1, 1), w.at(2, 1)}.magnitude(),
                                          Vec3{w.at(0, 2), w.at(1, 2), w.at(2, 2)}.magnitude()});
-            if (gather(b->mesh, {b->material}, w, carryBounds(b->mesh->bounds(), w), b->receiveShadows, b->detailSize * grow))
+            if (gather(b->mesh, {b->material}, w, carryBounds(b->mesh->bounds(), w), b->receiveShadows, b->detailSize * grow, b, grow))
                 for (MeshRenderer* r : batches->membersOf(*b)) r->lastRendered_ = Time::frameCount;
         }
     }
+    // Near to far within a program: what is hidden behind the first draws fails the depth test
+    // before it is shaded, which on a software rasteriser is most of a frame's cost.
     std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.program != b.program) return a.program->id < b.program->id;
+        if (a.distance != b.distance) return a.distance < b.distance;
         if (a.material != b.material) return a.material < b.material;
         return a.mesh < b.mesh;
     });
@@ -956,10 +1063,13 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             g.setMaterial(it.program, *it.material);
             g.setObject(it.program, it.model);
             glBindVertexArray(it.mesh->vao);
-            const bool coarse = it.coarse && it.mesh->lodCount > 0;
-            const GLsizei count = coarse ? it.mesh->lodCount : it.mesh->indexCount;
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(coarse ? uintptr_t(it.mesh->indexCount) * sizeof(uint32_t) : 0));
+            if (it.runCount) {
+                stats_.drawCalls += g.drawRuns(&g.runCounts[it.firstRun], &g.runOffsets[it.firstRun], GLsizei(it.runCount));
+                for (uint32_t i = 0; i < it.runCount; ++i) stats_.triangles += g.runCounts[it.firstRun + i] / 3;
+                continue;
+            }
+            const auto [first, count] = it.mesh->range(it.detail);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(uint32_t)));
             ++stats_.drawCalls;
             stats_.triangles += count / 3;
         }
@@ -1188,9 +1298,16 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     if (prog->uViewProj >= 0) glUniformMatrix4fv(prog->uViewProj, 1, GL_FALSE, lightViewProj.data());
     prog->passStamp = 0;
     int casters = 0;
-    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb) {
+    // Casters whose shadow cannot reach the view are left out: their shadow falls along the
+    // light no further than across the shadow box.
+    Plane planes[5];
+    frustumPlanes(pass.viewProj, planes);
+    const Vec3 fall = -pass.lightDir * (2.0f * radius);
+    auto cast = [&](const std::shared_ptr<Mesh>& mesh, const Material* mat, const Mat4& world, const Bounds& wb,
+                    const MeshBatches::Batch* batch = nullptr) {
         if (!mat || !mat->shader() || !mat->shader()->castsShadows() || mat->renderQueue() >= RenderQueue::kFirstSorted) return;
         if (!mesh || mesh->triangles().empty()) return;
+        if (!shadowVisible(planes, wb, pass.cameraPos, fall)) return;
         // Only what the shadow box covers: its square across the light, and in front of the
         // light no further than the box reaches.
         const Vec3 rel = wb.center - pass.cameraPos - centre;
@@ -1203,12 +1320,22 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
         model.m[13] -= pass.cameraPos.y;
         model.m[14] -= pass.cameraPos.z;
         GpuMesh* gm = g.meshBuffers(mesh);
+        uint32_t firstRun = 0, runCount = 0;
+        if (batch && !batch->parts.empty() &&
+            !g.batchRuns(*batch, *gm, world, 1.0f, planes, pass.cameraPos, 0.0f, firstRun, runCount, &fall))
+            return;
         if (prog->uModel >= 0) glUniformMatrix4fv(prog->uModel, 1, GL_FALSE, model.data());
         glBindVertexArray(gm->vao);
-        // The coarse form where there is one: its outline strays less than a shadow-map texel.
-        const bool coarse = gm->lodCount > 0;
-        glDrawElements(GL_TRIANGLES, coarse ? gm->lodCount : gm->indexCount, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(coarse ? uintptr_t(gm->indexCount) * sizeof(uint32_t) : 0));
+        if (runCount) {
+            stats_.drawCalls += g.drawRuns(&g.runCounts[firstRun], &g.runOffsets[firstRun], GLsizei(runCount));
+            for (uint32_t i = 0; i < runCount; ++i) stats_.shadowTriangles += g.runCounts[firstRun + i] / 3;
+            ++casters;
+            return;
+        }
+        // The far form where there is one: a soft-edged shadow shows no facets.
+        const auto [first, count] = gm->range(2);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(uint32_t)));
+        stats_.shadowTriangles += count / 3;
         ++casters;
         ++stats_.drawCalls;
     };
@@ -1222,7 +1349,7 @@ void Renderer::drawShadows(Scene& scene, Pass& pass, Camera& cam) {
     for (MeshBatches::Batch* b : batches->drawn()) {
         if (!b->castShadows || !(cam.cullingMask & (1u << b->layer))) continue;
         const Mat4 w = b->spaceToWorld();
-        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w));
+        cast(b->mesh, b->material.get(), w, carryBounds(b->mesh->bounds(), w), b);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

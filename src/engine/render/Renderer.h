@@ -19,7 +19,10 @@ class Scene;
 struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;
+    /// Of the camera passes (sky, meshes, lines, particles).
     int64_t triangles = 0;
+    /// Of the sun's shadow map, counted apart from the camera passes.
+    int64_t shadowTriangles = 0;
     int shadowCasters = 0;
     int uiQuads = 0;
     /// Of drawCalls, those of the interface.

@@ -82,6 +82,38 @@ TEST_F(MaterialTest, ExplicitCopyIsIndependent) {
     EXPECT_EQ(mine->renderQueue(), RenderQueue::kTransparent);
 }
 
+// A draw reads its parameters through slots resolved once; they must follow every change to
+// the material and never point one program's list at another's.
+TEST_F(MaterialTest, SlotsPointAtTheSetValuesAndFollowChanges) {
+    Material m(shader);
+    const int color = Shader::propertyToId("_Color"), intensity = Shader::propertyToId("_Intensity"),
+              pos = Shader::propertyToId("_PlanetPos");
+    const std::vector<int> a{color, intensity, pos}, b{pos, color};
+    auto valueAt = [&](const std::vector<int>& slot, size_t i) { return m.values()[size_t(slot[i])].v; };
+    EXPECT_EQ(m.slots(1, a), (std::vector<int>{-1, -1, -1})) << "nothing set: the program's defaults";
+    m.setFloat("_Intensity", 5);
+    m.setColor("_Color", Rgba(0.1f, 0.2f, 0.3f, 1));
+    const std::vector<int> sa = m.slots(1, a);
+    ASSERT_GE(sa[0], 0);
+    ASSERT_GE(sa[1], 0);
+    EXPECT_EQ(sa[2], -1);
+    EXPECT_FLOAT_EQ(valueAt(sa, 0).z, 0.3f);
+    EXPECT_FLOAT_EQ(valueAt(sa, 1).x, 5.0f);
+    // Another program's list, in its own order.
+    const std::vector<int> sb = m.slots(2, b);
+    EXPECT_EQ(sb[0], -1);
+    EXPECT_EQ(sb[1], sa[0]);
+    // A value set later shows through the same key.
+    m.setVector("_PlanetPos", {7, 8, 9, 10});
+    const std::vector<int> sa2 = m.slots(1, a);
+    ASSERT_GE(sa2[2], 0);
+    EXPECT_FLOAT_EQ(valueAt(sa2, 2).y, 8.0f);
+    EXPECT_GE(m.slots(2, b)[0], 0);
+    // Many programs: the oldest tables make room and come back resolved afresh.
+    for (uint64_t key = 10; key < 30; ++key) EXPECT_EQ(m.slots(key, b)[1], sa2[0]);
+    EXPECT_EQ(m.slots(1, a), sa2);
+}
+
 TEST(ShaderHeaderTest, MalformedSourcesSayWhy) {
     struct Case {
         const char* source;

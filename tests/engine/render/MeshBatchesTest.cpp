@@ -228,19 +228,55 @@ TEST_F(MeshBatchesTest, ShadowCastersStopAtTheShadowDistance) {
     EXPECT_EQ(renderer->stats().shadowCasters - before, 2);
 }
 
-// A mesh far away draws its coarse form, near by its full one, on its own and in a batch.
-TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsItsCoarseForm) {
+// Behind the camera a caster still counts when its shadow falls forward into the view, and not
+// when it falls further away.
+TEST_F(MeshBatchesTest, CastersWhoseShadowCannotReachTheViewAreLeftOut) {
+    QualitySettings::setLevel(3);
+    for (MeshRenderer* b : boxes) b->object()->setActive(false);
+    Light* sun = addSun({0, -1, 0.5f});
+    // A colour each: no batching. The camera stands at z = -12 looking along +z.
+    addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::red()), {0, 0, 0});
+    MeshRenderer* behind = addSolid(MeshBuilder::box({1, 1, 1}), unlitLike(Rgba::green()), {0, 2, -16});
+    struct Case {
+        Vec3 sunTravel;
+        int casters;
+    };
+    for (Case c : {Case{{0, -1, 0.5f}, 2}, Case{{0, -1, -0.5f}, 1}}) {
+        SCOPED_TRACE(std::to_string(c.sunTravel.z));
+        sun->object()->setRotation(Quat::lookRotation(c.sunTravel));
+        const int before = renderer->stats().shadowCasters;
+        Image img;
+        frame(img);
+        EXPECT_EQ(renderer->stats().shadowCasters - before, c.casters);
+    }
+    // In a batch, the member behind is left out of the shadow map the same way.
+    SceneObject* group = scene->createObject("group");
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{0, 2, -16}}) addSolid(MeshBuilder::box({1, 1, 1}), red, p)->object()->setParent(group, true);
+    behind->object()->setActive(false);
+    Image img;
+    frame(img);
+    const int64_t before = renderer->stats().shadowTriangles;
+    frame(img);
+    ASSERT_EQ(batches().drawn().size(), 1u);
+    EXPECT_EQ(renderer->stats().shadowTriangles - before, 12 + 12) << "the red box alone and the batch's front member";
+}
+
+// A mesh draws its full form near by, its coarse form smaller on screen and its far form when
+// tiny, on its own and in a batch; in a batch each member is judged, and culled, on its own.
+TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsACoarserForm) {
     for (MeshRenderer* b : boxes) b->object()->setActive(false);
     auto mesh = MeshBuilder::cylinder(0.5f, 0.5f, 1.0f, 32);
-    const size_t full = mesh->triangleCount();
-    std::vector<uint32_t> coarse(mesh->triangles().begin(), mesh->triangles().begin() + long(full / 4) * 3);
-    mesh->setLodTriangles(coarse);
+    const int64_t full = int64_t(mesh->triangleCount());
+    mesh->setLodTriangles({mesh->triangles().begin(), mesh->triangles().begin() + long(full / 4) * 3});
+    mesh->setFarTriangles({mesh->triangles().begin(), mesh->triangles().begin() + long(full / 8) * 3});
+    const int64_t sizes[3] = {full, full / 4, full / 8};
+    // About 180 px tall at 1 m: coarse beyond some 2.3 m, far beyond some 6.4 m.
     struct Case {
         float distance;
         int copies;
-        bool coarse;
+        int level;
     };
-    for (Case c : {Case{1.5f, 1, false}, Case{200, 1, true}, Case{1.5f, 3, false}, Case{200, 3, true}}) {
+    for (Case c : {Case{1.5f, 1, 0}, Case{4, 1, 1}, Case{200, 1, 2}, Case{1.5f, 3, 0}, Case{4, 3, 1}, Case{200, 3, 2}}) {
         SCOPED_TRACE(std::to_string(c.distance) + " m, " + std::to_string(c.copies) + " copies");
         std::vector<MeshRenderer*> made;
         for (int i = 0; i < c.copies; ++i)
@@ -248,13 +284,34 @@ TEST_F(MeshBatchesTest, SmallOnScreenAMeshShowsItsCoarseForm) {
         const int64_t before = renderer->stats().triangles;
         Image img;
         frame(img);
-        const int64_t drawn = renderer->stats().triangles - before;
-        EXPECT_EQ(drawn, int64_t(c.coarse ? full / 4 : full) * c.copies);
-        if (!c.coarse) {
+        EXPECT_EQ(renderer->stats().triangles - before, sizes[c.level] * c.copies);
+        if (c.level == 0) {
             EXPECT_TRUE(clearlyRed(pixelAt(img, made[0]->object()->position())));
         }
         for (MeshRenderer* r : made) r->object()->setActive(false);
     }
+
+    // One batch: a member near by, one at middle distance, one far off and one behind the camera.
+    SceneObject* group = scene->createObject("group");
+    const Vec3 eye = cam->object()->position();
+    for (float d : {1.5f, 4.0f, 20.0f, -5.0f}) {
+        MeshRenderer* r = addSolid(mesh, red, eye + Vec3{0.2f, 0, d});
+        r->object()->setParent(group, true);
+    }
+    Image img;
+    EXPECT_EQ(frame(img), 1);
+    ASSERT_EQ(batches().drawn().size(), 1u);
+    const int64_t before = renderer->stats().triangles;
+    EXPECT_EQ(frame(img), 1);
+    EXPECT_EQ(renderer->stats().triangles - before, sizes[0] + sizes[1] + sizes[2]);
+    EXPECT_TRUE(clearlyRed(pixelAt(img, eye + Vec3{0.2f, 0, 1.5f})));
+
+    // A camera taking a picture of its own (a thumbnail) draws every member in full.
+    cam->targetTexture = std::make_shared<RenderTarget>(kWidth, kHeight);
+    const int64_t pictureBefore = renderer->stats().triangles;
+    ++Time::frameCount;
+    ASSERT_TRUE(renderer->renderCamera(*cam));
+    EXPECT_EQ(renderer->stats().triangles - pictureBefore, sizes[0] * 3);
 }
 
 // With skipping on, a frame that would show what the last one showed is not drawn; any change

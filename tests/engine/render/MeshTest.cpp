@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace zelvar;
@@ -34,17 +35,40 @@ TEST_P(SolidTest, FrontFacesAndNormalsPointOutward) {
     auto m = GetParam().make();
     const auto& v = m->vertices();
     const auto& n = m->normals();
-    const auto& t = m->triangles();
     ASSERT_EQ(n.size(), v.size());
-    ASSERT_GT(t.size(), 0u);
-    for (size_t i = 0; i < t.size(); i += 3) {
-        Vec3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
-        Vec3 face = Vec3::cross(b - a, c - a);
-        if (face.sqrMagnitude() < 1e-12f) continue;
-        Vec3 centroid = (a + b + c) / 3.0f;
-        EXPECT_GT(Vec3::dot(face, centroid), 0.0f) << "triangle " << i / 3;
-        EXPECT_GT(Vec3::dot(n[t[i]] + n[t[i + 1]] + n[t[i + 2]], face), 0.0f) << "triangle " << i / 3;
+    ASSERT_GT(m->triangles().size(), 0u);
+    // The coarser forms too, where the shape has them.
+    for (const auto* form : {&m->triangles(), &m->lodTriangles(), &m->farTriangles()}) {
+        const auto& t = *form;
+        for (size_t i = 0; i < t.size(); i += 3) {
+            Vec3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
+            Vec3 face = Vec3::cross(b - a, c - a);
+            if (face.sqrMagnitude() < 1e-12f) continue;
+            Vec3 centroid = (a + b + c) / 3.0f;
+            EXPECT_GT(Vec3::dot(face, centroid), 0.0f) << "triangle " << i / 3;
+            EXPECT_GT(Vec3::dot(n[t[i]] + n[t[i + 1]] + n[t[i + 2]], face), 0.0f) << "triangle " << i / 3;
+        }
     }
+}
+
+// Every second and every fourth row and column: closed, and most of the volume kept.
+TEST(MeshTest, TheSphereHasCoarseAndFarFormsOverItsVertices) {
+    auto m = MeshBuilder::sphere(1.0f, 24, 16);
+    auto volume = [&](const std::vector<uint32_t>& t) {
+        double sum = 0;
+        const auto& v = m->vertices();
+        for (size_t i = 0; i + 2 < t.size(); i += 3) sum += Vec3::dot(v[t[i]], Vec3::cross(v[t[i + 1]], v[t[i + 2]]));
+        return std::fabs(sum / 6.0);
+    };
+    ASSERT_FALSE(m->lodTriangles().empty());
+    ASSERT_FALSE(m->farTriangles().empty());
+    EXPECT_LE(m->lodTriangles().size() * 3, m->triangles().size());
+    EXPECT_LE(m->farTriangles().size() * 3, m->lodTriangles().size());
+    const double full = volume(m->triangles());
+    EXPECT_GT(volume(m->lodTriangles()), 0.85 * full);
+    EXPECT_GT(volume(m->farTriangles()), 0.55 * full);
+    // Too few segments to thin: nothing to keep.
+    EXPECT_TRUE(MeshBuilder::sphere(1.0f, 8, 6)->lodTriangles().empty());
 }
 
 TEST_P(SolidTest, BoundsEncloseTheShapeExactly) {

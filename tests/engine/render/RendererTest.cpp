@@ -422,6 +422,95 @@ TEST_F(RendererTest, TheMultisampledScreenResolvesIntoTheWindow) {
     EXPECT_TRUE(near(img.pixel(2, 2), Rgba(0.2f, 0.4f, 0.6f, 1)));
 }
 
+// Multisampled on a GPU, smoothed after the fact on a software rasteriser: either way the
+// silhouette gets pixels between the two colours, and flat areas keep their exact colour.
+TEST_F(RendererTest, TheScreenSmoothsEdgesAtLevelsWithAntialiasingAndLeavesFlatAreasAlone) {
+    QualitySettings::setLevel(5);
+    const Rgba sky(0, 0, 1, 1);
+    Camera* cam = addCamera({0, 0, -10}, {0, 0, 0}, sky);
+    SceneObject* box = scene->createObject("box");
+    box->setEulerAngles({0, 0, 17}); // slanted edges step across pixels
+    box->addComponent<MeshFilter>()->mesh = MeshBuilder::box({4, 4, 4});
+    box->addComponent<MeshRenderer>()->setMaterial(unlitLike(Rgba::red()));
+    RenderSettings::ambientLight = Rgba::white();
+    auto between = [&](const Image& img) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = img.pixel(x, y);
+                if (p[0] > 25 && p[0] < 230 && p[2] > 25 && p[2] < 230) ++n;
+            }
+        return n;
+    };
+    const Image hard = renderToImage(*cam); // a plain target: no samples, no smoothing
+    renderer->render(*scene);
+    renderer->render(*scene);
+    EXPECT_EQ(renderer->stats().glErrors, 0);
+    Image smooth;
+    ASSERT_TRUE(renderer->readScreen(smooth));
+    EXPECT_LT(between(hard), 4);
+    EXPECT_GT(between(smooth), 40) << "the box's four edges cross well over a hundred pixels";
+    for (auto [x, y] : {std::pair{kWidth / 2, kHeight / 2}, {kWidth / 2 + 8, kHeight / 2 - 5}, {2, 2}, {kWidth - 3, kHeight - 3}}) {
+        const uint8_t* p = hard.pixel(x, y);
+        EXPECT_TRUE(near(smooth.pixel(x, y), Rgba(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1), 2)) << x << ", " << y;
+    }
+    EXPECT_TRUE(near(smooth.pixel(2, 2), sky));
+}
+
+// Parameters a material never set take the shader's defaults: its colour, and a texture's
+// tiling and offset of (1, 1, 0, 0) that spreads the whole texture over the face.
+TEST_F(RendererTest, UnsetMaterialParametersDrawWithTheShadersDefaults) {
+    Camera* cam = addCamera({0, 0, -6}, {0, 0, 0});
+    RenderSettings::ambientLight = Rgba::white();
+    Image halves(2, 1, Rgba::red());
+    halves.pixel(1, 0)[0] = 0;
+    halves.pixel(1, 0)[1] = 255;
+    auto tex = std::make_shared<Texture>(std::move(halves));
+    tex->setFilterMode(FilterMode::Point);
+    // A shader that reads a tiling and offset it does not declare.
+    std::string error;
+    auto flat = Shader::fromSource("flat-textured", R"(#version 330 core
+//! queue geometry
+//! property _MainTex texture white
+#include "include/common.glsl"
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+#ifdef VERTEX
+out vec2 v_uv;
+void main() {
+    v_uv = a_uv;
+    gl_Position = zelvarClip((u_model * vec4(a_position, 1.0)).xyz);
+}
+#endif
+#ifdef FRAGMENT
+in vec2 v_uv;
+void main() {
+    o_color = texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
+    zelvarDepth(0.0);
+}
+#endif
+)", &error);
+    ASSERT_TRUE(flat) << error;
+    auto plain = std::make_shared<Material>("lit"), textured = std::make_shared<Material>(flat);
+    textured->setMainTexture(tex);
+    addSolid(MeshBuilder::box({2, 2, 2}), plain, {-1.6f, 0, 0});
+    addSolid(MeshBuilder::box({2, 2, 2}), textured, {1.6f, 0, 0});
+    const Image img = renderToImage(*cam);
+    auto at = [&](Vec3 p) {
+        const Vec3 sp = cam->worldToScreenPoint(p);
+        return img.pixel(int(sp.x), int(sp.y));
+    };
+    const uint8_t* white = at({-1.6f, 0, -1});
+    EXPECT_GT(white[0], 150);
+    EXPECT_NEAR(white[0], white[1], 4);
+    EXPECT_NEAR(white[1], white[2], 12);
+    // Both halves of the texture show across the face.
+    const uint8_t* a = at({1.0f, 0, -1});
+    const uint8_t* b = at({2.2f, 0, -1});
+    EXPECT_NE(a[0] > 100, b[0] > 100) << "one red, one green half";
+    EXPECT_NE(a[1] > 100, b[1] > 100);
+}
+
 // Every variant a draw can ask for builds; a shader that tests no macro builds one program.
 void expectEveryVariantBuilds(Shader& s) {
     for (int shadows = 0; shadows <= 2; ++shadows)

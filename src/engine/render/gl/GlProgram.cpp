@@ -2,6 +2,8 @@
 
 #include "engine/render/Shader.h"
 
+#include <atomic>
+
 namespace zelvar {
 
 bool GlProgram::compileStage(GLenum stage, const std::string& source, std::string& log, GLuint* out) {
@@ -52,8 +54,10 @@ std::unique_ptr<GlProgram> GlProgram::build(const Shader& shader, const ShaderVa
     }
 
     auto p = std::make_unique<GlProgram>();
+    static std::atomic<uint64_t> serials{0};
     p->id = prog;
     p->epoch = GlContext::epoch();
+    p->serial = ++serials;
     glUseProgram(prog);
     GLint count = 0;
     glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
@@ -87,12 +91,20 @@ std::unique_ptr<GlProgram> GlProgram::build(const Shader& shader, const ShaderVa
             continue;
         }
         Param param{Shader::propertyToId(n), loc, type, -1};
+        // Defaults resolved here once, not by name at every draw.
+        if (const ShaderProperty* sp = shader.property(param.id)) {
+            param.fallback = sp->value;
+            param.defaultTexture = sp->texture == "black" ? 1 : sp->texture == "particle" ? 2 : 0;
+        } else if (n.ends_with("_ST")) {
+            param.fallback = {1, 1, 0, 0};
+        }
         if (type == GL_SAMPLER_2D) {
             param.unit = unit++;
             if (param.unit == 8) param.unit = unit++;
             glUniform1i(loc, param.unit);
         }
         p->params.push_back(param);
+        p->paramIds.push_back(param.id);
     }
     // Fixed units beyond the material's textures.
     if (p->uShadowMap >= 0) glUniform1i(p->uShadowMap, 8);

@@ -1,5 +1,6 @@
 #pragma once
 // Engine-internal: a linked GL program and where its uniforms live.
+#include "engine/math/Vec4.h"
 #include "engine/render/gl/GlContext.h"
 
 #include <memory>
@@ -25,6 +26,8 @@ public:
 
     GLuint id = 0;
     uint64_t epoch = 0;
+    /// Unique for the life of the process: a program built later at a freed address differs.
+    uint64_t serial = 0;
 
     // Uniforms the renderer sets; -1 when a shader does not use them.
     GLint uModel = -1, uNormalMatrix = -1, uViewProj = -1, uInvViewProj = -1, uCameraPos = -1, uTime = -1,
@@ -37,8 +40,15 @@ public:
         GLint location;
         GLenum type;
         int unit; // texture unit for samplers
+        /// What a material that sets none gets: the shader's default, or (1, 1, 0, 0) for a
+        /// texture's tiling and offset.
+        Vec4 fallback;
+        /// A sampler's default texture: 0 white, 1 black, 2 the soft particle disc.
+        int defaultTexture = 0;
     };
     std::vector<Param> params;
+    /// The property ids of params, in the same order (Material::slots).
+    std::vector<int> paramIds;
 
     // What was last uploaded, so repeated draws skip the work.
     uint64_t passStamp = 0;
