@@ -171,45 +171,38 @@ std::shared_ptr<Texture> trajectoryIcon(Icon which) {
 }
 
 /// The burn marker: a ring round a dot with three prongs, unlike the apsis discs.
-std::shared_ptr<Texture> burnIcon() {
+// A marker drawn outlined, to read over sky and ground: a ring, straight spokes (angle [rad],
+// from and to radius) and a dot in the middle (radius 0: none).
+struct Spoke {
+    float angle, from, to;
+};
+std::shared_ptr<Texture> markerIcon(Rgba c, float ring, std::initializer_list<Spoke> spokes, float dot) {
     constexpr int n = 64;
+    constexpr float m = 32;
     Image img(n, n, Rgba::clear());
-    const Rgba c(0.45f, 0.62f, 1.0f, 1), edge(0.05f, 0.08f, 0.2f, 0.9f);
+    const Rgba edge(c.r * 0.1f, c.g * 0.1f, c.b * 0.15f, 0.9f);
     for (int pass = 0; pass < 2; ++pass) {
         const Rgba col = pass == 0 ? edge : c;
         const float w = pass == 0 ? 3.4f : 2.2f;
-        curve(img, 0, 6.2832f, [](float t) { return Vec2(32 + 17 * std::cos(t), 32 + 17 * std::sin(t)); }, w, col);
-        for (int k = 0; k < 3; ++k) {
-            const float a = 1.5708f + float(k) * 2.0944f;
-            curve(img, 18, 29, [a](float t) { return Vec2(32 + t * std::cos(a), 32 + t * std::sin(a)); }, w, col);
-        }
-        disc(img, 32, 32, pass == 0 ? 5.0f : 3.8f, col);
+        curve(img, 0, 6.2832f, [ring](float t) { return Vec2(m + ring * std::cos(t), m + ring * std::sin(t)); }, w, col);
+        for (const Spoke& k : spokes)
+            curve(img, k.from, k.to, [a = k.angle](float t) { return Vec2(m + t * std::cos(a), m + t * std::sin(a)); }, w, col);
+        if (dot > 0) disc(img, m, m, pass == 0 ? dot + 1.2f : dot, col);
     }
     return std::make_shared<Texture>(std::move(img), false);
 }
 
-// The flight path's markers: prograde a ring with three ticks (up, left, right) and a dot,
-// retrograde a ring crossed through; yellow-green, outlined to read over sky and ground.
+// The burn: a blue ring with three spokes out of it and a dot.
+std::shared_ptr<Texture> burnIcon() {
+    return markerIcon({0.45f, 0.62f, 1.0f, 1}, 17, {{1.5708f, 18, 29}, {3.6652f, 18, 29}, {5.7596f, 18, 29}}, 3.8f);
+}
+
+// The flight path: prograde a ring with three ticks (left, up, right) and a dot, retrograde a
+// ring crossed through with a tick up; yellow-green.
 std::shared_ptr<Texture> pathIcon(bool prograde) {
-    constexpr int n = 64;
-    Image img(n, n, Rgba::clear());
-    const Rgba c(0.85f, 0.95f, 0.25f, 1), edge(0.1f, 0.12f, 0.02f, 0.9f);
-    for (int pass = 0; pass < 2; ++pass) {
-        const Rgba col = pass == 0 ? edge : c;
-        const float w = pass == 0 ? 3.4f : 2.2f;
-        curve(img, 0, 6.2832f, [](float t) { return Vec2(32 + 13 * std::cos(t), 32 + 13 * std::sin(t)); }, w, col);
-        if (prograde) {
-            for (float a : {0.0f, 1.5708f, 3.1416f})
-                curve(img, 13, 24, [a](float t) { return Vec2(32 + t * std::cos(a), 32 + t * std::sin(a)); }, w, col);
-            disc(img, 32, 32, pass == 0 ? 3.6f : 2.6f, col);
-        } else {
-            for (float a : {0.7854f, 2.3562f, 3.927f, 5.4978f})
-                curve(img, 3, 13, [a](float t) { return Vec2(32 + t * std::cos(a), 32 + t * std::sin(a)); }, w, col);
-            for (float a : {1.5708f})
-                curve(img, 13, 22, [a](float t) { return Vec2(32 + t * std::cos(a), 32 + t * std::sin(a)); }, w, col);
-        }
-    }
-    return std::make_shared<Texture>(std::move(img), false);
+    const Rgba c(0.85f, 0.95f, 0.25f, 1);
+    if (prograde) return markerIcon(c, 13, {{0.0f, 13, 24}, {1.5708f, 13, 24}, {3.1416f, 13, 24}}, 2.6f);
+    return markerIcon(c, 13, {{0.7854f, 3, 13}, {2.3562f, 3, 13}, {3.927f, 3, 13}, {5.4978f, 3, 13}, {1.5708f, 13, 22}}, 0);
 }
 
 std::shared_ptr<Material> glow(Rgba c) {

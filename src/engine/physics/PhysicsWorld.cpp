@@ -978,13 +978,18 @@ struct PhysicsWorld::Impl {
             const btTransform leaf = innerFrame * b.inner->getChildTransform(i);
             const btTransform from = before * leaf, to = after * leaf;
             const uint32_t row = matrix[b.childToMember[size_t(i)]->tag.layer];
-            SweepCallback cb(from.getOrigin(), to.getOrigin());
-            cb.self = &body;
-            cb.filter = &filter;
-            cb.leafRow = row;
-            cb.motion = motion;
-            cb.allowedPenetration = allowed;
-            cb.m_closestHitFraction = best;
+            auto sweep = [&](const btTransform& end, const btVector3& m, const btTransform* otherPose) {
+                SweepCallback cb(from.getOrigin(), end.getOrigin());
+                cb.self = &body;
+                cb.filter = &filter;
+                cb.leafRow = row;
+                cb.motion = m;
+                cb.allowedPenetration = allowed;
+                cb.otherPose = otherPose;
+                cb.m_closestHitFraction = best;
+                return cb;
+            };
+            SweepCallback cb = sweep(to, motion, nullptr);
             world.convexSweepTest(convex, from, to, cb, allowed);
             if (cb.hasHit() && cb.m_closestHitFraction < best) best = cb.m_closestHitFraction;
 
@@ -998,14 +1003,7 @@ struct PhysicsWorld::Impl {
                 const auto* tag = static_cast<const PhysicsLeafTag*>(other->getCollisionShape()->getUserPointer());
                 if (tag && (row & layerBit(tag->layer)) == 0) continue;
                 const btTransform relTo(to.getBasis(), from.getOrigin() + relative);
-                SweepCallback one(from.getOrigin(), relTo.getOrigin());
-                one.self = &body;
-                one.filter = &filter;
-                one.leafRow = row;
-                one.motion = relative;
-                one.allowedPenetration = allowed;
-                one.otherPose = &rec->previous;
-                one.m_closestHitFraction = best;
+                SweepCallback one = sweep(relTo, relative, &rec->previous);
                 btCollisionWorld::objectQuerySingle(convex, from, relTo, const_cast<btCollisionObject*>(other),
                                                     other->getCollisionShape(), rec->previous, one, allowed);
                 if (one.hasHit() && one.m_closestHitFraction < best) best = one.m_closestHitFraction;
