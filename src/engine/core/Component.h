@@ -108,4 +108,7 @@ private:
 
 namespace zelvar {
 template <class T> T* Component::getComponent() const { return object_ ? object_->getComponent<T>() : nullptr; }
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && object_ && object_->activeInHierarchy() && !destroyPending_;
+}
 } // namespace zelvar

@@ -44,6 +44,7 @@ void Scene::registerComponent(SceneObject& owner, std::unique_ptr<Component> com
     c->object_ = &owner;
     owner.components_.push_back(std::move(component));
     components_.push_back(c);
+    listSteps(*c);
     if (lifecycle_ && owner.activeInHierarchy() && !owner.destroyPending_) awakeAndEnable(*c);
 }
 
@@ -159,7 +160,10 @@ void Scene::flushDestroyed() {
             if (o->destroyPending_ && !(o->parent_ && o->parent_->destroyPending_)) tops.push_back(o.get());
         for (auto* t : tops) destroyNow(t);
     }
-    std::erase(components_, nullptr);
+    if (componentGaps_) std::erase(components_, nullptr);
+    if (stepGaps_)
+        for (auto& list : steps_) std::erase(list, nullptr);
+    componentGaps_ = stepGaps_ = false;
     std::erase(pendingStart_, nullptr);
     std::erase_if(invokes_, [](const Invoke& i) { return !i.owner; });
     std::erase_if(tasks_, [](const RunningTask& t) { return !t.owner || t.task.done(); });
@@ -169,7 +173,16 @@ void Scene::forgetComponents(std::vector<Component*> dead) {
     std::sort(dead.begin(), dead.end());
     auto gone = [&](Component* c) { return c && std::binary_search(dead.begin(), dead.end(), c); };
     for (auto& c : components_)
-        if (gone(c)) c = nullptr;
+        if (gone(c)) {
+            c = nullptr;
+            componentGaps_ = true;
+        }
+    for (auto& list : steps_)
+        for (auto& c : list)
+            if (gone(c)) {
+                c = nullptr;
+                stepGaps_ = true;
+            }
     for (auto& c : pendingStart_)
         if (gone(c)) c = nullptr;
 }
@@ -304,6 +317,7 @@ SceneObject* Scene::instantiate(const SceneObject& source, SceneObject* parent) 
             ++k;
             copy->object_ = dst;
             components_.push_back(copy.get());
+            listSteps(*copy);
             dst->components_.push_back(std::move(copy));
         }
     }
@@ -327,41 +341,49 @@ SceneObject* Scene::instantiate(const SceneObject& source, SceneObject* parent, 
 
 // --- per-frame steps ------------------------------------------------------------------------
 
+void Scene::listSteps(Component& c) {
+    if (!c.noFixedUpdate_) steps_[kFixedStep].push_back(&c);
+    if (!c.noUpdate_) steps_[kUpdateStep].push_back(&c);
+    if (!c.noLateUpdate_) steps_[kLateStep].push_back(&c);
+}
+
+void Scene::runStep(Step step) {
+    IterationGuard g(iterating_);
+    // Components created by a step join the end of the list and run from the next frame.
+    const size_t n = steps_[step].size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = steps_[step][i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        bool empty = false;
+        switch (step) {
+        case kFixedStep: c->fixedUpdate(); empty = c->noFixedUpdate_; break;
+        case kUpdateStep: c->update(); empty = c->noUpdate_; break;
+        case kLateStep: c->lateUpdate(); empty = c->noLateUpdate_; break;
+        case kStepCount: break;
+        }
+        if (empty) {
+            steps_[step][i] = nullptr;
+            stepGaps_ = true;
+        }
+    }
+}
+
 void Scene::runFixedUpdate(float dt) {
     if (!lifecycle_) return;
     runStarts();
-    {
-        IterationGuard g(iterating_);
-        size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && !c->noFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
-        }
-    }
+    runStep(kFixedStep);
     for (size_t i = 0; i < extensionOrder_.size(); ++i) extensionOrder_[i]->afterFixedUpdate(dt);
 }
 
 void Scene::runUpdate() {
     if (!lifecycle_) return;
     runStarts();
-    IterationGuard g(iterating_);
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) c->update();
-    }
+    runStep(kUpdateStep);
 }
 
 void Scene::runLateUpdate() {
     if (!lifecycle_) return;
-    {
-        IterationGuard g(iterating_);
-        size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && !c->noLateUpdate_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
-        }
-    }
+    runStep(kLateStep);
     for (size_t i = 0; i < extensionOrder_.size(); ++i) extensionOrder_[i]->afterLateUpdate();
 }
 

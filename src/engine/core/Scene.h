@@ -94,7 +94,12 @@ private:
     friend class SceneObject;
     friend class Component;
 
+    enum Step { kFixedStep, kUpdateStep, kLateStep, kStepCount };
+
     void registerComponent(SceneObject& owner, std::unique_ptr<Component> component);
+    /// Puts a new component on the lists of the steps it may have.
+    void listSteps(Component& c);
+    void runStep(Step step);
     void awakeAndEnable(Component& c);
     void callStart(Component& c);
     void runStarts();
@@ -120,6 +125,11 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_; // creation order; null where deleted
+    // Per step, the components that may have it, in creation order; null where dropped. A
+    // component leaves a list once its step turns out to be the empty base one.
+    std::vector<Component*> steps_[kStepCount];
+    bool componentGaps_ = false;
+    bool stepGaps_ = false;
     std::vector<Component*> pendingStart_;
     std::vector<Invoke> invokes_;
     std::vector<RunningTask> tasks_;

@@ -252,3 +252,54 @@ TEST_F(CoreTest, ReparentingKeepsTheWorldPoseWhenAsked) {
     EXPECT_NE(c->transformVersion(), v);
     EXPECT_TRUE(c->position() == (Vec3{0, 0, -2}));
 }
+
+// The scene keeps, per step, only the components that have it; leaving a list, copying from a
+// component whose other steps were found empty, and destruction must not change who runs or
+// the creation order they run in.
+TEST_F(CoreTest, StepsRunInCreationOrderForExactlyTheComponentsThatHaveThem) {
+    Log_& log = events;
+    struct UpdateOnly : Component {
+        std::string label;
+        Log_* log = nullptr;
+        void update() override { log->push_back(label + ".update"); }
+    };
+    struct LateOnly : Component {
+        std::string label;
+        Log_* log = nullptr;
+        void lateUpdate() override { log->push_back(label + ".lateUpdate"); }
+    };
+    auto steps = [&] {
+        Log_ out;
+        for (auto& e : log)
+            if (e.find("Update") != std::string::npos || e.find("update") != std::string::npos) out.push_back(e);
+        log.clear();
+        return out;
+    };
+    scene->createObject("A")->addComponent<Recorder>("a", &log);
+    SceneObject* b = scene->createObject("B");
+    auto* bu = b->addComponent<UpdateOnly>();
+    bu->label = "b";
+    bu->log = &log;
+    scene->createObject("C")->addComponent<LateOnly>()->log = &log;
+    scene->find("C")->getComponent<LateOnly>()->label = "c";
+    auto* d = scene->createObject("D")->addComponent<Recorder>("d", &log);
+    frames(1); // finds the empty steps
+    log.clear();
+    frames(1);
+    EXPECT_EQ(steps(), (Log_{"a.fixedUpdate", "d.fixedUpdate", "a.update", "b.update", "d.update", "a.lateUpdate",
+                             "c.lateUpdate", "d.lateUpdate"}));
+
+    // A copy of b made after its empty steps were dropped still has its update; a component
+    // disabled and enabled again keeps its place; a destroyed one stops at the end of the frame.
+    scene->instantiate(*b)->getComponent<UpdateOnly>()->label = "b2";
+    d->setEnabled(false);
+    frames(1);
+    EXPECT_EQ(steps(), (Log_{"a.fixedUpdate", "a.update", "b.update", "b2.update", "a.lateUpdate", "c.lateUpdate"}));
+    d->setEnabled(true);
+    scene->destroy(scene->find("A"));
+    frames(1);
+    EXPECT_EQ(steps(), (Log_{"d.fixedUpdate", "b.update", "d.update", "b2.update", "c.lateUpdate", "d.lateUpdate"}));
+    b->setActive(false);
+    frames(1);
+    EXPECT_EQ(steps(), (Log_{"d.fixedUpdate", "d.update", "b2.update", "c.lateUpdate", "d.lateUpdate"}));
+}
