@@ -29,7 +29,9 @@ Scene::~Scene() { clear(); }
 SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
     SceneObject* raw = obj.get();
+    raw->serial_ = ++objectSerial_;
     objects_.push_back(std::move(obj));
+    indexTag(*raw);
     if (parent) {
         assert(parent->scene_ == this);
         raw->parent_ = parent;
@@ -45,6 +47,7 @@ void Scene::registerComponent(SceneObject& owner, std::unique_ptr<Component> com
     owner.components_.push_back(std::move(component));
     components_.push_back(c);
     listSteps(*c);
+    owner.touchTag();
     if (lifecycle_ && owner.activeInHierarchy() && !owner.destroyPending_) awakeAndEnable(*c);
 }
 
@@ -126,6 +129,7 @@ void Scene::destroy(SceneObject* object) {
 
 void Scene::markDestroyed(SceneObject& o) {
     o.destroyPending_ = true;
+    o.touchTag();
     for (auto& c : o.components_) c->destroyPending_ = true;
     for (auto* ch : o.children_) markDestroyed(*ch);
 }
@@ -133,6 +137,7 @@ void Scene::markDestroyed(SceneObject& o) {
 void Scene::destroy(Component* component) {
     if (!component || component->destroyPending_) return;
     component->destroyPending_ = true;
+    if (component->object_) component->object_->touchTag();
     hasDestroyed_ = true;
 }
 
@@ -209,6 +214,12 @@ void Scene::destroyNow(SceneObject* top) {
     forgetComponents(dead);
     std::vector<SceneObject*> sorted = doomed;
     std::sort(sorted.begin(), sorted.end());
+    std::vector<TagField::Id> tags;
+    for (auto* o : doomed) tags.push_back(o->tag.id());
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    for (TagField::Id t : tags)
+        std::erase_if(tagIndex_[t], [&](SceneObject* o) { return std::binary_search(sorted.begin(), sorted.end(), o); });
     std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) {
         return std::binary_search(sorted.begin(), sorted.end(), o.get());
     });
@@ -245,17 +256,50 @@ SceneObject* Scene::find(std::string_view name) const {
 }
 
 SceneObject* Scene::findWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (o->tag == tag && o->activeInHierarchy() && !o->destroyPending_) return o.get();
+    for (SceneObject* o : objectsTagged(tag))
+        if (o->activeInHierarchy() && !o->destroyPending_) return o;
     return nullptr;
 }
 
 std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag, bool includeInactive) const {
     std::vector<SceneObject*> out;
-    for (auto& o : objects_)
-        if (o->tag == tag && (includeInactive || o->activeInHierarchy()) && !o->destroyPending_)
-            out.push_back(o.get());
+    for (SceneObject* o : objectsTagged(tag))
+        if ((includeInactive || o->activeInHierarchy()) && !o->destroyPending_) out.push_back(o);
     return out;
+}
+
+const std::vector<SceneObject*>& Scene::objectsTagged(std::string_view tag) const {
+    static const std::vector<SceneObject*> none;
+    const TagField::Id id = TagField::lookup(tag);
+    return id < tagIndex_.size() ? tagIndex_[id] : none;
+}
+
+uint64_t Scene::tagChanges(std::string_view tag) const {
+    const TagField::Id id = TagField::lookup(tag);
+    return id < tagChanges_.size() ? tagChanges_[id] : 0;
+}
+
+void Scene::indexTag(SceneObject& o) {
+    const TagField::Id id = o.tag.id();
+    if (id >= tagIndex_.size()) {
+        tagIndex_.resize(id + 1);
+        tagChanges_.resize(id + 1, 0);
+    }
+    auto& list = tagIndex_[id];
+    if (list.empty() || list.back()->serial_ < o.serial_) list.push_back(&o);
+    else list.insert(std::upper_bound(list.begin(), list.end(), o.serial_,
+                                      [](uint64_t s, const SceneObject* x) { return s < x->serial_; }),
+                     &o);
+    ++tagChanges_[id];
+}
+
+void Scene::retagged(SceneObject& o, TagField::Id old) {
+    auto& from = tagIndex_[old];
+    auto it = std::lower_bound(from.begin(), from.end(), o.serial_,
+                               [](const SceneObject* x, uint64_t s) { return x->serial_ < s; });
+    if (it != from.end() && *it == &o) from.erase(it);
+    ++tagChanges_[old];
+    indexTag(o);
 }
 
 std::vector<SceneObject*> Scene::rootObjects() const {
@@ -322,6 +366,8 @@ SceneObject* Scene::instantiate(const SceneObject& source, SceneObject* parent) 
         }
     }
     Object::setActiveRemap(previous);
+    for (auto& pair : pairs)
+        if (!pair.second->components_.empty()) pair.second->touchTag();
 
     if (parent) {
         root->parent_ = parent;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Ref.h"
+#include "engine/core/TagField.h"
 #include "engine/core/Task.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vec3.h"
@@ -53,6 +54,14 @@ public:
     SceneObject* find(std::string_view name) const;
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag, bool includeInactive = false) const;
+    /// Every object with the tag in creation order, inactive and pending-destroy ones too.
+    /// Tags must not change while it is walked.
+    const std::vector<SceneObject*>& objectsTagged(std::string_view tag) const;
+    /// Grows whenever an object with the tag is added, loses or gains the tag, is destroyed,
+    /// activated or deactivated, gains or loses a component, or its world transform changes
+    /// after it was last read (reading a position settles it): a reader that recomputes when
+    /// this moves, reading the positions it needs, misses no change of them.
+    uint64_t tagChanges(std::string_view tag) const;
     template <class T> T* findObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
     /// Every object in creation order (inactive and pending-destroy ones too).
@@ -93,6 +102,7 @@ public:
 private:
     friend class SceneObject;
     friend class Component;
+    friend class TagField;
 
     enum Step { kFixedStep, kUpdateStep, kLateStep, kStepCount };
 
@@ -106,6 +116,9 @@ private:
     void onObjectActivated(SceneObject& o);
     void onObjectDeactivated(SceneObject& o);
     void markDestroyed(SceneObject& o);
+    /// Moves the object from the index of its old tag to that of its new one.
+    void retagged(SceneObject& o, TagField::Id old);
+    void indexTag(SceneObject& o);
     void destroyNow(SceneObject* o);
     void forgetComponents(std::vector<Component*> dead);
     void copyTree(const SceneObject& src, SceneObject* dstParent, Object::RemapTable& map,
@@ -131,6 +144,9 @@ private:
     bool componentGaps_ = false;
     bool stepGaps_ = false;
     std::vector<Component*> pendingStart_;
+    std::vector<std::vector<SceneObject*>> tagIndex_{1};  // per tag id, by creation order
+    std::vector<uint64_t> tagChanges_ = std::vector<uint64_t>(1, 0); // per tag id
+    uint64_t objectSerial_ = 0;
     std::vector<Invoke> invokes_;
     std::vector<RunningTask> tasks_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneExtension>> extensions_;

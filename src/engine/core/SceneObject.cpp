@@ -40,7 +40,9 @@ void SceneObject::setActive(bool active) {
 }
 
 void SceneObject::refreshActiveInHierarchy(bool parentActive) {
+    const bool was = activeInHierarchy_;
     activeInHierarchy_ = parentActive && activeSelf_;
+    if (was != activeInHierarchy_) touchTag();
     for (auto* c : children_) c->refreshActiveInHierarchy(activeInHierarchy_);
 }
 
@@ -138,10 +140,15 @@ void SceneObject::markTransformDirty() {
     if (worldDirty_) return; // dirty implies every descendant is dirty too
     worldDirty_ = true;
     version_ = nextTransformVersion();
+    touchTag();
     for (auto* c : children_) c->markTransformDirty();
 }
 
 uint64_t SceneObject::transformVersion() const { return version_; }
+
+void SceneObject::touchTag() {
+    if (scene_) ++scene_->tagChanges_[tag.id()];
+}
 
 void SceneObject::setLocalPosition(const Vec3& p) {
     localPosition_ = p;

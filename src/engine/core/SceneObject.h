@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TagField.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vec3.h"
@@ -19,7 +20,7 @@ class Scene;
 class SceneObject : public Object {
 public:
     std::string name;
-    std::string tag = "Untagged";
+    TagField tag{this};
 
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
@@ -108,10 +109,13 @@ private:
     explicit SceneObject(Scene* scene, std::string objectName);
 
     void markTransformDirty();
+    /// Counts a change of this object for the queries that follow its tag.
+    void touchTag();
     void refreshActiveInHierarchy(bool parentActive);
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     Scene* scene_ = nullptr;
+    uint64_t serial_ = 0; // creation order within the scene
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include <functional>
 
 using namespace zelvar;
 using Log_ = std::vector<std::string>;
@@ -302,4 +303,46 @@ TEST_F(CoreTest, StepsRunInCreationOrderForExactlyTheComponentsThatHaveThem) {
     b->setActive(false);
     frames(1);
     EXPECT_EQ(steps(), (Log_{"d.fixedUpdate", "d.update", "b2.update", "c.lateUpdate", "d.lateUpdate"}));
+}
+
+TEST_F(CoreTest, TagQueriesFollowRetaggingAndTheChangeCountSeesEveryChangeOfTaggedObjects) {
+    auto* holder = scene->createObject("Holder");
+    auto* a = scene->createObject("a");
+    auto* b = scene->createObject("b", holder);
+    auto* c = scene->createObject("c");
+    auto* loose = scene->createObject("loose");
+    for (auto* o : {a, b, c}) o->tag = "RocketPart";
+    c->tag = "Other";
+    EXPECT_EQ(scene->findAllWithTag("RocketPart"), (std::vector<SceneObject*>{a, b}));
+    c->tag = std::string("RocketPart");
+    EXPECT_EQ(scene->findAllWithTag("RocketPart"), (std::vector<SceneObject*>{a, b, c})) << "creation order, not tag order";
+    EXPECT_EQ(scene->findWithTag("Other"), nullptr);
+    EXPECT_TRUE(scene->findAllWithTag("NeverUsed").empty());
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"moving a tagged object", [&] { a->setPosition({1, 0, 0}); }, true},
+        {"moving an untagged object", [&] { loose->setPosition({1, 0, 0}); }, false},
+        {"moving the untagged parent of a tagged object", [&] { holder->setLocalScale({2, 2, 2}); }, true},
+        {"deactivating the parent", [&] { holder->setActive(false); }, true},
+        {"activating it again", [&] { holder->setActive(true); }, true},
+        {"adding a component", [&] { b->addComponent<Recorder>(); }, true},
+        {"destroying a component", [&] { scene->destroy(b->getComponent<Recorder>()); }, true},
+        {"tagging an object", [&] { loose->tag = "RocketPart"; }, true},
+        {"destroying a tagged object", [&] { scene->destroy(c); }, true},
+        {"reading positions", [&] { (void)a->position(); }, false},
+    };
+    for (const Case& k : cases) {
+        for (auto* o : scene->findAllWithTag("RocketPart")) (void)o->position(); // a reader settles what it reads
+        const uint64_t before = scene->tagChanges("RocketPart");
+        k.change();
+        EXPECT_EQ(scene->tagChanges("RocketPart") != before, k.counted) << k.what;
+    }
+    frames(1);
+    EXPECT_EQ(scene->findAllWithTag("RocketPart"), (std::vector<SceneObject*>{a, b, loose}));
+    EXPECT_EQ(scene->objectsTagged("RocketPart").size(), 3u) << "the destroyed one left the index";
 }
