@@ -67,6 +67,8 @@ public:
     void setEnabled(bool on);
     /// Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
+    /// Destroyed, gone at the end of the frame; component queries no longer see it.
+    bool destroyPending() const { return destroyPending_; }
 
     SceneObject* object() const { return object_; }
     Scene* scene() const;
