@@ -214,6 +214,8 @@ void Scene::destroyNow(SceneObject* top) {
     forgetComponents(dead);
     std::vector<SceneObject*> sorted = doomed;
     std::sort(sorted.begin(), sorted.end());
+    if (std::any_of(doomed.begin(), doomed.end(), [](const SceneObject* o) { return o->watchQueued_; }))
+        std::erase_if(watchedChanges_, [&](SceneObject* o) { return std::binary_search(sorted.begin(), sorted.end(), o); });
     std::vector<TagField::Id> tags;
     for (auto* o : doomed) tags.push_back(o->tag.id());
     std::sort(tags.begin(), tags.end());
@@ -266,6 +268,12 @@ std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag, bool inclu
     for (SceneObject* o : objectsTagged(tag))
         if ((includeInactive || o->activeInHierarchy()) && !o->destroyPending_) out.push_back(o);
     return out;
+}
+
+void Scene::takeWatchedChanges(std::vector<SceneObject*>& out) {
+    out.clear();
+    out.swap(watchedChanges_);
+    for (SceneObject* o : out) o->watchQueued_ = false;
 }
 
 const std::vector<SceneObject*>& Scene::objectsTagged(std::string_view tag) const {

@@ -96,6 +96,9 @@ public:
     template <class T> T& extension();
     template <class T> T* findExtension() const;
 
+    /// The watched objects that changed since the last call, each once (see SceneObject::watch).
+    void takeWatchedChanges(std::vector<SceneObject*>& out);
+
     /// True while the scene walks its components; structural changes then are deferred or safe.
     bool iterating() const { return iterating_ > 0; }
 
@@ -147,6 +150,7 @@ private:
     std::vector<std::vector<SceneObject*>> tagIndex_{1};  // per tag id, by creation order
     std::vector<uint64_t> tagChanges_ = std::vector<uint64_t>(1, 0); // per tag id
     uint64_t objectSerial_ = 0;
+    std::vector<SceneObject*> watchedChanges_;
     std::vector<Invoke> invokes_;
     std::vector<RunningTask> tasks_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneExtension>> extensions_;

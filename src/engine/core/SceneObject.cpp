@@ -24,6 +24,7 @@ void SceneObject::setLayer(int layer) {
         Log::warning("layer ", layer, " of '", name, "' is outside 0..31; clamped");
         layer = std::clamp(layer, 0, 31);
     }
+    if (layer != layer_ && watchers_) noteWatchedChange();
     layer_ = layer;
 }
 
@@ -70,6 +71,7 @@ void SceneObject::setParent(SceneObject* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    if (watchers_) noteWatchedChange();
     markTransformDirty();
     if (worldPositionStays) {
         setPosition(wp);
@@ -141,10 +143,23 @@ void SceneObject::markTransformDirty() {
     worldDirty_ = true;
     version_ = nextTransformVersion();
     touchTag();
+    if (watchers_) noteWatchedChange();
     for (auto* c : children_) c->markTransformDirty();
 }
 
 uint64_t SceneObject::transformVersion() const { return version_; }
+
+void SceneObject::watch() { ++watchers_; }
+
+void SceneObject::unwatch() {
+    if (watchers_) --watchers_;
+}
+
+void SceneObject::noteWatchedChange() {
+    if (watchQueued_ || !scene_) return;
+    watchQueued_ = true;
+    scene_->watchedChanges_.push_back(this);
+}
 
 void SceneObject::touchTag() {
     if (scene_) ++scene_->tagChanges_[tag.id()];

@@ -94,6 +94,11 @@ public:
     void rotate(const Vec3& eulerDeg, bool worldSpace = false);
     /// Bumped whenever this object's world transform may have changed (its own or an ancestor's).
     uint64_t transformVersion() const;
+    /// While watched (a count: each watcher adds one), the object is put on its scene's list of
+    /// changed objects (Scene::takeWatchedChanges) when its world transform goes from settled
+    /// to changed (reading it settles it), its parent or its layer changes.
+    void watch();
+    void unwatch();
 
     // --- components ------------------------------------------------------------
     template <class T, class... Args> T* addComponent(Args&&... args);
@@ -111,6 +116,7 @@ private:
     void markTransformDirty();
     /// Counts a change of this object for the queries that follow its tag.
     void touchTag();
+    void noteWatchedChange();
     void refreshActiveInHierarchy(bool parentActive);
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
@@ -123,6 +129,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
+    bool watchQueued_ = false;
+    uint32_t watchers_ = 0;
 
     Vec3 localPosition_;
     Quat localRotation_;
