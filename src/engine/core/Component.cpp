@@ -9,7 +9,7 @@ namespace zelvar {
 // same class, so the steps found empty on the original are empty on it too.
 Component::Component(const Component& other)
     : Object(other), enabled_(other.enabled_), noFixedUpdate_(other.noFixedUpdate_), noUpdate_(other.noUpdate_),
-      noLateUpdate_(other.noLateUpdate_) {}
+      noLateUpdate_(other.noLateUpdate_), kinds_(other.kinds_) {}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;

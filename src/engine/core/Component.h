@@ -4,6 +4,7 @@
 #include "engine/core/Task.h"
 #include "engine/math/Vec2.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -84,8 +85,16 @@ public:
     void startTask(Task task);
     void stopAllTasks();
 
+    /// Bits a few engine classes set in their constructors, so the walks that look for them every
+    /// frame test a bit instead of casting every component they pass.
+    enum Kind : uint8_t { kKindGraphic = 1u << 0, kKindRectMask = 1u << 1, kKindRectTransform = 1u << 2 };
+    bool isKind(Kind k) const { return (kinds_ & k) != 0; }
+
     /// Copies this component (used by instantiate); set by addComponent for the concrete type.
     std::unique_ptr<Component> clone() const { return cloneFn_(*this); }
+
+protected:
+    void markKind(Kind k) { kinds_ = uint8_t(kinds_ | k); }
 
 private:
     friend class Scene;
@@ -102,6 +111,7 @@ private:
     bool noFixedUpdate_ = false; // set by the base steps themselves, read by the scene
     bool noUpdate_ = false;
     bool noLateUpdate_ = false;
+    uint8_t kinds_ = 0;
 };
 
 } // namespace zelvar
