@@ -227,6 +227,13 @@ private:
     /// The sums behind the labels, kept until a part is added, removed, moved or changes its
     /// mass or volume (the scene's and the parts' change counts say when).
     struct IndicatorSums {
+        IndicatorSums() = default;
+        // A copied core works its sums out afresh in its own scene.
+        IndicatorSums(const IndicatorSums&) {}
+        IndicatorSums& operator=(const IndicatorSums&) {
+            valid = false;
+            return *this;
+        }
         bool valid = false;
         uint64_t partChanges = 0, figureChanges = 0;
         float mass = 0.0f;
