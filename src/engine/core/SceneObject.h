@@ -152,6 +152,12 @@ template <class T, class... Args> T* SceneObject::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    // A step no class between T and Component declares is the empty base one: the step's member
+    // pointer is still Component's. Known now, the scene never lists it.
+    using Step = void (Component::*)();
+    if constexpr (std::is_same_v<decltype(&T::fixedUpdate), Step>) raw->noFixedUpdate_ = true;
+    if constexpr (std::is_same_v<decltype(&T::update), Step>) raw->noUpdate_ = true;
+    if constexpr (std::is_same_v<decltype(&T::lateUpdate), Step>) raw->noLateUpdate_ = true;
     raw->cloneFn_ = [](const Component& src) -> std::unique_ptr<Component> {
         if constexpr (std::is_copy_constructible_v<T>) {
             auto copy = std::make_unique<T>(static_cast<const T&>(src));
