@@ -231,26 +231,44 @@ void RAUCore::followLanguage() {
 
 void RAUCore::Indicator() {
     followLanguage();
-    float m = 0.0f, v = 0.0f;
-    Vec3 weighted;
-    for (SceneObject* o : scene()->findAllWithTag(Utility::Utility::kPartTag)) {
-        auto* vm = o->getComponent<VABMode>();
-        if (!vm) continue;
-        m += vm->actualMass;
-        v += vm->actualVolume;
-        weighted += o->position() * vm->actualMass;
+    IndicatorSums& sums = indicator_;
+    const uint64_t partChanges = scene()->tagChanges(Utility::Utility::kPartTag);
+    const uint64_t figureChanges = VABMode::Figure::changes();
+    if (!sums.valid || sums.partChanges != partChanges || sums.figureChanges != figureChanges ||
+        sums.massPrefix != massIndicatorText || sums.volumePrefix != volumeIndicatorText) {
+        float m = 0.0f, v = 0.0f;
+        Vec3 weighted;
+        for (SceneObject* o : scene()->objectsTagged(Utility::Utility::kPartTag)) {
+            if (!o->activeInHierarchy() || o->destroyPending()) continue;
+            auto* vm = o->getComponent<VABMode>();
+            if (!vm) continue;
+            m += vm->actualMass;
+            v += vm->actualVolume;
+            weighted += o->position() * vm->actualMass;
+        }
+        // One decimal of rounding, then the whole part: 2.96 shows 3, 2.94 and 2.5 show 2.
+        auto figure = [](float x) {
+            const float tenTimes = 10.0f * x;
+            return std::to_string(MathUtil::roundToLong(tenTimes) / 10);
+        };
+        sums.mass = m;
+        sums.weighted = weighted;
+        sums.massText = massIndicatorText + figure(m) + " kg";
+        sums.volumeText = volumeIndicatorText + figure(v) + " m\u00b3";
+        sums.massPrefix = massIndicatorText;
+        sums.volumePrefix = volumeIndicatorText;
+        // Read after the positions above settled every part's transform.
+        sums.partChanges = scene()->tagChanges(Utility::Utility::kPartTag);
+        sums.figureChanges = figureChanges;
+        sums.valid = true;
     }
-    // One decimal of rounding, then the whole part: 2.96 shows 3, 2.94 and 2.5 show 2.
-    auto figure = [](float x) {
-        const float tenTimes = 10.0f * x;
-        return std::to_string(MathUtil::roundToLong(tenTimes) / 10);
-    };
-    if (massIndicator) massIndicator->text = massIndicatorText + figure(m) + " kg";
-    if (volumeIndicator) volumeIndicator->text = volumeIndicatorText + figure(v) + " m\u00b3";
+    if (massIndicator && massIndicator->text != sums.massText) massIndicator->text = sums.massText;
+    if (volumeIndicator && volumeIndicator->text != sums.volumeText) volumeIndicator->text = sums.volumeText;
     if (!CenterOfMass) return;
+    const float m = sums.mass;
     Camera* cam = Camera::main();
     const bool shown = m > 0.0f && cam;
-    if (shown) placeMarker(cam->worldToScreenPoint(weighted / m));
+    if (shown) placeMarker(cam->worldToScreenPoint(sums.weighted / m));
     if (auto* image = CenterOfMass->getComponent<zelvar::ui::Image>()) image->setEnabled(shown);
     else CenterOfMass->setActive(shown);
 }

@@ -224,6 +224,23 @@ private:
     void followLanguage();
     std::string textLanguage_;
     std::string massIndicatorBase_, volumeIndicatorBase_;
+    /// The sums behind the labels, kept until a part is added, removed, moved or changes its
+    /// mass or volume (the scene's and the parts' change counts say when).
+    struct IndicatorSums {
+        IndicatorSums() = default;
+        // A copied core works its sums out afresh in its own scene.
+        IndicatorSums(const IndicatorSums&) {}
+        IndicatorSums& operator=(const IndicatorSums&) {
+            valid = false;
+            return *this;
+        }
+        bool valid = false;
+        uint64_t partChanges = 0, figureChanges = 0;
+        float mass = 0.0f;
+        zelvar::Vec3 weighted;
+        std::string massText, volumeText;
+        std::string massPrefix, volumePrefix;
+    } indicator_;
     /// The information panel's part and its translated name and mass line.
     int shownItem_ = -1;
     std::string shownName_;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Counted.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Rgba.h"
 #include "engine/math/Vec3.h"
@@ -24,6 +25,9 @@ class VABMode : public zelvar::Component {
 public:
     ~VABMode() override;
 
+    /// A part's mass or volume: every change of one, on any part, is counted.
+    using Figure = zelvar::Counted<float, struct FigureCounter>;
+
     int id = 0;
     std::vector<int> id_connected;
     zelvar::Ref<zelvar::SceneObject> Model;
@@ -44,8 +48,9 @@ public:
     bool HScale = true;
     /// Dry mass coefficient: fixed parts' mass, resizable parts' mass per Width x Height [kg].
     float Mass = 0.0f;
-    float actualMass = 0.0f;  ///< [kg]
-    float actualVolume = 0.0f; ///< [m^3]
+    /// [kg]; VABMode::Figure::changes() grows when this or actualVolume of any part changes.
+    Figure actualMass = 0.0f;
+    Figure actualVolume = 0.0f; ///< [m^3]
     zelvar::Ref<zelvar::SceneObject> rocket;
     zelvar::Vec3 pos;
     bool Activated = false;

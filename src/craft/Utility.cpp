@@ -25,9 +25,8 @@ namespace {
 /// The same objects, in the same order, as findAllWithTag(kPartTag) restricted to objects with a
 /// part component, walked in place so the per-step lookups allocate nothing.
 template <class Fn> void forEachPart(const Scene& scene, Fn&& fn) {
-    for (const auto& object : scene.objects()) {
-        SceneObject* o = object.get();
-        if (o->tag != Utility::kPartTag || !o->activeInHierarchy() || o->destroyPending()) continue;
+    for (SceneObject* o : scene.objectsTagged(Utility::kPartTag)) {
+        if (!o->activeInHierarchy() || o->destroyPending()) continue;
         VABMode* part = o->getComponent<VABMode>();
         if (!part) continue;
         if (!fn(*o, *part)) return;

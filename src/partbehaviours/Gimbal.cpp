@@ -52,10 +52,22 @@ void Gimbal::EngineVectoring() {
     if (SceneObject* st = StaticParts.get()) st->setLocalEulerAngles(-target);
 }
 
+RocketEngine* Gimbal::engine() {
+    const std::size_t count = object()->components().size();
+    RocketEngine* e = engine_.get();
+    if (count != engineSearchedAmong_ || (foundEngine_ && (!e || e->destroyPending()))) {
+        e = getComponent<RocketEngine>();
+        engine_ = e;
+        engineSearchedAmong_ = count;
+        foundEngine_ = e != nullptr;
+    }
+    return e;
+}
+
 void Gimbal::update() {
     // On an engine the one activation request starts the engine; vectoring follows the engine
     // rather than competing with it for the request.
-    if (const RocketEngine* engine = getComponent<RocketEngine>()) {
+    if (const RocketEngine* engine = this->engine()) {
         opened = engine->EngineOn;
     } else if (VABMode* v = vab.get(); v && v->ActivationClick) {
         opened = !opened;

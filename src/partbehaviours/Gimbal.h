@@ -2,6 +2,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace zelvar {
 class SceneObject;
 }
@@ -10,6 +13,7 @@ namespace ZelvarG {
 
 class HandleInput;
 class LoadRocket;
+class RocketEngine;
 class VABMode;
 
 /// Swivels an engine's gimbal node (the node this component sits on, and so the engine's thrust
@@ -38,7 +42,14 @@ public:
     void update() override;
 
 private:
+    /// The part's engine, as getComponent finds it, looked up again only when the part's
+    /// components change.
+    RocketEngine* engine();
+
     zelvar::Ref<LoadRocket> controller_;
+    zelvar::Ref<RocketEngine> engine_;
+    std::size_t engineSearchedAmong_ = SIZE_MAX;
+    bool foundEngine_ = false;
 };
 
 } // namespace ZelvarG

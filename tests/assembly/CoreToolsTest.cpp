@@ -1,6 +1,9 @@
 #include "assembly/AssemblyFixture.h"
 #include "engine/ui/Text.h"
 
+#include <cmath>
+#include <functional>
+
 using namespace zelvar;
 using ZelvarG::RAUCore;
 using ZelvarG::ToolTypes;
@@ -216,6 +219,60 @@ TEST_F(CoreToolsTest, IndicatorsShowRoundedTotalsAndTheCentreOfMass) {
     vab(a)->actualMass = 7;
     frame();
     EXPECT_EQ(mass->text, "Mass: 0 kg");
+}
+
+// The labels are worked out again only when the construction or a part's figures change; every
+// kind of edit must still reach them, and the marker must follow a part that moves.
+TEST_F(CoreToolsTest, IndicatorsFollowEveryEditOfTheConstruction) {
+    auto* mass = scene->createObject("Mass")->addComponent<ui::Text>();
+    mass->text = "Mass: ";
+    auto* volume = scene->createObject("Volume")->addComponent<ui::Text>();
+    volume->text = "Volume: ";
+    auto* marker = scene->createObject("CenterOfMass");
+    core->massIndicator = mass;
+    core->volumeIndicator = volume;
+    core->CenterOfMass = marker;
+    placeCamera({0, 3, -14}, {0, 2, 0});
+    SceneObject* tank = part("C Fuel Tank", {-1, 1, 0});
+    SceneObject* pod = part("Command Pod", {2, 4, 0});
+    core->setEnabled(true);
+    frame();
+    auto shown = [](float x) { return std::to_string(long(std::nearbyint(10.0f * x)) / 10); };
+    auto select = [&](SceneObject* p) {
+        RAUCore::SelectedObject = p;
+        RAUCore::objectSelected = true;
+    };
+    struct Case {
+        const char* edit;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"resizing the tank", [&] { vab(tank)->AdaptObject(1.5f, 2.5f); }},
+        {"filling the tank", [&] { select(tank); core->SetTankSettings(); RAUCore::SelectedObject.reset(); }},
+        {"moving the pod", [&] { pod->setPosition({-3, 6, 1}); }},
+        {"adding a probe", [&] { part("Probe Core", {0, 7, 0}); }},
+        {"erasing the pod", [&] { select(pod); core->DestroySelectedObject(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const std::string massBefore = mass->text, volumeBefore = volume->text;
+        const Vec3 markerBefore = marker->position();
+        c.apply();
+        frame();
+        float m = 0, v = 0;
+        Vec3 weighted;
+        for (SceneObject* p : scene->findAllWithTag("RocketPart")) {
+            m += vab(p)->actualMass;
+            v += vab(p)->actualVolume;
+            weighted += p->position() * vab(p)->actualMass;
+        }
+        EXPECT_EQ(mass->text, "Mass: " + shown(m) + " kg");
+        EXPECT_EQ(volume->text, "Volume: " + shown(v) + " m\u00b3");
+        EXPECT_TRUE(mass->text != massBefore || volume->text != volumeBefore || marker->position() != markerBefore)
+            << "the edit shows nowhere, so the case proves nothing";
+        const Vec3 expected = camera->worldToScreenPoint(weighted / m);
+        expectVec(marker->position(), {expected.x, expected.y, 0}, 0.01f);
+    }
 }
 
 TEST_F(CoreToolsTest, FrameStepShowsOrientationControlsAndHidesThePreview) {

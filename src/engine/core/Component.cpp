@@ -5,8 +5,11 @@
 
 namespace zelvar {
 
-// A copy starts life unattached: the scene runs its lifecycle from the beginning.
-Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+// A copy starts life unattached: the scene runs its lifecycle from the beginning. It is of the
+// same class, so the steps found empty on the original are empty on it too.
+Component::Component(const Component& other)
+    : Object(other), enabled_(other.enabled_), noFixedUpdate_(other.noFixedUpdate_), noUpdate_(other.noUpdate_),
+      noLateUpdate_(other.noLateUpdate_), kinds_(other.kinds_) {}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -20,10 +23,6 @@ void Component::setEnabled(bool on) {
         enabledCalled_ = false;
         onDisable();
     }
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && object_ && object_->activeInHierarchy() && !destroyPending_;
 }
 
 Scene* Component::scene() const { return object_ ? object_->scene() : nullptr; }

@@ -4,6 +4,7 @@
 #include "engine/core/Task.h"
 #include "engine/math/Vec2.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -67,6 +68,8 @@ public:
     void setEnabled(bool on);
     /// Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
+    /// Destroyed, gone at the end of the frame; component queries no longer see it.
+    bool destroyPending() const { return destroyPending_; }
 
     SceneObject* object() const { return object_; }
     Scene* scene() const;
@@ -82,8 +85,16 @@ public:
     void startTask(Task task);
     void stopAllTasks();
 
+    /// Bits a few engine classes set in their constructors, so the walks that look for them every
+    /// frame test a bit instead of casting every component they pass.
+    enum Kind : uint8_t { kKindGraphic = 1u << 0, kKindRectMask = 1u << 1, kKindRectTransform = 1u << 2 };
+    bool isKind(Kind k) const { return (kinds_ & k) != 0; }
+
     /// Copies this component (used by instantiate); set by addComponent for the concrete type.
     std::unique_ptr<Component> clone() const { return cloneFn_(*this); }
+
+protected:
+    void markKind(Kind k) { kinds_ = uint8_t(kinds_ | k); }
 
 private:
     friend class Scene;
@@ -100,6 +111,7 @@ private:
     bool noFixedUpdate_ = false; // set by the base steps themselves, read by the scene
     bool noUpdate_ = false;
     bool noLateUpdate_ = false;
+    uint8_t kinds_ = 0;
 };
 
 } // namespace zelvar
@@ -108,4 +120,7 @@ private:
 
 namespace zelvar {
 template <class T> T* Component::getComponent() const { return object_ ? object_->getComponent<T>() : nullptr; }
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && object_ && object_->activeInHierarchy() && !destroyPending_;
+}
 } // namespace zelvar

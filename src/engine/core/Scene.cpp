@@ -29,7 +29,9 @@ Scene::~Scene() { clear(); }
 SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
     SceneObject* raw = obj.get();
+    raw->serial_ = ++objectSerial_;
     objects_.push_back(std::move(obj));
+    indexTag(*raw);
     if (parent) {
         assert(parent->scene_ == this);
         raw->parent_ = parent;
@@ -44,6 +46,8 @@ void Scene::registerComponent(SceneObject& owner, std::unique_ptr<Component> com
     c->object_ = &owner;
     owner.components_.push_back(std::move(component));
     components_.push_back(c);
+    listSteps(*c);
+    owner.touchTag();
     if (lifecycle_ && owner.activeInHierarchy() && !owner.destroyPending_) awakeAndEnable(*c);
 }
 
@@ -125,6 +129,7 @@ void Scene::destroy(SceneObject* object) {
 
 void Scene::markDestroyed(SceneObject& o) {
     o.destroyPending_ = true;
+    o.touchTag();
     for (auto& c : o.components_) c->destroyPending_ = true;
     for (auto* ch : o.children_) markDestroyed(*ch);
 }
@@ -132,6 +137,7 @@ void Scene::markDestroyed(SceneObject& o) {
 void Scene::destroy(Component* component) {
     if (!component || component->destroyPending_) return;
     component->destroyPending_ = true;
+    if (component->object_) component->object_->touchTag();
     hasDestroyed_ = true;
 }
 
@@ -159,7 +165,10 @@ void Scene::flushDestroyed() {
             if (o->destroyPending_ && !(o->parent_ && o->parent_->destroyPending_)) tops.push_back(o.get());
         destroyNow(tops);
     }
-    std::erase(components_, nullptr);
+    if (componentGaps_) std::erase(components_, nullptr);
+    if (stepGaps_)
+        for (auto& list : steps_) std::erase(list, nullptr);
+    componentGaps_ = stepGaps_ = false;
     std::erase(pendingStart_, nullptr);
     std::erase_if(invokes_, [](const Invoke& i) { return !i.owner; });
     std::erase_if(tasks_, [](const RunningTask& t) { return !t.owner || t.task.done(); });
@@ -169,7 +178,16 @@ void Scene::forgetComponents(std::vector<Component*> dead) {
     std::sort(dead.begin(), dead.end());
     auto gone = [&](Component* c) { return c && std::binary_search(dead.begin(), dead.end(), c); };
     for (auto& c : components_)
-        if (gone(c)) c = nullptr;
+        if (gone(c)) {
+            c = nullptr;
+            componentGaps_ = true;
+        }
+    for (auto& list : steps_)
+        for (auto& c : list)
+            if (gone(c)) {
+                c = nullptr;
+                stepGaps_ = true;
+            }
     for (auto& c : pendingStart_)
         if (gone(c)) c = nullptr;
 }
@@ -200,6 +218,14 @@ void Scene::destroyNow(const std::vector<SceneObject*>& tops) {
         for (auto& c : o->components_) dead.push_back(c.get());
     forgetComponents(std::move(dead));
     std::sort(doomed.begin(), doomed.end());
+    auto isDoomed = [&](const SceneObject* o) { return std::binary_search(doomed.begin(), doomed.end(), o); };
+    if (std::any_of(doomed.begin(), doomed.end(), [](const SceneObject* o) { return o->watchQueued_; }))
+        std::erase_if(watchedChanges_, isDoomed);
+    std::vector<TagField::Id> tags;
+    for (auto* o : doomed) tags.push_back(o->tag.id());
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    for (TagField::Id t : tags) std::erase_if(tagIndex_[t], isDoomed);
     std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) {
         return std::binary_search(doomed.begin(), doomed.end(), o.get());
     });
@@ -236,17 +262,56 @@ SceneObject* Scene::find(std::string_view name) const {
 }
 
 SceneObject* Scene::findWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (o->tag == tag && o->activeInHierarchy() && !o->destroyPending_) return o.get();
+    for (SceneObject* o : objectsTagged(tag))
+        if (o->activeInHierarchy() && !o->destroyPending_) return o;
     return nullptr;
 }
 
 std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag, bool includeInactive) const {
     std::vector<SceneObject*> out;
-    for (auto& o : objects_)
-        if (o->tag == tag && (includeInactive || o->activeInHierarchy()) && !o->destroyPending_)
-            out.push_back(o.get());
+    for (SceneObject* o : objectsTagged(tag))
+        if ((includeInactive || o->activeInHierarchy()) && !o->destroyPending_) out.push_back(o);
     return out;
+}
+
+void Scene::takeWatchedChanges(std::vector<SceneObject*>& out) {
+    out.clear();
+    out.swap(watchedChanges_);
+    for (SceneObject* o : out) o->watchQueued_ = false;
+}
+
+const std::vector<SceneObject*>& Scene::objectsTagged(std::string_view tag) const {
+    static const std::vector<SceneObject*> none;
+    const TagField::Id id = TagField::lookup(tag);
+    return id < tagIndex_.size() ? tagIndex_[id] : none;
+}
+
+uint64_t Scene::tagChanges(std::string_view tag) const {
+    const TagField::Id id = TagField::lookup(tag);
+    return id < tagChanges_.size() ? tagChanges_[id] : 0;
+}
+
+void Scene::indexTag(SceneObject& o) {
+    const TagField::Id id = o.tag.id();
+    if (id >= tagIndex_.size()) {
+        tagIndex_.resize(id + 1);
+        tagChanges_.resize(id + 1, 0);
+    }
+    auto& list = tagIndex_[id];
+    if (list.empty() || list.back()->serial_ < o.serial_) list.push_back(&o);
+    else list.insert(std::upper_bound(list.begin(), list.end(), o.serial_,
+                                      [](uint64_t s, const SceneObject* x) { return s < x->serial_; }),
+                     &o);
+    ++tagChanges_[id];
+}
+
+void Scene::retagged(SceneObject& o, TagField::Id old) {
+    auto& from = tagIndex_[old];
+    auto it = std::lower_bound(from.begin(), from.end(), o.serial_,
+                               [](const SceneObject* x, uint64_t s) { return x->serial_ < s; });
+    if (it != from.end() && *it == &o) from.erase(it);
+    ++tagChanges_[old];
+    indexTag(o);
 }
 
 std::vector<SceneObject*> Scene::rootObjects() const {
@@ -308,10 +373,13 @@ SceneObject* Scene::instantiate(const SceneObject& source, SceneObject* parent) 
             ++k;
             copy->object_ = dst;
             components_.push_back(copy.get());
+            listSteps(*copy);
             dst->components_.push_back(std::move(copy));
         }
     }
     Object::setActiveRemap(previous);
+    for (auto& pair : pairs)
+        if (!pair.second->components_.empty()) pair.second->touchTag();
 
     if (parent) {
         root->parent_ = parent;
@@ -331,41 +399,49 @@ SceneObject* Scene::instantiate(const SceneObject& source, SceneObject* parent, 
 
 // --- per-frame steps ------------------------------------------------------------------------
 
+void Scene::listSteps(Component& c) {
+    if (!c.noFixedUpdate_) steps_[kFixedStep].push_back(&c);
+    if (!c.noUpdate_) steps_[kUpdateStep].push_back(&c);
+    if (!c.noLateUpdate_) steps_[kLateStep].push_back(&c);
+}
+
+void Scene::runStep(Step step) {
+    IterationGuard g(iterating_);
+    // Components created by a step join the end of the list and run from the next frame.
+    const size_t n = steps_[step].size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = steps_[step][i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        bool empty = false;
+        switch (step) {
+        case kFixedStep: c->fixedUpdate(); empty = c->noFixedUpdate_; break;
+        case kUpdateStep: c->update(); empty = c->noUpdate_; break;
+        case kLateStep: c->lateUpdate(); empty = c->noLateUpdate_; break;
+        case kStepCount: break;
+        }
+        if (empty) {
+            steps_[step][i] = nullptr;
+            stepGaps_ = true;
+        }
+    }
+}
+
 void Scene::runFixedUpdate(float dt) {
     if (!lifecycle_) return;
     runStarts();
-    {
-        IterationGuard g(iterating_);
-        size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && !c->noFixedUpdate_ && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
-        }
-    }
+    runStep(kFixedStep);
     for (size_t i = 0; i < extensionOrder_.size(); ++i) extensionOrder_[i]->afterFixedUpdate(dt);
 }
 
 void Scene::runUpdate() {
     if (!lifecycle_) return;
     runStarts();
-    IterationGuard g(iterating_);
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && !c->noUpdate_ && c->started_ && c->isActiveAndEnabled()) c->update();
-    }
+    runStep(kUpdateStep);
 }
 
 void Scene::runLateUpdate() {
     if (!lifecycle_) return;
-    {
-        IterationGuard g(iterating_);
-        size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && !c->noLateUpdate_ && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
-        }
-    }
+    runStep(kLateStep);
     for (size_t i = 0; i < extensionOrder_.size(); ++i) extensionOrder_[i]->afterLateUpdate();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Ref.h"
+#include "engine/core/TagField.h"
 #include "engine/core/Task.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vec3.h"
@@ -53,6 +54,14 @@ public:
     SceneObject* find(std::string_view name) const;
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag, bool includeInactive = false) const;
+    /// Every object with the tag in creation order, inactive and pending-destroy ones too.
+    /// Tags must not change while it is walked.
+    const std::vector<SceneObject*>& objectsTagged(std::string_view tag) const;
+    /// Grows whenever an object with the tag is added, loses or gains the tag, is destroyed,
+    /// activated or deactivated, gains or loses a component, or its world transform changes
+    /// after it was last read (reading a position settles it): a reader that recomputes when
+    /// this moves, reading the positions it needs, misses no change of them.
+    uint64_t tagChanges(std::string_view tag) const;
     template <class T> T* findObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
     /// Every object in creation order (inactive and pending-destroy ones too).
@@ -87,14 +96,23 @@ public:
     template <class T> T& extension();
     template <class T> T* findExtension() const;
 
+    /// The watched objects that changed since the last call, each once (see SceneObject::watch).
+    void takeWatchedChanges(std::vector<SceneObject*>& out);
+
     /// True while the scene walks its components; structural changes then are deferred or safe.
     bool iterating() const { return iterating_ > 0; }
 
 private:
     friend class SceneObject;
     friend class Component;
+    friend class TagField;
+
+    enum Step { kFixedStep, kUpdateStep, kLateStep, kStepCount };
 
     void registerComponent(SceneObject& owner, std::unique_ptr<Component> component);
+    /// Puts a new component on the lists of the steps it may have.
+    void listSteps(Component& c);
+    void runStep(Step step);
     void awakeAndEnable(Component& c);
     void callStart(Component& c);
     void runStarts();
@@ -103,6 +121,9 @@ private:
     void markDestroyed(SceneObject& o);
     /// Destroys the subtrees of `tops` (no top inside another's subtree) now.
     void destroyNow(const std::vector<SceneObject*>& tops);
+    /// Moves the object from the index of its old tag to that of its new one.
+    void retagged(SceneObject& o, TagField::Id old);
+    void indexTag(SceneObject& o);
     void forgetComponents(std::vector<Component*> dead);
     void copyTree(const SceneObject& src, SceneObject* dstParent, Object::RemapTable& map,
                   std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs);
@@ -121,7 +142,16 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_; // creation order; null where deleted
+    // Per step, the components that may have it, in creation order; null where dropped. A
+    // component leaves a list once its step turns out to be the empty base one.
+    std::vector<Component*> steps_[kStepCount];
+    bool componentGaps_ = false;
+    bool stepGaps_ = false;
     std::vector<Component*> pendingStart_;
+    std::vector<std::vector<SceneObject*>> tagIndex_{1};  // per tag id, by creation order
+    std::vector<uint64_t> tagChanges_ = std::vector<uint64_t>(1, 0); // per tag id
+    uint64_t objectSerial_ = 0;
+    std::vector<SceneObject*> watchedChanges_;
     std::vector<Invoke> invokes_;
     std::vector<RunningTask> tasks_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneExtension>> extensions_;

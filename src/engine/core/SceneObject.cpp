@@ -24,6 +24,7 @@ void SceneObject::setLayer(int layer) {
         Log::warning("layer ", layer, " of '", name, "' is outside 0..31; clamped");
         layer = std::clamp(layer, 0, 31);
     }
+    if (layer != layer_ && watchers_) noteWatchedChange();
     layer_ = layer;
 }
 
@@ -40,7 +41,9 @@ void SceneObject::setActive(bool active) {
 }
 
 void SceneObject::refreshActiveInHierarchy(bool parentActive) {
+    const bool was = activeInHierarchy_;
     activeInHierarchy_ = parentActive && activeSelf_;
+    if (was != activeInHierarchy_) touchTag();
     for (auto* c : children_) c->refreshActiveInHierarchy(activeInHierarchy_);
 }
 
@@ -68,6 +71,7 @@ void SceneObject::setParent(SceneObject* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    if (watchers_) noteWatchedChange();
     markTransformDirty();
     if (worldPositionStays) {
         setPosition(wp);
@@ -138,10 +142,28 @@ void SceneObject::markTransformDirty() {
     if (worldDirty_) return; // dirty implies every descendant is dirty too
     worldDirty_ = true;
     version_ = nextTransformVersion();
+    touchTag();
+    if (watchers_) noteWatchedChange();
     for (auto* c : children_) c->markTransformDirty();
 }
 
 uint64_t SceneObject::transformVersion() const { return version_; }
+
+void SceneObject::watch() { ++watchers_; }
+
+void SceneObject::unwatch() {
+    if (watchers_) --watchers_;
+}
+
+void SceneObject::noteWatchedChange() {
+    if (watchQueued_ || !scene_) return;
+    watchQueued_ = true;
+    scene_->watchedChanges_.push_back(this);
+}
+
+void SceneObject::touchTag() {
+    if (scene_) ++scene_->tagChanges_[tag.id()];
+}
 
 void SceneObject::setLocalPosition(const Vec3& p) {
     localPosition_ = p;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TagField.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vec3.h"
@@ -19,7 +20,7 @@ class Scene;
 class SceneObject : public Object {
 public:
     std::string name;
-    std::string tag = "Untagged";
+    TagField tag{this};
 
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
@@ -93,6 +94,11 @@ public:
     void rotate(const Vec3& eulerDeg, bool worldSpace = false);
     /// Bumped whenever this object's world transform may have changed (its own or an ancestor's).
     uint64_t transformVersion() const;
+    /// While watched (a count: each watcher adds one), the object is put on its scene's list of
+    /// changed objects (Scene::takeWatchedChanges) when its world transform goes from settled
+    /// to changed (reading it settles it), its parent or its layer changes.
+    void watch();
+    void unwatch();
 
     // --- components ------------------------------------------------------------
     template <class T, class... Args> T* addComponent(Args&&... args);
@@ -108,10 +114,14 @@ private:
     explicit SceneObject(Scene* scene, std::string objectName);
 
     void markTransformDirty();
+    /// Counts a change of this object for the queries that follow its tag.
+    void touchTag();
+    void noteWatchedChange();
     void refreshActiveInHierarchy(bool parentActive);
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     Scene* scene_ = nullptr;
+    uint64_t serial_ = 0; // creation order within the scene
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -119,6 +129,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
+    bool watchQueued_ = false;
+    uint32_t watchers_ = 0;
 
     Vec3 localPosition_;
     Quat localRotation_;
@@ -140,6 +152,12 @@ template <class T, class... Args> T* SceneObject::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    // A step no class between T and Component declares is the empty base one: the step's member
+    // pointer is still Component's. Known now, the scene never lists it.
+    using Step = void (Component::*)();
+    if constexpr (std::is_same_v<decltype(&T::fixedUpdate), Step>) raw->noFixedUpdate_ = true;
+    if constexpr (std::is_same_v<decltype(&T::update), Step>) raw->noUpdate_ = true;
+    if constexpr (std::is_same_v<decltype(&T::lateUpdate), Step>) raw->noLateUpdate_ = true;
     raw->cloneFn_ = [](const Component& src) -> std::unique_ptr<Component> {
         if constexpr (std::is_copy_constructible_v<T>) {
             auto copy = std::make_unique<T>(static_cast<const T&>(src));

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace zelvar {
 
@@ -308,6 +309,7 @@ bool rayLeaf(PhysicsColliderRecord& r, btCollisionObject* object, const btTransf
 
 struct PhysicsWorld::Impl {
     PhysicsWorld& self;
+    Scene& scene;
     LayerFilter filter; // outlives the pair cache that points at it
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -322,6 +324,10 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsBodyRecord*> writeOrder;
     std::vector<PhysicsColliderRecord*> ownerQueue;  ///< newly enabled colliders
     std::vector<PhysicsColliderRecord*> staticQueue; ///< static colliders changed since the last sync
+    // Collider objects are watched: the scene lists those that moved, so a sync checks the
+    // placement of only those instead of every collider's transform and path.
+    std::unordered_map<const SceneObject*, std::vector<PhysicsColliderRecord*>> byObject;
+    std::vector<SceneObject*> movedObjects;
     // Leaves of destroyed or rebuilt colliders wait here until every compound using them is rebuilt.
     std::vector<std::unique_ptr<PhysicsLeaf>> graveyard;
     uint64_t nextSerial = 1;
@@ -330,7 +336,7 @@ struct PhysicsWorld::Impl {
     bool filtersDirty = false;
     bool syncing = false;
 
-    explicit Impl(PhysicsWorld& w) : self(w) {
+    Impl(PhysicsWorld& w, Scene& s) : self(w), scene(s) {
         std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
         world.setGravity(btVector3(0, 0, 0)); // gravity is applied per body, for those that use it
         // Static colliders get their bounds when they are added or moved (below); Bullet would
@@ -399,6 +405,8 @@ struct PhysicsWorld::Impl {
         rec->serial = nextSerial++;
         rec->tag.matrix = matrix;
         c.record_ = rec.get();
+        c.object()->watch();
+        byObject[c.object()].push_back(rec.get());
         colliders.push_back(std::move(rec));
         return *c.record_;
     }
@@ -461,6 +469,12 @@ struct PhysicsWorld::Impl {
     }
 
     void freeCollider(PhysicsColliderRecord& c) {
+        SceneObject* o = c.collider->object();
+        o->unwatch();
+        if (auto it = byObject.find(o); it != byObject.end()) {
+            std::erase(it->second, &c);
+            if (it->second.empty()) byObject.erase(it);
+        }
         detach(c);
         std::erase(ownerQueue, &c);
         std::erase(staticQueue, &c);
@@ -592,6 +606,16 @@ struct PhysicsWorld::Impl {
                     staticQueue.push_back(&c);
             }
             return;
+        }
+    }
+
+    // A collider whose object did not move: only its shape fields or mesh can have changed.
+    void checkGeometry(PhysicsColliderRecord& c) {
+        if (c.owner) {
+            if (!c.hasKey || !geometryMatches(*c.collider, c.key, c.scale, c.owner->rb->isKinematic()))
+                c.owner->shapeDirty = true;
+        } else if (!c.hasKey || !geometryMatches(*c.collider, c.key, c.scale, true)) {
+            staticQueue.push_back(&c);
         }
     }
 
@@ -864,8 +888,21 @@ struct PhysicsWorld::Impl {
         ownerQueue.clear();
         checkBodies();
         staticQueue.clear();
-        for (auto& c : colliders)
-            if (c->active) checkCollider(*c);
+        scene.takeWatchedChanges(movedObjects);
+        for (SceneObject* o : movedObjects)
+            if (auto it = byObject.find(o); it != byObject.end())
+                for (auto* c : it->second) c->moved = true;
+        for (auto& c : colliders) {
+            if (!c->active) continue;
+            if (c->moved || c->placementDirty) {
+                checkCollider(*c);
+                // Settled, so its next change of transform reaches the scene's list.
+                (void)c->collider->object()->localToWorld();
+                c->moved = false;
+            } else {
+                checkGeometry(*c);
+            }
+        }
         for (auto& b : bodies)
             if (b->active) syncBody(*b);
         if (filtersDirty) {
@@ -1156,7 +1193,7 @@ struct PhysicsWorld::Impl {
 
 // ---------------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Scene& /*scene*/) : impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(*this, scene)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

@@ -27,6 +27,7 @@
 //
 // The API is the class JsonRecord (static templates), so call sites read JsonRecord::write(r).
 
+#include "engine/core/Counted.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Rgba.h"
 #include "engine/math/Vec2.h"
@@ -162,6 +163,8 @@ template <class T> void writeValue(const T& value, Json& out) {
         out = value;
     } else if constexpr (std::is_same_v<T, Json>) {
         out = value;
+    } else if constexpr (IsCounted<T>::value) {
+        writeValue<typename T::value_type>(value.get(), out);
     } else if constexpr (IsVector<T>::value) {
         out = Json::array();
         auto& array = out.template get_ref<Json::array_t&>();
@@ -189,6 +192,11 @@ template <class T> bool readValue(const Json& in, T& value, ReadError& error) {
     if constexpr (std::is_same_v<T, bool>) {
         if (!in.is_boolean()) return error.fail(expected("true or false", in));
         value = in.template get<bool>();
+        return true;
+    } else if constexpr (IsCounted<T>::value) {
+        typename T::value_type plain = value.get();
+        if (!readValue(in, plain, error)) return false;
+        value = plain;
         return true;
     } else if constexpr (std::is_same_v<T, float>) {
         return readFloat(in, value, error);

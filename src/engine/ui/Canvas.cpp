@@ -42,7 +42,8 @@ void Canvas::visit(SceneObject& o, RectTransform* rt, const Affine2& toScreen, c
     bool masked = false;
     for (const auto& c : o.components()) {
         Component* comp = c.get();
-        if (auto* g = dynamic_cast<Graphic*>(comp)) {
+        if (comp->isKind(Component::kKindGraphic)) {
+            auto* g = static_cast<Graphic*>(comp);
             if (!g->isActiveAndEnabled()) continue;
             Entry e;
             e.graphic = g;
@@ -50,7 +51,7 @@ void Canvas::visit(SceneObject& o, RectTransform* rt, const Affine2& toScreen, c
             e.invertible = toScreen.inverse(e.fromScreen);
             e.rect = rect;
             entries_.push_back(e);
-        } else if (dynamic_cast<RectMask*>(comp)) {
+        } else if (comp->isKind(Component::kKindRectMask)) {
             masked = masked || comp->enabled();
         }
     }
@@ -64,7 +65,7 @@ void Canvas::visit(SceneObject& o, RectTransform* rt, const Affine2& toScreen, c
 
     for (SceneObject* child : o.children()) {
         if (!child->activeInHierarchy() || child->destroyPending()) continue;
-        auto* crt = child->getComponent<RectTransform>();
+        auto* crt = RectTransform::of(*child);
         // Without a RectTransform a child fills its parent.
         const Vec2 aMin = crt ? crt->anchorMin : Vec2{0, 0};
         const Vec2 aMax = crt ? crt->anchorMax : Vec2{1, 1};

@@ -14,6 +14,8 @@ namespace zelvar::ui {
 /// element's rectangle and where that lands on the screen.
 class Graphic : public Component {
 public:
+    Graphic() { markKind(kKindGraphic); }
+    Graphic(const Graphic&) = default;
     Rgba color = Rgba::white();
     /// Takes part in the event system's hit tests (and so blocks what lies behind).
     bool raycastTarget = true;

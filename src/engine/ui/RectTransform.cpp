@@ -4,6 +4,12 @@
 
 namespace zelvar::ui {
 
+RectTransform* RectTransform::of(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (c->isKind(kKindRectTransform) && !c->destroyPending()) return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
+
 Vec2 RectTransform::anchoredPosition() const {
     const Vec3& p = object()->localPosition();
     return {p.x, p.y};

@@ -21,6 +21,10 @@ class Canvas;
 /// An element's object with no RectTransform fills its parent.
 class RectTransform : public Component {
 public:
+    RectTransform() { markKind(kKindRectTransform); }
+    RectTransform(const RectTransform&) = default;
+    /// The object's RectTransform, as getComponent finds it, by a bit test per component.
+    static RectTransform* of(const SceneObject& o);
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     /// The point the element is placed and turned by, as a fraction of its own size.

@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include <functional>
 
 using namespace zelvar;
 using Log_ = std::vector<std::string>;
@@ -251,4 +252,97 @@ TEST_F(CoreTest, ReparentingKeepsTheWorldPoseWhenAsked) {
     a->setPosition({0, 0, 0});
     EXPECT_NE(c->transformVersion(), v);
     EXPECT_TRUE(c->position() == (Vec3{0, 0, -2}));
+}
+
+// The scene keeps, per step, only the components that have it; leaving a list, copying from a
+// component whose other steps were found empty, and destruction must not change who runs or
+// the creation order they run in.
+TEST_F(CoreTest, StepsRunInCreationOrderForExactlyTheComponentsThatHaveThem) {
+    Log_& log = events;
+    struct UpdateOnly : Component {
+        std::string label;
+        Log_* log = nullptr;
+        void update() override { log->push_back(label + ".update"); }
+    };
+    struct LateOnly : Component {
+        std::string label;
+        Log_* log = nullptr;
+        void lateUpdate() override { log->push_back(label + ".lateUpdate"); }
+    };
+    auto steps = [&] {
+        Log_ out;
+        for (auto& e : log)
+            if (e.find("Update") != std::string::npos || e.find("update") != std::string::npos) out.push_back(e);
+        log.clear();
+        return out;
+    };
+    scene->createObject("A")->addComponent<Recorder>("a", &log);
+    SceneObject* b = scene->createObject("B");
+    auto* bu = b->addComponent<UpdateOnly>();
+    bu->label = "b";
+    bu->log = &log;
+    scene->createObject("C")->addComponent<LateOnly>()->log = &log;
+    scene->find("C")->getComponent<LateOnly>()->label = "c";
+    auto* d = scene->createObject("D")->addComponent<Recorder>("d", &log);
+    frames(1); // finds the empty steps
+    log.clear();
+    frames(1);
+    EXPECT_EQ(steps(), (Log_{"a.fixedUpdate", "d.fixedUpdate", "a.update", "b.update", "d.update", "a.lateUpdate",
+                             "c.lateUpdate", "d.lateUpdate"}));
+
+    // A copy of b made after its empty steps were dropped still has its update; a component
+    // disabled and enabled again keeps its place; a destroyed one stops at the end of the frame.
+    scene->instantiate(*b)->getComponent<UpdateOnly>()->label = "b2";
+    d->setEnabled(false);
+    frames(1);
+    EXPECT_EQ(steps(), (Log_{"a.fixedUpdate", "a.update", "b.update", "b2.update", "a.lateUpdate", "c.lateUpdate"}));
+    d->setEnabled(true);
+    scene->destroy(scene->find("A"));
+    frames(1);
+    EXPECT_EQ(steps(), (Log_{"d.fixedUpdate", "b.update", "d.update", "b2.update", "c.lateUpdate", "d.lateUpdate"}));
+    b->setActive(false);
+    frames(1);
+    EXPECT_EQ(steps(), (Log_{"d.fixedUpdate", "d.update", "b2.update", "c.lateUpdate", "d.lateUpdate"}));
+}
+
+TEST_F(CoreTest, TagQueriesFollowRetaggingAndTheChangeCountSeesEveryChangeOfTaggedObjects) {
+    auto* holder = scene->createObject("Holder");
+    auto* a = scene->createObject("a");
+    auto* b = scene->createObject("b", holder);
+    auto* c = scene->createObject("c");
+    auto* loose = scene->createObject("loose");
+    for (auto* o : {a, b, c}) o->tag = "RocketPart";
+    c->tag = "Other";
+    EXPECT_EQ(scene->findAllWithTag("RocketPart"), (std::vector<SceneObject*>{a, b}));
+    c->tag = std::string("RocketPart");
+    EXPECT_EQ(scene->findAllWithTag("RocketPart"), (std::vector<SceneObject*>{a, b, c})) << "creation order, not tag order";
+    EXPECT_EQ(scene->findWithTag("Other"), nullptr);
+    EXPECT_TRUE(scene->findAllWithTag("NeverUsed").empty());
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"moving a tagged object", [&] { a->setPosition({1, 0, 0}); }, true},
+        {"moving an untagged object", [&] { loose->setPosition({1, 0, 0}); }, false},
+        {"moving the untagged parent of a tagged object", [&] { holder->setLocalScale({2, 2, 2}); }, true},
+        {"deactivating the parent", [&] { holder->setActive(false); }, true},
+        {"activating it again", [&] { holder->setActive(true); }, true},
+        {"adding a component", [&] { b->addComponent<Recorder>(); }, true},
+        {"destroying a component", [&] { scene->destroy(b->getComponent<Recorder>()); }, true},
+        {"tagging an object", [&] { loose->tag = "RocketPart"; }, true},
+        {"destroying a tagged object", [&] { scene->destroy(c); }, true},
+        {"reading positions", [&] { (void)a->position(); }, false},
+    };
+    for (const Case& k : cases) {
+        for (auto* o : scene->findAllWithTag("RocketPart")) (void)o->position(); // a reader settles what it reads
+        const uint64_t before = scene->tagChanges("RocketPart");
+        k.change();
+        EXPECT_EQ(scene->tagChanges("RocketPart") != before, k.counted) << k.what;
+    }
+    frames(1);
+    EXPECT_EQ(scene->findAllWithTag("RocketPart"), (std::vector<SceneObject*>{a, b, loose}));
+    EXPECT_EQ(scene->objectsTagged("RocketPart").size(), 3u) << "the destroyed one left the index";
 }

@@ -4,6 +4,7 @@
 #include "engine/physics/FixedJoint.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -56,6 +57,52 @@ TEST_F(Lifecycle, AMovedStaticColliderIsFoundAndHitWhereItIsNow) {
     rb->setVelocity({0, 0, 10});
     for (int i = 0; i < 60; ++i) step();
     EXPECT_LT(rb->object()->position().z, 4.5f) << "the body was stopped by the wall, not passed through";
+}
+
+// Only colliders whose objects changed are checked again before a query; every kind of change,
+// including a second one after the first was picked up, must still reach it.
+TEST_F(Lifecycle, EveryChangeOfAColliderPlacementReachesTheNextQuery) {
+    SceneObject* holder = object("Holder");
+    SceneObject* mid = object("Mid", {}, holder);
+    SceneObject* wall = boxObject("Wall", {0, 0, 5}, {1, 1, 1}, mid);
+    SceneObject* elsewhere = object("Elsewhere", {0, 40, 0});
+    RigidBody* body = boxBody("Body", {-5, -20, 0}, {0.2f, 0.2f, 0.2f}); // off the rays
+    body->setKinematic(true);
+    SceneObject* member = boxObject("Member", {0, -20, 5}, {1, 1, 1}, body->object());
+    auto hitZ = [&](Vec3 x, uint32_t mask = ~0u) {
+        RaycastHit hit;
+        const bool found = world().raycast({x.x, x.y, -5}, {0, 0, 1}, 100, mask, hit);
+        return found ? hit.point.z : -1.0f;
+    };
+    ASSERT_NEAR(hitZ({0, 0, 0}), 4.5f, 1e-3f);
+    ASSERT_NEAR(hitZ({0, -20, 0}), 4.5f, 1e-3f);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Vec3 ray;
+        uint32_t mask;
+        float z; ///< where the ray hits, -1 for a miss
+    };
+    const Case cases[] = {
+        {"moving the grandparent", [&] { holder->setPosition({10, 0, 0}); }, {10, 0, 0}, ~0u, 4.5f},
+        {"moving it again", [&] { holder->setPosition({20, 0, 0}); }, {20, 0, 0}, ~0u, 4.5f},
+        {"moving two ancestors between queries", [&] {
+             holder->setPosition({0, 0, 0});
+             mid->setLocalPosition({0, 0, 2});
+         }, {0, 0, 0}, ~0u, 6.5f},
+        {"reparenting", [&] { wall->setParent(elsewhere, false); }, {0, 40, 0}, ~0u, 4.5f},
+        {"changing the layer", [&] { wall->setLayer(5); }, {0, 40, 0}, ~(1u << 5), -1.0f},
+        {"moving a body's member", [&] { member->setLocalPosition({5, 0, 8}); }, {0, -20, 0}, ~0u, 7.5f},
+        {"moving the member again", [&] { member->setLocalPosition({5, 0, 3}); }, {0, -20, 0}, ~0u, 2.5f},
+        {"resizing the member", [&] { member->getComponent<BoxCollider>()->size = {1, 1, 3}; }, {0, -20, 0}, ~0u, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        EXPECT_NEAR(hitZ(c.ray, c.mask), c.z, 1e-3f);
+        step();
+        EXPECT_NEAR(hitZ(c.ray, c.mask), c.z, 1e-3f) << "after a step";
+    }
 }
 
 TEST_F(Lifecycle, DisabledBodyLeavesAndReturnsWithItsVelocity) {

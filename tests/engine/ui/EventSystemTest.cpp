@@ -42,6 +42,29 @@ struct OnClick : Component {
 
 } // namespace
 
+// The canvas recognises pictures, masks and placements by marks their classes set; a copy made
+// by instantiate must carry them, or it would be laid out, drawn and hit like a bare object.
+TEST_F(EventSystemTest, ACopiedElementKeepsItsPlacementPictureAndMask) {
+    SceneObject* clip = box("clip", {400, 400, 100, 100})->object();
+    clip->addComponent<RectMask>();
+    clip->getComponent<ui::Image>()->raycastTarget = false;
+    box("masked", {50, 50, 150, 150}, clip);
+    SceneObject* copy = scene->instantiate(*clip, canvas);
+    copy->child(0)->name = "copied";
+    copy->getComponent<RectTransform>()->place({0, 0}, {700, 100}, {100, 100});
+    Canvas::forceUpdateCanvases();
+    struct Case {
+        Vec2 at;
+        const char* want;
+    } cases[] = {
+        {{460, 460}, "masked"},
+        {{760, 160}, "copied"}, // placed where the copy was put
+        {{850, 150}, "-"},      // inside the copied child, outside the copied mask
+        {{710, 110}, "-"},      // the copied mask's picture takes no hits either
+    };
+    for (const auto& c : cases) EXPECT_EQ(hitName(c.at), c.want) << c.at.x << "," << c.at.y;
+}
+
 TEST_F(EventSystemTest, HitsGoToTheFrontmostRaycastTarget) {
     ui::Image* back = box("back", {100, 100, 200, 200});
     box("child", {10, 10, 20, 20}, back->object());

@@ -91,6 +91,8 @@ struct PhysicsColliderRecord {
     uint64_t syncedVersion = 0;
     bool placementDirty = true;
     bool staticPoseDirty = true;
+    /// Its object's transform, parent or layer changed since the last full check.
+    bool moved = true;
 };
 
 struct PhysicsJointRecord {
