@@ -5,6 +5,7 @@
 // building, and over a construction holding the same design (its parts destroyed in that frame).
 // And the save of the loaded design as the persistent build (record, check of the file it
 // replaces, atomic write), to show that saving grows linearly with the part count.
+#include "BenchBuilding.h"
 #include "assembly/PartCatalogue.h"
 #include "assembly/RAUCore.h"
 #include "craft/BigDesign.h"
@@ -58,25 +59,12 @@ void buildingLoad(benchmark::State& state, Mode mode) {
         state.SkipWithError("no part catalogue");
         return;
     }
-    InputSystem input;
-    SceneManager::resetStatics();
-    FrameLoop::resetStatics();
-    Input::resetStatics();
-    ZelvarG::RAUCore::resetStatics();
-    ZelvarG::CallScene::resetStatics();
-    Time::resetStatics();
-    Time::forcedFrameTime = 0.02f;
-    FrameLoop::addHook(&input);
-    std::string folder = (std::filesystem::temp_directory_path() / "zelvar-bench-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
+    bench_support::BenchBuilding building(0.02f);
+    if (!building.ok()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    DataFolder::set(folder);
-    ZelvarG::registerScenes();
-    SceneManager::loadScene("RocketAssembly");
-    Scene& scene = *SceneManager::activeScene();
-    FrameLoop::runFrame(0.0f);
+    Scene& scene = building.open();
     for (auto* w : scene.findObjectsOfType<ZelvarG::TemplateWindow>()) scene.destroy(w->object());
     clearConstruction(scene);
     for (int i = 0; i < 60; ++i) FrameLoop::runFrame(0.0f); // past the fade-in
@@ -132,16 +120,6 @@ void buildingLoad(benchmark::State& state, Mode mode) {
         if (loaded != std::size_t(parts)) state.SkipWithError("the load made a different number of parts");
     }
     state.counters["parts"] = double(loaded);
-    Input::resetStatics();
-    SceneManager::resetStatics();
-    FrameLoop::resetStatics();
-    ZelvarG::RAUCore::resetStatics();
-    ZelvarG::pipeManager::resetStatics();
-    ZelvarG::RocketSave::resetStatics();
-    Time::resetStatics();
-    DataFolder::reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 void intoEmpty(benchmark::State& state) { buildingLoad(state, Mode::IntoEmpty); }

@@ -1,6 +1,7 @@
 // One whole frame of the assembly building (every component's step, the physics step, the
 // interface events; no rendering) with a rocket of catalogue parts in the construction: idle,
 // and with the camera turning, which adds the rig's wall check every frame.
+#include "BenchBuilding.h"
 #include "assembly/PartCatalogue.h"
 #include "assembly/RAUCore.h"
 #include "assembly/VABMode.h"
@@ -62,26 +63,12 @@ void assemblyFrame(benchmark::State& state, Measure measure) {
         state.SkipWithError("no part catalogue");
         return;
     }
-    InputSystem input;
-    SceneManager::resetStatics();
-    FrameLoop::resetStatics();
-    Input::resetStatics();
-    ZelvarG::RAUCore::resetStatics();
-    ZelvarG::CallScene::resetStatics();
-    Time::resetStatics();
-    Time::forcedFrameTime = 0.02f;
-    FrameLoop::addHook(&input);
-    // A fresh data folder: the building prepares one on its first opening in a run.
-    std::string folder = (std::filesystem::temp_directory_path() / "zelvar-bench-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
+    bench_support::BenchBuilding building(0.02f);
+    if (!building.ok()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    DataFolder::set(folder);
-    ZelvarG::registerScenes();
-    SceneManager::loadScene("RocketAssembly");
-    Scene& scene = *SceneManager::activeScene();
-    FrameLoop::runFrame(0.0f);
+    Scene& scene = building.open();
     // Only the benchmark's rocket: the example the first start loads goes.
     for (SceneObject* p : scene.findAllWithTag("RocketPart")) scene.destroy(p);
     for (auto* w : scene.findObjectsOfType<ZelvarG::TemplateWindow>()) scene.destroy(w->object());
@@ -104,15 +91,6 @@ void assemblyFrame(benchmark::State& state, Measure measure) {
         for (auto _ : state) FrameLoop::runFrame(0.0f);
     }
     state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
-    Input::resetStatics();
-    SceneManager::resetStatics();
-    FrameLoop::resetStatics();
-    ZelvarG::RAUCore::resetStatics();
-    ZelvarG::pipeManager::resetStatics();
-    Time::resetStatics();
-    DataFolder::reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 void idle(benchmark::State& state) { assemblyFrame(state, Measure::Idle); }

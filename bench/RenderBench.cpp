@@ -248,6 +248,7 @@ BENCHMARK(BM_TextLayout)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicro
 // Everything a frame costs on this machine's GL (with llvmpipe, the rasteriser is CPU time too):
 // the scene's steps, the render and the wait for it. Run it on one core for comparable figures:
 //   taskset -c 0 build/default/zelvar_bench --benchmark_filter=AssemblyFrame
+#include "BenchBuilding.h"
 #include "assembly/RAUCore.h"
 #include "assembly/TouchCamera.h"
 #include "assembly/VABCameraFunctions.h"
@@ -302,33 +303,22 @@ void BM_AssemblyFrame(benchmark::State& state) {
         return;
     }
     const int parts = int(state.range(0));
-    InputSystem input;
-    SceneManager::resetStatics();
-    FrameLoop::resetStatics();
-    Input::resetStatics();
-    ZelvarG::RAUCore::resetStatics();
-    ZelvarG::CallScene::resetStatics();
-    ZelvarG::GameFolders::resetStatics(); // each run a first start: the example rocket is placed
-    Time::resetStatics();
-    Time::forcedFrameTime = 1.0f / 60.0f;
-    Screen::width = 1280;
-    Screen::height = 720;
-    std::string folder = (std::filesystem::temp_directory_path() / "zelvar-bench-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
+    bench_support::BenchBuilding building(1.0f / 60.0f);
+    if (!building.ok()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    DataFolder::set(folder);
+    ZelvarG::GameFolders::resetStatics(); // each run a first start: the example rocket is placed
+    Screen::width = 1280;
+    Screen::height = 720;
+    const std::string& folder = building.folder();
     if (parts > 0) {
         std::filesystem::create_directories(folder + "/Rockets/Persistent");
         std::ofstream(folder + "/Rockets/Persistent/Persistent.build") << gridBuild(parts);
     }
-    FrameLoop::addHook(&input);
     FrameLoop::addHook(gl.renderer.get());
-    ZelvarG::registerScenes();
-    SceneManager::loadScene("RocketAssembly");
-    Scene& scene = *SceneManager::activeScene();
-    for (int i = 0; i < 70; ++i) FrameLoop::runFrame(0.0f); // past the fade-in and the first uploads
+    Scene& scene = building.open();
+    for (int i = 0; i < 69; ++i) FrameLoop::runFrame(0.0f); // past the fade-in and the first uploads
     for (auto* w : scene.findObjectsOfType<ZelvarG::TemplateWindow>()) scene.destroy(w->object());
     if (state.range(2)) {
         // The whole grid in view, from a corner of the hall and above.
@@ -380,16 +370,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
     state.counters["median_cpu_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
     state.counters["min_cpu_ms"] = cpu.empty() ? 0.0 : cpu.front();
     FrameLoop::removeHook(gl.renderer.get());
-    SceneManager::resetStatics();
-    FrameLoop::resetStatics();
-    Input::resetStatics();
-    ZelvarG::RAUCore::resetStatics();
-    ZelvarG::pipeManager::resetStatics();
     QualitySettings::resetStatics();
-    Time::resetStatics();
-    DataFolder::reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 // (parts, quality level, whole rocket framed)
 BENCHMARK(BM_AssemblyFrame)
