@@ -64,6 +64,10 @@ protected:
         ASSERT_TRUE(ZelvarG::PartCatalogue::shared());
     }
     void TearDown() override {
+        // A flight's focus, view, throttle and telemetry outlive its scene by design.
+        ZelvarG::RocketManagement::resetStatics();
+        ZelvarG::LoadRocket::resetStatics();
+        ZelvarG::TelemetryRecorder::resetStatics();
         if (renderer) zelvar::FrameLoop::removeHook(renderer.get());
         zelvar::SceneManager::resetStatics();
         renderer.reset();
@@ -193,6 +197,12 @@ protected:
 class BuildingPlayer : public BuildingScenario {
 protected:
     static constexpr float kAbove = 150.0f; ///< a new part shows this far above the pointer [px]
+
+    /// The focused craft's flight body, nullptr when there is none (before Launch, after a crash).
+    ZelvarG::PartGravity* craft() const {
+        zelvar::SceneObject* c = ZelvarG::RocketManagement::RocketFocused.get();
+        return c ? c->getComponent<ZelvarG::PartGravity>() : nullptr;
+    }
 
     /// After Launch: runs frames until the flight scene is the active one and has settled in.
     bool waitForFlight(int maxFrames = 600) {

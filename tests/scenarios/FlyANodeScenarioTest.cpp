@@ -38,15 +38,6 @@ using zelvar::SceneObject;
 
 class FlyANode : public BuildingPlayer {
 protected:
-    void TearDown() override {
-        RocketManagement::resetStatics();
-        LoadRocket::resetStatics();
-        BuildingPlayer::TearDown();
-    }
-    PartGravity* craft() const {
-        SceneObject* c = RocketManagement::RocketFocused.get();
-        return c ? c->getComponent<PartGravity>() : nullptr;
-    }
     SceneObject* crafts() const { return scene->find("Spacecrafts"); }
     ManeuverBurn* burn() const { return crafts()->getComponent<ManeuverBurn>(); }
     LoadRocket* controller() const { return crafts()->getComponent<LoadRocket>(); }

@@ -43,12 +43,6 @@ protected:
     /// The circularising burn starts this far [m/s] of vertical speed before apoapsis.
     static constexpr float kBurnBefore = 200.0f;
 
-    void TearDown() override {
-        RocketManagement::resetStatics();
-        LoadRocket::resetStatics();
-        TelemetryRecorder::resetStatics();
-        BuildingPlayer::TearDown();
-    }
     void key(KeyCode k, bool down) {
         InputEvent e;
         e.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
@@ -64,10 +58,6 @@ protected:
     }
 
     // What the player reads off the screen (and the map), from the focused craft.
-    PartGravity* craft() const {
-        SceneObject* c = RocketManagement::RocketFocused.get();
-        return c ? c->getComponent<PartGravity>() : nullptr;
-    }
     float radius() const { return craft()->nearestBody()->Radius; }
     float apoapsis() const { return craft()->OE.Apoapsis - radius(); }
     float periapsis() const { return craft()->OE.Periapsis - radius(); }

@@ -17,10 +17,6 @@ using zelvar::Vec3;
 
 class LaunchFromTheBuilding : public BuildingPlayer {
 protected:
-    void TearDown() override {
-        RocketManagement::resetStatics();
-        BuildingPlayer::TearDown();
-    }
     /// The focused craft's offset from the launch base, in the base's frame [m].
     Vec3 onTheBase(SceneObject* craft) const {
         SceneObject* base = scene->find("Zelvar_DefaultConstructionBase");
@@ -140,13 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Pointers, ReportInTheBuilding, ::testing::Values(Pointe
 
 namespace {
 
-class MapViewLayout : public BuildingPlayer {
-protected:
-    void TearDown() override {
-        RocketManagement::resetStatics();
-        BuildingPlayer::TearDown();
-    }
-};
+class MapViewLayout : public BuildingPlayer {};
 
 // In the map view the burn planner and the craft list's button join the flight screen: none of
 // them may cover a control of another.

@@ -33,15 +33,6 @@ using zelvar::Vec3;
 
 class NodeInView : public BuildingPlayer {
 protected:
-    void TearDown() override {
-        RocketManagement::resetStatics();
-        LoadRocket::resetStatics();
-        BuildingPlayer::TearDown();
-    }
-    PartGravity* craft() const {
-        SceneObject* c = RocketManagement::RocketFocused.get();
-        return c ? c->getComponent<PartGravity>() : nullptr;
-    }
     ManeuverPlanner* planner() const { return scene->find("ManeuverPlanner")->getComponent<ManeuverPlanner>(); }
     ManeuverPlan* plan() const { return craft()->object()->getComponent<ManeuverPlan>(); }
     zelvar::Camera* mapCamera() const { return planner()->mapCamera(); }

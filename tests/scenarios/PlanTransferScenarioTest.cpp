@@ -31,15 +31,6 @@ using zelvar::SceneObject;
 
 class PlanTransfer : public BuildingPlayer {
 protected:
-    void TearDown() override {
-        RocketManagement::resetStatics();
-        LoadRocket::resetStatics();
-        BuildingPlayer::TearDown();
-    }
-    PartGravity* craft() const {
-        SceneObject* c = RocketManagement::RocketFocused.get();
-        return c ? c->getComponent<PartGravity>() : nullptr;
-    }
     /// Launched and set on a circular orbit 100 km up; returns its radius [m].
     double launchToLowOrbit() {
         const double r1 = launchOntoLowOrbit();

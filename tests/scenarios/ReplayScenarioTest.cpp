@@ -27,12 +27,6 @@ constexpr uint64_t kSeed = 20261226;
 
 class ReplayFlight : public BuildingPlayer {
 protected:
-    void TearDown() override {
-        RocketManagement::resetStatics();
-        LoadRocket::resetStatics();
-        TelemetryRecorder::resetStatics();
-        BuildingPlayer::TearDown();
-    }
     /// What a new process starts with, in a data folder of its own.
     void freshGame(const zelvar::test::TestFolder& folder) {
         TearDown();
