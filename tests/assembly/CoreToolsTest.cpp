@@ -13,6 +13,23 @@ namespace {
 
 class CoreToolsTest : public AssemblyTest {
 protected:
+    struct Indicators {
+        ui::Text* mass;
+        ui::Text* volume;
+        SceneObject* marker;
+    };
+    /// The mass and volume labels and the centre-of-mass marker, handed to the core.
+    Indicators indicators() {
+        auto* mass = scene->createObject("Mass")->addComponent<ui::Text>();
+        mass->text = "Mass: ";
+        auto* volume = scene->createObject("Volume")->addComponent<ui::Text>();
+        volume->text = "Volume: ";
+        SceneObject* marker = scene->createObject("CenterOfMass");
+        core->massIndicator = mass;
+        core->volumeIndicator = volume;
+        core->CenterOfMass = marker;
+        return {mass, volume, marker};
+    }
     void SetUp() override {
         AssemblyTest::SetUp();
         arrows = scene->createObject("XYZMoveArrows");
@@ -172,15 +189,7 @@ TEST_F(CoreToolsTest, TryToSelectPicksThePartUnderThePointerAndRecordsTheGrab) {
 }
 
 TEST_F(CoreToolsTest, IndicatorsShowRoundedTotalsAndTheCentreOfMass) {
-    auto* massObject = scene->createObject("Mass");
-    auto* mass = massObject->addComponent<ui::Text>();
-    mass->text = "Mass: ";
-    auto* volume = scene->createObject("Volume")->addComponent<ui::Text>();
-    volume->text = "Volume: ";
-    auto* marker = scene->createObject("CenterOfMass");
-    core->massIndicator = mass;
-    core->volumeIndicator = volume;
-    core->CenterOfMass = marker;
+    const auto [mass, volume, marker] = indicators();
     placeCamera({0, 3, -10}, {0, 2, 0});
     auto* a = part("C Fuel Tank", {-1, 1, 0});
     auto* b = part("Command Pod", {2, 4, 0});
@@ -224,14 +233,7 @@ TEST_F(CoreToolsTest, IndicatorsShowRoundedTotalsAndTheCentreOfMass) {
 // The labels are worked out again only when the construction or a part's figures change; every
 // kind of edit must still reach them, and the marker must follow a part that moves.
 TEST_F(CoreToolsTest, IndicatorsFollowEveryEditOfTheConstruction) {
-    auto* mass = scene->createObject("Mass")->addComponent<ui::Text>();
-    mass->text = "Mass: ";
-    auto* volume = scene->createObject("Volume")->addComponent<ui::Text>();
-    volume->text = "Volume: ";
-    auto* marker = scene->createObject("CenterOfMass");
-    core->massIndicator = mass;
-    core->volumeIndicator = volume;
-    core->CenterOfMass = marker;
+    const auto [mass, volume, marker] = indicators();
     placeCamera({0, 3, -14}, {0, 2, 0});
     SceneObject* tank = part("C Fuel Tank", {-1, 1, 0});
     SceneObject* pod = part("Command Pod", {2, 4, 0});
