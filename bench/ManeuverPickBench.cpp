@@ -1,5 +1,6 @@
 // Finding the point of an orbit under the pointer, as a tap on the map line or a dragged node
 // does once per frame: the conic sampled at 360 points, then the nearest segment on the screen.
+#include "GameSystem.h"
 #include "flight/SolarSystem.h"
 #include "flight/TrajectoryPrediction.h"
 #include "flightui/OrbitPick.h"
@@ -39,11 +40,7 @@ BENCHMARK(BM_PickPointOnOrbit)->Unit(benchmark::kMicrosecond);
 // The map view's planner sets the bodies up afresh every frame (they move), before predicting.
 void BM_PrepareBodiesForPrediction(benchmark::State& state) {
     ZelvarG::SolarSystemDef def;
-    std::string error;
-    if (!ZelvarG::SolarSystem::load(ZelvarG::SolarSystem::defaultFile(), def, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!bench_support::gameSystem(state, def)) return;
     const auto bodies = ZelvarG::TrajectoryPrediction::bodiesOf(def);
     for (auto _ : state) {
         const ZelvarG::TrajectoryPrediction p(bodies);

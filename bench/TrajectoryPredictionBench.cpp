@@ -1,5 +1,6 @@
 // Predicting a planned transfer while a maneuver handle is dragged: low Earth orbit, a burn that
 // swings past the Moon and back out into Earth's sphere (three patches).
+#include "GameSystem.h"
 #include "flight/SolarSystem.h"
 #include "flight/TrajectoryPrediction.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 void BM_PredictMoonFlyby(benchmark::State& state) {
     ZelvarG::SolarSystemDef def;
-    std::string error;
-    if (!ZelvarG::SolarSystem::load(ZelvarG::SolarSystem::defaultFile(), def, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!bench_support::gameSystem(state, def)) return;
     const TrajectoryPrediction p(TrajectoryPrediction::bodiesOf(def));
     const int earth = p.find("Earth"), moon = p.find("Moon");
     const double mu = p.bodies()[std::size_t(earth)].mu, r1 = 737100, pi = 3.14159265358979;
@@ -49,11 +46,7 @@ BENCHMARK(BM_PredictMoonFlyby)->Unit(benchmark::kMicrosecond);
 // now to a node on a low orbit, or after a small burn).
 void BM_PredictLowOrbit(benchmark::State& state) {
     ZelvarG::SolarSystemDef def;
-    std::string error;
-    if (!ZelvarG::SolarSystem::load(ZelvarG::SolarSystem::defaultFile(), def, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!bench_support::gameSystem(state, def)) return;
     const TrajectoryPrediction p(TrajectoryPrediction::bodiesOf(def));
     const int earth = p.find("Earth");
     const double mu = p.bodies()[std::size_t(earth)].mu, r = 737100;
