@@ -197,6 +197,18 @@ void buildMenuScene(Scene& scene) {
     music->addComponent<AudioController>()->Song = Synth::songs();
 
     buildSceneShell(scene, canvas, "Menu");
+
+    // The shell opens the example-rocket notice in every scene of a first run; the greeting goes
+    // over it (the notice means more in the building, where the greeting leads), the splash over
+    // both, and the fades over everything.
+    SceneObject* shell = scene.find("SceneController");
+    SceneObject* center = shell ? shell->find("Center") : nullptr;
+    if (center) {
+        welcome->setParent(shell, false);
+        welcome->setSiblingIndex(center->siblingIndex() + 1);
+        splashCover->setParent(shell, false);
+        splashCover->setSiblingIndex(welcome->siblingIndex() + 1);
+    }
 }
 
 } // namespace ZelvarG

@@ -158,9 +158,14 @@ TEST_P(Newcomer, TheExampleRocketComesOnlyWithTheFirstStartNotWithEveryMenuVisit
     tap("SceneController/PauseMenu/Panel/MainMenu");
     ASSERT_TRUE(waitForScene("Menu"));
     hold(3.5f); // the splash, once per run
-    closeWindows(); // the example-rocket notice, shown in every scene of a first run
-    if (scene->find("Welcome")) tap("Canvas/Welcome/Window/Button"); // the run's first menu greets, and goes on
-    else tap("StartButton");
+    // The run's first menu greets in front of the example-rocket notice, and goes on; a later
+    // menu only has the notice (shown in every scene of a first run) before its Start button.
+    if (scene->find("SceneController/Welcome")) {
+        tap("SceneController/Welcome/Window/Button");
+    } else {
+        closeWindows();
+        tap("StartButton");
+    }
     ASSERT_TRUE(waitForScene("RocketAssembly"));
     EXPECT_TRUE(parts().empty()) << "the emptied construction came back as the example rocket";
 }

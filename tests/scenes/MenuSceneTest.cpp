@@ -138,10 +138,15 @@ TEST_F(MenuSceneTest, TheFirstStartsWelcomeButtonTakesThePlayerIntoTheBuilding) 
     SceneObject* welcome = inactiveOrNot("Welcome");
     ASSERT_NE(welcome, nullptr);
     ASSERT_TRUE(welcome->activeSelf());
-    SceneObject* ok = scene->find("Canvas/Welcome/Window/Button");
+    run(3.1); // past the splash
+    ASSERT_EQ(center()->childCount(), 1u) << "the example-rocket notice of a first run";
+    // Clicked where the player sees it: the greeting is in front of the notice.
+    SceneObject* ok = scene->find("SceneController/Welcome/Window/Button");
     ASSERT_NE(ok, nullptr);
-    ok->getComponent<ui::Button>()->press();
+    const Vec2 at = ok->getComponent<ui::RectTransform>()->screenRect().center();
+    click(at.x, at.y);
     EXPECT_FALSE(welcome->activeSelf());
+    EXPECT_EQ(center()->childCount(), 1u) << "the click went to the notice behind the greeting";
     run(1.2);
     EXPECT_EQ(activeName(), "RocketAssembly") << "\"Let's build\" only closed the window";
 }
