@@ -283,7 +283,7 @@ TEST_F(TouchCameraTest, ShiftWheelRaisesOnlyWithHeightLimits) {
 TEST_F(TouchCameraTest, AWallBehindTheRigShortensTheViewOnlyWhileItIsThere) {
     SceneObject* wall = scene->createObject("Wall");
     auto* box = wall->addComponent<BoxCollider>();
-    box->size = {20, 20, 0.2f};
+    box->setSize({20, 20, 0.2f});
     wall->setPosition({0, 0, -5.1f}); // its near face 5 m behind the rig
     frame();
     EXPECT_NEAR(tc->CameraMaxDistance(), 4.5f, 1e-3f);
