@@ -1316,7 +1316,7 @@ void PhysicsWorld::raycastBatch(const std::vector<Vec3>& origins, const std::vec
     const std::size_t n = std::min(origins.size(), directions.size());
     hits.assign(n, RaycastHit{});
     found.assign(n, 0);
-    // A sync walks every collider; once for the batch instead of once per ray.
+    // One sync for the batch instead of one per ray.
     impl_->sync();
     for (std::size_t i = 0; i < n; ++i) {
         Impl::BroadphaseRay ray;
