@@ -36,7 +36,7 @@ SceneObject* part(Scene& scene, SceneObject* construction, const char* name, int
 // A central stack of tanks with a ring of four booster casings every fifth level.
 void build(Scene& scene) {
     SceneObject* construction = scene.createObject("Construction");
-    construction->addComponent<MeshCollider>()->sharedMesh = MeshBuilder::plane(400, 400);
+    construction->addComponent<MeshCollider>()->setSharedMesh(MeshBuilder::plane(400, 400));
     int id = 1;
     float y = 1.0f;
     while (id <= gParts) {

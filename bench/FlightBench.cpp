@@ -66,7 +66,7 @@ struct FlightScene {
                 p->setLocalPosition({float(i % 3) * 2.0f - 2.0f, 2.0f * float(i / 3), 0});
                 SceneObject* col = scene.createObject("collision", p);
                 col->setLayer(13);
-                col->addComponent<BoxCollider>()->size = {2, 2, 2};
+                col->addComponent<BoxCollider>()->setSize({2, 2, 2});
                 auto* vm = p->addComponent<VABMode>();
                 vm->id = i + 1;
                 vm->Width = vm->Height = 1.0f;

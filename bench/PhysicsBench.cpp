@@ -36,7 +36,7 @@ SceneObject* compoundCraft(Scene& scene, int parts) {
     for (int i = 0; i < parts; ++i) {
         SceneObject* part = scene.createObject("Part", root);
         part->setLocalPosition(cell(i, parts));
-        part->addComponent<BoxCollider>()->size = {0.9f, 0.9f, 0.9f};
+        part->addComponent<BoxCollider>()->setSize({0.9f, 0.9f, 0.9f});
     }
     auto* rb = root->addComponent<RigidBody>();
     rb->setMass(float(parts));
@@ -54,7 +54,7 @@ SceneObject* jointCraft(Scene& scene, int parts) {
     for (int i = 0; i < parts; ++i) {
         SceneObject* part = scene.createObject("Part", root);
         part->setLocalPosition(cell(i, parts));
-        part->addComponent<BoxCollider>()->size = {0.9f, 0.9f, 0.9f};
+        part->addComponent<BoxCollider>()->setSize({0.9f, 0.9f, 0.9f});
         auto* rb = part->addComponent<RigidBody>();
         rb->setAngularDrag(3.0f);
         rb->setVelocity({1, 2, 0});
@@ -141,7 +141,7 @@ void compoundVsJoints(benchmark::State& state) {
 // Separate boxes resting on a ground mesh, each touching it.
 void stepBodies(benchmark::State& state) {
     Scene scene;
-    scene.createObject("Ground")->addComponent<MeshCollider>()->sharedMesh = quad(200);
+    scene.createObject("Ground")->addComponent<MeshCollider>()->setSharedMesh(quad(200));
     const int n = int(state.range(0));
     const int side = int(std::ceil(std::sqrt(double(n))));
     for (int i = 0; i < n; ++i) {
@@ -166,7 +166,7 @@ void raycastConstruction(benchmark::State& state) {
         SceneObject* collision = scene.createObject("Collision", part);
         collision->setLayer(13);
         collision->setLocalScale({1, 1.1f, 1});
-        collision->addComponent<MeshCollider>()->sharedMesh = mesh;
+        collision->addComponent<MeshCollider>()->setSharedMesh(mesh);
     }
     PhysicsWorld& world = scene.extension<PhysicsWorld>();
     world.sync();

@@ -247,7 +247,7 @@ void BM_TerrainColliderRebuild(benchmark::State& state) {
     auto mesh = std::make_shared<zelvar::Mesh>();
     mesh->setVertices(out.vertices);
     mesh->setTriangles(out.colliderTriangles);
-    face->addComponent<zelvar::MeshCollider>()->sharedMesh = mesh;
+    face->addComponent<zelvar::MeshCollider>()->setSharedMesh(mesh);
     scene.runFixedUpdate(0.02f);
     for (auto _ : state) {
         mesh->setVertices(out.vertices); // a new version: the shape is rebuilt

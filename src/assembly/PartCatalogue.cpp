@@ -805,7 +805,7 @@ private:
         SceneObject* collider = PrefabLibrary::scene().createObject("Collider", part.root);
         collider->setLayer(PartCatalogue::kPartLayer);
         auto* mc = collider->addComponent<MeshCollider>();
-        mc->sharedMesh = collisionMesh;
+        mc->setSharedMesh(collisionMesh);
         // The template looks as an instance does once created.
         if (vab.adaptColliderModel) collider->setLocalScale({vab.Width, vab.Height, vab.Width});
 

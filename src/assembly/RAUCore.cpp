@@ -47,7 +47,7 @@ namespace {
 std::shared_ptr<zelvar::Mesh> collisionMesh(const SceneObject* o) {
     if (!o) return nullptr;
     auto* c = o->getComponent<zelvar::MeshCollider>();
-    return c ? c->sharedMesh : nullptr;
+    return c ? c->sharedMesh() : nullptr;
 }
 
 void setCollisionLayer(SceneObject* part, int layer) {
@@ -569,9 +569,9 @@ float RAUCore::floorPenetration(const SceneObject& part) {
     if (!vm || !vm->hasCollisionMesh()) return 0.0f;
     const SceneObject* col = vm->collisionChild();
     const auto* mc = col->getComponent<zelvar::MeshCollider>();
-    if (!mc || !mc->sharedMesh) return 0.0f;
+    if (!mc || !mc->sharedMesh()) return 0.0f;
     float lowest = std::numeric_limits<float>::infinity();
-    for (const Vec3& v : mc->sharedMesh->vertices()) lowest = std::min(lowest, col->transformPoint(v).y);
+    for (const Vec3& v : mc->sharedMesh()->vertices()) lowest = std::min(lowest, col->transformPoint(v).y);
     return std::isfinite(lowest) && lowest < kFloorLevel ? kFloorLevel - lowest : 0.0f;
 }
 

@@ -195,7 +195,7 @@ void RAUCore::InstantiatePart() {
             SceneObject* col = vm->collisionChild();
             auto* filter = col->getComponent<zelvar::MeshFilter>();
             if (!filter) filter = col->addComponent<zelvar::MeshFilter>();
-            filter->mesh = col->getComponent<zelvar::MeshCollider>()->sharedMesh;
+            filter->mesh = col->getComponent<zelvar::MeshCollider>()->sharedMesh();
             auto* renderer = col->getComponent<zelvar::MeshRenderer>();
             if (!renderer) renderer = col->addComponent<zelvar::MeshRenderer>();
             renderer->setMaterial(vm->IndividualHighlight);

@@ -49,11 +49,18 @@ void TouchCamera::start() {
     object()->setLocalRotation(Quat::identity());
 }
 
+RAUCore* TouchCamera::core() const {
+    constexpr const char* kName = "RAUCore";
+    if (RAUCore* c = core_.get(); c && c->object()->activeInHierarchy() && c->object()->name == kName) return c;
+    zelvar::SceneObject* o = scene()->find(kName);
+    core_ = o ? o->getComponent<RAUCore>() : nullptr;
+    return core_.get();
+}
+
 bool TouchCamera::holdStill() const {
     if (RAUCore::objectSelected) return true;
-    zelvar::SceneObject* coreObject = scene()->find("RAUCore");
-    RAUCore* core = coreObject ? coreObject->getComponent<RAUCore>() : nullptr;
-    return core && core->NextInstantiate > 0;
+    const RAUCore* c = core();
+    return c && c->NextInstantiate > 0;
 }
 
 void TouchCamera::update() {

@@ -8,6 +8,8 @@
 
 namespace ZelvarG {
 
+class RAUCore;
+
 /// The assembly building's orbiting camera rig: the main camera hangs on this node at a
 /// distance behind it. One finger, the gamepad's right stick or the right mouse button turn
 /// it; two fingers or the wheel zoom; pinching vertically or Shift + wheel raise and lower it.
@@ -65,6 +67,9 @@ private:
     /// reports positions but no motion (a tablet, a remote desktop) turns the camera too.
     zelvar::Vec2 turnPointer_;
     bool turnPointerKnown_ = false;
+    /// The assembly core as last found; searched for again only once it is gone or inactive.
+    mutable zelvar::Ref<RAUCore> core_;
+    RAUCore* core() const;
     bool holdStill() const;
     void turn(float a, float b);
     void pinch();

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 #include <string>
 
@@ -13,6 +14,12 @@ public:
     std::string rocketObject = "Rocket";
 
     void update() override;
+
+private:
+    /// The rocket object as last found; searched for again once it is gone, inactive or renamed,
+    /// or the name asked for changed.
+    zelvar::Ref<zelvar::SceneObject> rocket_;
+    const zelvar::SceneObject* rocket();
 };
 
 } // namespace ZelvarG

@@ -27,7 +27,7 @@ bool VABMode::hasCollisionMesh() const {
     SceneObject* child = collisionChild();
     if (!child) return false;
     auto* collider = child->getComponent<MeshCollider>();
-    return collider && collider->sharedMesh;
+    return collider && collider->sharedMesh();
 }
 
 void VABMode::awake() {
@@ -41,7 +41,7 @@ void VABMode::awake() {
         SceneObject* child = collisionChild();
         auto* filter = child->getComponent<MeshFilter>();
         if (!filter) filter = child->addComponent<MeshFilter>();
-        filter->mesh = child->getComponent<MeshCollider>()->sharedMesh;
+        filter->mesh = child->getComponent<MeshCollider>()->sharedMesh();
         if (!child->getComponent<MeshRenderer>()) child->addComponent<MeshRenderer>();
     }
 }

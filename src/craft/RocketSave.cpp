@@ -292,7 +292,7 @@ SceneObject* RocketSave::InstantiatePart(const std::string& name, int id, const 
         if (auto* collider = first->getComponent<MeshCollider>()) {
             auto* filter = first->getComponent<MeshFilter>();
             if (!filter) filter = first->addComponent<MeshFilter>();
-            filter->mesh = collider->sharedMesh;
+            filter->mesh = collider->sharedMesh();
             auto* renderer = first->getComponent<MeshRenderer>();
             if (!renderer) renderer = first->addComponent<MeshRenderer>();
             renderer->setMaterial(v->IndividualHighlight);

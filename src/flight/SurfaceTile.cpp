@@ -16,8 +16,8 @@ using zelvar::Vec3;
 void SurfaceTile::start() {
     auto* box = getComponent<zelvar::BoxCollider>();
     if (!box) box = object()->addComponent<zelvar::BoxCollider>();
-    box->size = {size, depth, size};
-    box->center = {0, -depth * 0.5f, 0};
+    box->setSize({size, depth, size});
+    box->setCenter({0, -depth * 0.5f, 0});
     object()->setLayer(12);
     place();
 }

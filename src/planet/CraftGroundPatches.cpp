@@ -72,7 +72,7 @@ void CraftGroundPatches::build(Patch& p, int face, long long i, long long j, lon
         node->setLayer(12);
         p.mesh = std::make_shared<zelvar::Mesh>();
         p.mesh->name = object()->name + " ground patch";
-        node->addComponent<zelvar::MeshCollider>()->sharedMesh = p.mesh;
+        node->addComponent<zelvar::MeshCollider>()->setSharedMesh(p.mesh);
         p.node = node;
     }
     p.mesh->clear();

@@ -36,7 +36,7 @@ void PlanetTest2::Initialize() {
             filter->mesh = std::make_shared<zelvar::Mesh>();
             filter->mesh->name = planet->name + " face " + std::to_string(i);
             meshFilters[i] = zelvar::Ref<zelvar::MeshFilter>(filter);
-            if (Collider) node->addComponent<zelvar::MeshCollider>()->sharedMesh = filter->mesh;
+            if (Collider) node->addComponent<zelvar::MeshCollider>()->setSharedMesh(filter->mesh);
         }
         SceneObject* face = planet->child(size_t(i));
         if (!face) continue;
@@ -58,7 +58,7 @@ void PlanetTest2::Initialize() {
         if (ColliderRadius > 0.0f && Collider && !t->colliderMesh) {
             t->colliderMesh = std::make_shared<zelvar::Mesh>();
             t->colliderMesh->name = planet->name + " collider " + std::to_string(i);
-            if (auto* c = face->getComponent<zelvar::MeshCollider>()) c->sharedMesh = t->colliderMesh;
+            if (auto* c = face->getComponent<zelvar::MeshCollider>()) c->setSharedMesh(t->colliderMesh);
         }
         if (OceanRadius > 0.0f && oceanMat && planetSize > 0.0f) {
             SceneObject* sea = face->find("ocean");

@@ -141,8 +141,8 @@ zelvar::Task TerrainFF::construct(int res, int lodres, std::vector<float> lodDis
             if (auto mat = r->material()) mat->setVector("_PlanetPos", {p0.x, p0.y, p0.z, 0.0f});
         if (hascollider)
             if (auto* c = getComponent<zelvar::MeshCollider>()) {
-                c->sharedMesh = nullptr;
-                c->sharedMesh = colliderMesh ? colliderMesh : m;
+                c->setSharedMesh(nullptr);
+                c->setSharedMesh(colliderMesh ? colliderMesh : m);
             }
         shownKey_ = key;
         ++replacements;

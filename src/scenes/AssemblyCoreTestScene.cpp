@@ -71,7 +71,7 @@ void buildAssemblyCoreTestScene(Scene& scene) {
 
     SceneObject* construction = scene.createObject("Construction");
     auto floorMesh = MeshBuilder::plane(60, 60, 6);
-    construction->addComponent<MeshCollider>()->sharedMesh = floorMesh;
+    construction->addComponent<MeshCollider>()->setSharedMesh(floorMesh);
     show(construction, floorMesh, lit({0.35f, 0.37f, 0.4f, 1}));
     std::string error;
     std::shared_ptr<PartsList> catalogue = PartCatalogue::shared(&error);
@@ -104,8 +104,8 @@ void buildAssemblyCoreTestScene(Scene& scene) {
         arrow->setLayer(kArrowLayer);
         const Vec3 size = ax.dir * 1.4f + Vec3{0.08f, 0.08f, 0.08f};
         auto* box = arrow->addComponent<BoxCollider>();
-        box->center = ax.dir * 0.75f;
-        box->size = size;
+        box->setCenter(ax.dir * 0.75f);
+        box->setSize(size);
         SceneObject* shaft = scene.createObject("Shaft", arrow);
         shaft->setLayer(kArrowLayer);
         shaft->setLocalPosition(ax.dir * 0.75f);

@@ -79,7 +79,7 @@ SceneObject* buildLaunchBase(Scene& scene, Universe& universe, SceneObject& eart
     universe.attach(*base, earth, DVec3(0, double(g->Radius) + 1.0, 0));
 
     SceneObject* slab = solid(base, "Pad", MeshBuilder::box({40, 3, 40}), lit({0.55f, 0.55f, 0.53f, 1}, 0.1f), {0, -1.5f, 0});
-    slab->addComponent<BoxCollider>()->size = {40, 3, 40};
+    slab->addComponent<BoxCollider>()->setSize({40, 3, 40});
     solid(base, "PadMark", MeshBuilder::cylinder(6, 6, 0.04f, 48), lit({0.9f, 0.72f, 0.1f, 1}, 0.3f), {0, 0.01f, 0});
     solid(base, "Apron", MeshBuilder::cylinder(120, 120, 1.0f, 64), lit({0.42f, 0.43f, 0.4f, 1}, 0.05f), {0, -1.45f, 0})
         ->getComponent<MeshRenderer>()
@@ -87,7 +87,7 @@ SceneObject* buildLaunchBase(Scene& scene, Universe& universe, SceneObject& eart
     // A service tower beside the pad, for a sense of scale.
     auto steel = lit({0.7f, 0.22f, 0.16f, 1}, 0.35f);
     SceneObject* tower = solid(base, "Tower", MeshBuilder::box({3, 45, 3}), steel, {14, 22.5f, 0});
-    tower->addComponent<BoxCollider>()->size = {3, 45, 3};
+    tower->addComponent<BoxCollider>()->setSize({3, 45, 3});
     for (int i = 0; i < 4; ++i) solid(base, "Arm", MeshBuilder::box({5, 0.6f, 1.2f}), steel, {11.0f, 10.0f + 10.0f * float(i), 0});
     return base;
 }

@@ -194,7 +194,7 @@ SceneObject* block(SceneObject* parent, const std::string& name, Vec3 size, Vec3
     SceneObject* o = solid(parent, name, MeshBuilder::box(size), std::move(mat), pos, castShadows);
     if (collide) {
         o->setLayer(kSceneryLayer);
-        o->addComponent<BoxCollider>()->size = size;
+        o->addComponent<BoxCollider>()->setSize(size);
     }
     return o;
 }
@@ -426,7 +426,7 @@ void buildPad(Scene& scene, const Looks& l) {
 // every placed part hangs under it.
 SceneObject* buildConstruction(Scene& scene) {
     SceneObject* construction = scene.createObject("Construction");
-    construction->addComponent<MeshCollider>()->sharedMesh = MeshBuilder::plane(2 * kHalfWidth, 2 * kHalfWidth, 1);
+    construction->addComponent<MeshCollider>()->setSharedMesh(MeshBuilder::plane(2 * kHalfWidth, 2 * kHalfWidth, 1));
     return construction;
 }
 
@@ -478,8 +478,8 @@ SceneObject* buildMoveArrows(Scene& scene) {
         SceneObject* arrow = scene.createObject(ax.name, arrows);
         arrow->setLayer(kArrowLayer);
         auto* box = arrow->addComponent<BoxCollider>();
-        box->center = ax.dir * 0.9f;
-        box->size = ax.dir * 1.8f + Vec3{0.3f, 0.3f, 0.3f};
+        box->setCenter(ax.dir * 0.9f);
+        box->setSize(ax.dir * 1.8f + Vec3{0.3f, 0.3f, 0.3f});
         auto mat = glow(ax.color);
         SceneObject* shaft = solid(arrow, "Shaft", MeshBuilder::cylinder(0.05f, 0.05f, 1.4f, 12), mat, ax.dir * 0.7f, false);
         shaft->setLocalEulerAngles(ax.euler);

@@ -288,7 +288,7 @@ SceneObject* SpaceCraftLoading::InstantiatePart(const Parts& part, SceneObject* 
     if (!o) return nullptr;
     if (SceneObject* first = o->child(0)) {
         first->setActive(true);
-        if (auto* collider = first->getComponent<MeshCollider>()) collider->convex = true;
+        if (auto* collider = first->getComponent<MeshCollider>()) collider->setConvex(true);
     }
     // A part whose paint or size does not fit keeps the catalogue's: in flight the part matters
     // more than its looks.

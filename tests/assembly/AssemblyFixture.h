@@ -28,7 +28,7 @@ protected:
         ZelvarG::RAUCore::resetStatics();
         construction = scene->createObject("Construction");
         auto* floor = construction->addComponent<zelvar::MeshCollider>();
-        floor->sharedMesh = zelvar::MeshBuilder::plane(200, 200);
+        floor->setSharedMesh(zelvar::MeshBuilder::plane(200, 200));
         auto* rig = scene->createObject("CameraRig");
         cameraObject = scene->createObject("Main Camera", rig);
         camera = cameraObject->addComponent<zelvar::Camera>();
@@ -84,7 +84,7 @@ protected:
         auto* col = scene->createObject("Collider", root);
         col->setLayer(13);
         auto* mc = col->addComponent<zelvar::MeshCollider>();
-        mc->sharedMesh = cylinder ? zelvar::MeshBuilder::cylinder(1, 1, 2, 12) : zelvar::MeshBuilder::box({2, 2, 2});
+        mc->setSharedMesh(cylinder ? zelvar::MeshBuilder::cylinder(1, 1, 2, 12) : zelvar::MeshBuilder::box({2, 2, 2}));
         col->setLocalScale({w, h, vm->Depth});
         scene->createObject("Visual", root);
         root->setPosition(pos);

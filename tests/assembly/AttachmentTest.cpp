@@ -22,7 +22,7 @@ protected:
     }
     /// Vertices of the node's collision mesh whose normal is `n`.
     static size_t verticesFacing(SceneObject* o, Vec3 n) {
-        auto mesh = o->getComponent<MeshCollider>()->sharedMesh;
+        auto mesh = o->getComponent<MeshCollider>()->sharedMesh();
         return size_t(std::count(mesh->normals().begin(), mesh->normals().end(), n));
     }
 };
@@ -35,7 +35,7 @@ TEST_F(AttachmentTest, EveryCatalogueColliderReachesItsPartsTopAndBottom) {
         SCOPED_TRACE(p->name);
         SceneObject* col = p->child(0);
         Vec3 hi{0, 0, 0};
-        for (const Vec3& v : col->getComponent<MeshCollider>()->sharedMesh->vertices()) {
+        for (const Vec3& v : col->getComponent<MeshCollider>()->sharedMesh()->vertices()) {
             const Vec3 w = col->transformPoint(v);
             hi = {std::max(hi.x, std::fabs(w.x)), std::max(hi.y, std::fabs(w.y)), std::max(hi.z, std::fabs(w.z))};
         }
@@ -166,7 +166,7 @@ TEST_F(AttachmentTest, AFaceWithoutFourVerticesSnapsToItsVertexCentre) {
     core->FindConnection();
     EXPECT_EQ(core->sOConnectedTo.get(), target);
     // The centre of the cap's distinct vertices, not the cell grid; the seam's copy counts once.
-    auto mesh = target->child(0)->getComponent<MeshCollider>()->sharedMesh;
+    auto mesh = target->child(0)->getComponent<MeshCollider>()->sharedMesh();
     std::vector<Vec3> cap;
     for (size_t j = 0; j < mesh->vertices().size(); ++j)
         if (mesh->normals()[j] == Vec3{0, 1, 0} && std::find(cap.begin(), cap.end(), mesh->vertices()[j]) == cap.end())

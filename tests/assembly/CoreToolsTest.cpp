@@ -47,8 +47,8 @@ protected:
             auto* holder = a.viaPlane ? scene->createObject("ProjectionPlane", arrow) : arrow;
             holder->setLayer(8);
             auto* box = holder->addComponent<BoxCollider>();
-            box->center = a.centre;
-            box->size = a.size;
+            box->setCenter(a.centre);
+            box->setSize(a.size);
         }
         arrows->setActive(false);
         core->XYZMoveArrows = arrows;

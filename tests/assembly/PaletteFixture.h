@@ -92,7 +92,7 @@ protected:
 
     void build(zelvar::Scene& s) {
         construction = s.createObject("Construction");
-        construction->addComponent<zelvar::MeshCollider>()->sharedMesh = zelvar::MeshBuilder::plane(200, 200);
+        construction->addComponent<zelvar::MeshCollider>()->setSharedMesh(zelvar::MeshBuilder::plane(200, 200));
         zelvar::SceneObject* rig = s.createObject("CameraRig");
         cameraObject = s.createObject("Main Camera", rig);
         cameraObject->tag = "MainCamera";

@@ -67,7 +67,7 @@ TEST_F(CatalogueTest, EveryTemplateHasTheShapeTheGameReliesOn) {
         ASSERT_GE(t->childCount(), 2u);
         EXPECT_EQ(t->child(0)->layer(), PartCatalogue::kPartLayer);
         auto* mc = t->child(0)->getComponent<MeshCollider>();
-        ASSERT_TRUE(mc && mc->sharedMesh && mc->sharedMesh->triangleCount() > 0);
+        ASSERT_TRUE(mc && mc->sharedMesh() && mc->sharedMesh()->triangleCount() > 0);
         EXPECT_EQ(t->child(1)->name, "Model");
         if (t->getComponent<pipeManager>()) {
             ASSERT_GE(t->childCount(), 3u);

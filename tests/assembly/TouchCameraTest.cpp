@@ -218,6 +218,34 @@ TEST_F(TouchCameraTest, HoldsStillWhileAPartIsChosenSelectedOrAPipeDrawn) {
     EXPECT_NEAR(tc->rotInput.y, -60.0f + 25.0f, 1e-3f);
 }
 
+// The core that holds the rig is the one there now: gone, inactive or renamed, it holds nothing,
+// and a new one is found.
+TEST_F(TouchCameraTest, HoldsStillForTheCoreThatIsThereNow) {
+    auto holds = [&] {
+        rig->setLocalEulerAngles({20, 300, 0});
+        tc->rotInput = {0, 0};
+        frames(3);
+        return std::fabs(pitch() - 20.0f) < 1e-3f;
+    };
+    EXPECT_FALSE(holds());
+    core->NextInstantiate = 3;
+    EXPECT_TRUE(holds());
+    scene->destroy(core->object());
+    frames(1);
+    EXPECT_FALSE(holds());
+    SceneObject* next = scene->createObject("RAUCore");
+    auto* nextCore = next->addComponent<RAUCore>();
+    nextCore->setEnabled(false);
+    nextCore->NextInstantiate = 3;
+    EXPECT_TRUE(holds());
+    next->setActive(false);
+    EXPECT_FALSE(holds());
+    next->setActive(true);
+    EXPECT_TRUE(holds());
+    next->name = "Spare";
+    EXPECT_FALSE(holds());
+}
+
 TEST_F(TouchCameraTest, WheelZoomsByATenthOfTheDistancePerStep) {
     frame({wheel(1)});
     EXPECT_FLOAT_EQ(tc->cameraDistance, -18.0f);
@@ -283,7 +311,7 @@ TEST_F(TouchCameraTest, ShiftWheelRaisesOnlyWithHeightLimits) {
 TEST_F(TouchCameraTest, AWallBehindTheRigShortensTheViewOnlyWhileItIsThere) {
     SceneObject* wall = scene->createObject("Wall");
     auto* box = wall->addComponent<BoxCollider>();
-    box->size = {20, 20, 0.2f};
+    box->setSize({20, 20, 0.2f});
     wall->setPosition({0, 0, -5.1f}); // its near face 5 m behind the rig
     frame();
     EXPECT_NEAR(tc->CameraMaxDistance(), 4.5f, 1e-3f);
@@ -386,6 +414,27 @@ TEST_F(TouchCameraTest, CentreOfMassMarkerShowsOnlyWithARocket) {
     marker->getComponent<MeshRenderer>()->setEnabled(true);
     frame();
     EXPECT_FALSE(renderer->enabled());
+
+    // The rocket object found once is not kept past its end, its renaming or a new name asked for.
+    rocket->setActive(true);
+    scene->createObject("Tank", rocket);
+    frame();
+    EXPECT_TRUE(renderer->enabled());
+    scene->destroy(rocket);
+    frames(2);
+    EXPECT_FALSE(renderer->enabled());
+    SceneObject* next = scene->createObject("Rocket");
+    scene->createObject("Tank", next);
+    frame();
+    EXPECT_TRUE(renderer->enabled());
+    EXPECT_TRUE(icon->enabled());
+    next->name = "Stage";
+    frame();
+    EXPECT_FALSE(renderer->enabled());
+    icon->object()->getComponent<ZelvarG::VABCenterOfMass>()->rocketObject = "Stage";
+    frame();
+    EXPECT_FALSE(renderer->enabled());
+    EXPECT_TRUE(icon->enabled());
 }
 
 TEST_F(TouchCameraTest, BlueBackdropSwitchesSkyAndSurroundings) {

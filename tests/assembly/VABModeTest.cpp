@@ -53,7 +53,7 @@ TEST_F(CatalogueTest, CollisionChildDrawsNothingOutsideTheBuildingAndIsLeftToThe
     SceneObject* col = flight->child(0);
     auto* filter = col->getComponent<MeshFilter>();
     ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(filter->mesh, col->getComponent<MeshCollider>()->sharedMesh);
+    EXPECT_EQ(filter->mesh, col->getComponent<MeshCollider>()->sharedMesh());
     ASSERT_NE(col->getComponent<MeshRenderer>(), nullptr);
     EXPECT_TRUE(col->getComponent<MeshRenderer>()->materials.empty());
 

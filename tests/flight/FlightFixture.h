@@ -55,7 +55,7 @@ protected:
             p->setLayer(13);
             zelvar::SceneObject* c = scene->createObject("collision", p);
             c->setLayer(13);
-            c->addComponent<zelvar::BoxCollider>()->size = {2, 2, 2};
+            c->addComponent<zelvar::BoxCollider>()->setSize({2, 2, 2});
             auto* v = p->addComponent<ZelvarG::VABMode>();
             v->id = i + 1;
             v->Width = v->Depth = v->Height = 1.0f;

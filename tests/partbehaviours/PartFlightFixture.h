@@ -84,7 +84,7 @@ protected:
         universe->sync();
         ground = scene->createObject("Ground", universeObj);
         ground->setLayer(12);
-        ground->addComponent<BoxCollider>()->size = {4000, 10, 4000};
+        ground->addComponent<BoxCollider>()->setSize({4000, 10, 4000});
         universe->attach(*ground, *earth, DVec3(0, double(kRadius) - 5.0, 0));
         universe->sync();
 

@@ -143,7 +143,7 @@ TEST_F(PlanetSurfaceTest, ConstructionSpreadsOverFramesAndReplacesTheMeshAtOnce)
     EXPECT_EQ(mesh->uvs().size(), mesh->vertices().size());
     // One patch a frame (two at the start of a level) plus five frames of conversions.
     EXPECT_GT(framesTaken, 10);
-    EXPECT_EQ(top->object()->getComponent<zelvar::MeshCollider>()->sharedMesh, mesh);
+    EXPECT_EQ(top->object()->getComponent<zelvar::MeshCollider>()->sharedMesh(), mesh);
     // A rebuild at the same place changes nothing and leaves the mesh alone.
     const uint64_t version = mesh->version();
     const int replaced = top->replacements;
@@ -160,7 +160,7 @@ TEST_F(PlanetSurfaceTest, AFaceWhoseMeshWentAwayStillBecomesIdle) {
     TerrainFF* top = p->terrainFaces[0].get();
     ASSERT_FALSE(top->ready);
     p->meshFilters[0]->mesh.reset();
-    top->object()->getComponent<zelvar::MeshCollider>()->sharedMesh.reset();
+    top->object()->getComponent<zelvar::MeshCollider>()->setSharedMesh(nullptr);
     frames(300);
     EXPECT_TRUE(top->ready);
     EXPECT_EQ(top->replacements, 0);
@@ -264,7 +264,7 @@ TEST_F(PlanetSurfaceTest, CraftsRestOnTheColliderWhereTheSurfaceIsDrawn) {
         SceneObject* box = scene->createObject("box");
         box->setPosition(hit.point + s.dir * 3.0f);
         box->setRotation(zelvar::Quat::fromToRotation(Vec3::up(), s.dir));
-        box->addComponent<zelvar::BoxCollider>()->size = {2, 2, 2};
+        box->addComponent<zelvar::BoxCollider>()->setSize({2, 2, 2});
         auto* rb = box->addComponent<zelvar::RigidBody>();
         rb->setMass(1000.0f);
         rb->setUseGravity(false);
@@ -282,7 +282,7 @@ TEST_F(PlanetSurfaceTest, CraftsRestOnTheColliderWhereTheSurfaceIsDrawn) {
         // A box arriving at 300 m/s stops on the surface: it does not pass through it.
         SceneObject* fast = scene->createObject("fast");
         fast->setPosition(hit.point + s.dir * 40.0f + Vec3::cross(s.dir, {0.3f, 0.5f, 0.8f}).normalized() * 5.0f);
-        fast->addComponent<zelvar::BoxCollider>()->size = {2, 2, 2};
+        fast->addComponent<zelvar::BoxCollider>()->setSize({2, 2, 2});
         auto* frb = fast->addComponent<zelvar::RigidBody>();
         frb->setMass(1000.0f);
         frb->setVelocity(-s.dir * 300.0f);
@@ -358,7 +358,7 @@ TEST_F(PlanetSurfaceTest, EveryCraftNearTheGroundHasAColliderUnderItFarFromTheFo
     // Dropped there, it comes to rest on it (the patch follows it down cell by cell).
     box->setPosition(ground.point + up * 3.0f);
     box->setRotation(zelvar::Quat::fromToRotation(Vec3::up(), up));
-    box->addComponent<zelvar::BoxCollider>()->size = {2, 2, 2};
+    box->addComponent<zelvar::BoxCollider>()->setSize({2, 2, 2});
     auto* rb = box->addComponent<zelvar::RigidBody>();
     rb->setMass(1000.0f);
     rb->setUseGravity(false);

@@ -68,7 +68,7 @@ protected:
     static Vec2 extent(SceneObject* p) {
         SceneObject* col = vab(p)->collisionChild();
         float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
-        for (const Vec3& v : col->getComponent<MeshCollider>()->sharedMesh->vertices()) {
+        for (const Vec3& v : col->getComponent<MeshCollider>()->sharedMesh()->vertices()) {
             const Vec3 w = col->transformPoint(v);
             lo[0] = std::min(lo[0], w.x), hi[0] = std::max(hi[0], w.x);
             lo[1] = std::min(lo[1], w.y), hi[1] = std::max(hi[1], w.y);

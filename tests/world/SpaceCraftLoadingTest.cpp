@@ -71,7 +71,7 @@ TEST_F(WorldTest, LaunchMakesOneUprightCraftPerSectionAndFocusesTheFirstPartsCra
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->activeSelf());
     if (auto* mc = first->getComponent<MeshCollider>()) {
-        EXPECT_TRUE(mc->convex);
+        EXPECT_TRUE(mc->convex());
     }
     EXPECT_EQ(vab(lone)->id, 3);
     EXPECT_EQ(vab(lone)->TankPaint, 1);

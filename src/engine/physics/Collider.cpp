@@ -14,6 +14,10 @@ RigidBody* Collider::attachedRigidbody() const {
     return record_->owner ? record_->owner->rb : nullptr;
 }
 
+void Collider::shapeChanged() {
+    if (record_) PhysicsWorld::colliderShapeChanged(*record_);
+}
+
 void Collider::onEnable() { scene()->extension<PhysicsWorld>().colliderEnabled(*this); }
 
 void Collider::onDisable() {

@@ -8,8 +8,8 @@ struct PhysicsColliderRecord;
 
 /// Base of the collision shapes. A collider moves with the nearest RigidBody on its object or
 /// an ancestor (all of them become one compound shape of that body); with none above it, it is
-/// static. Its layer is its object's layer. Changes to the shape fields, the object's scale,
-/// parent or layer, or the mesh are picked up before the next physics step or query.
+/// static. Its layer is its object's layer. Changes through the shape setters, of the object's
+/// scale, parent or layer, or of the mesh are picked up before the next physics step or query.
 class Collider : public Component {
 public:
     enum class Kind { Box, Sphere, Mesh };
@@ -25,6 +25,10 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+
+protected:
+    /// Every shape setter calls it, so a sync looks only at colliders that changed.
+    void shapeChanged();
 
 private:
     friend class PhysicsWorld;

@@ -2,6 +2,7 @@
 #include "engine/physics/Collider.h"
 
 #include <memory>
+#include <utility>
 
 namespace zelvar {
 
@@ -14,10 +15,22 @@ class Mesh;
 /// A change of the mesh (its version) rebuilds the shape.
 class MeshCollider : public Collider {
 public:
-    std::shared_ptr<Mesh> sharedMesh;
-    bool convex = false;
+    const std::shared_ptr<Mesh>& sharedMesh() const { return sharedMesh_; }
+    void setSharedMesh(std::shared_ptr<Mesh> mesh) {
+        sharedMesh_ = std::move(mesh);
+        shapeChanged();
+    }
+    bool convex() const { return convex_; }
+    void setConvex(bool on) {
+        convex_ = on;
+        shapeChanged();
+    }
 
     Kind kind() const override { return Kind::Mesh; }
+
+private:
+    std::shared_ptr<Mesh> sharedMesh_;
+    bool convex_ = false;
 };
 
 } // namespace zelvar

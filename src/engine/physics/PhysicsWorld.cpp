@@ -55,23 +55,23 @@ btMatrix3x3 parallelAxis(const btVector3& d) {
                        -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z());
 }
 
-// Whether the leaf built from key still matches the collider as it stands: the cheap check run
-// for every collider on every sync.
+// Whether the leaf built from key still matches the collider as it stands, for colliders that
+// changed or moved.
 bool geometryMatches(const Collider& collider, const PhysicsGeometryKey& k, Vec3 scale, bool trianglesAllowed) {
     if (!sameBits(k.scale, scale)) return false;
     switch (k.kind) {
     case Collider::Kind::Box: {
         const auto& b = static_cast<const BoxCollider&>(collider);
-        return sameBits(b.center, k.center) && sameBits(b.size, k.size);
+        return sameBits(b.center(), k.center) && sameBits(b.size(), k.size);
     }
     case Collider::Kind::Sphere: {
         const auto& sp = static_cast<const SphereCollider&>(collider);
-        return sameBits(sp.center, k.center) && sp.radius == k.radius;
+        return sameBits(sp.center(), k.center) && sp.radius() == k.radius;
     }
     case Collider::Kind::Mesh: {
         const auto& m = static_cast<const MeshCollider&>(collider);
-        return m.sharedMesh.get() == k.mesh && (!k.mesh || k.mesh->version() == k.meshVersion) &&
-               k.triangles == (!m.convex && trianglesAllowed);
+        return m.sharedMesh().get() == k.mesh && (!k.mesh || k.mesh->version() == k.meshVersion) &&
+               k.triangles == (!m.convex() && trianglesAllowed);
     }
     }
     return false;
@@ -328,6 +328,20 @@ struct PhysicsWorld::Impl {
     // placement of only those instead of every collider's transform and path.
     std::unordered_map<const SceneObject*, std::vector<PhysicsColliderRecord*>> byObject;
     std::vector<SceneObject*> movedObjects;
+    // What the next sync looks at: colliders that moved, were re-placed or changed shape (their
+    // setters and their meshes' versions say so). The rest are not visited.
+    std::vector<PhysicsColliderRecord*> pending;
+    std::vector<PhysicsColliderRecord*> processing;
+    std::size_t lastChecked = 0;
+    // A mesh's content can change without its colliders knowing: each sync compares the version
+    // of every mesh some leaf was built from, once per mesh however many colliders share it.
+    struct MeshWatch {
+        std::shared_ptr<const Mesh> mesh;
+        uint64_t version = 0;
+        std::vector<PhysicsColliderRecord*> users;
+    };
+    std::vector<MeshWatch> meshWatches;
+    std::unordered_map<const Mesh*, std::size_t> meshWatchIndex;
     // Leaves of destroyed or rebuilt colliders wait here until every compound using them is rebuilt.
     std::vector<std::unique_ptr<PhysicsLeaf>> graveyard;
     uint64_t nextSerial = 1;
@@ -404,6 +418,7 @@ struct PhysicsWorld::Impl {
         rec->collider = &c;
         rec->serial = nextSerial++;
         rec->tag.matrix = matrix;
+        rec->world = this;
         c.record_ = rec.get();
         c.object()->watch();
         byObject[c.object()].push_back(rec.get());
@@ -476,11 +491,63 @@ struct PhysicsWorld::Impl {
             if (it->second.empty()) byObject.erase(it);
         }
         detach(c);
+        watchMesh(c, nullptr);
         std::erase(ownerQueue, &c);
         std::erase(staticQueue, &c);
+        if (c.queued) std::erase(pending, &c);
         if (c.leaf) graveyard.push_back(std::move(c.leaf));
         c.staticObject.reset();
         std::erase_if(colliders, [&](const auto& p) { return p.get() == &c; });
+    }
+
+    // --- what a sync looks at ------------------------------------------------------------------
+
+    void enqueue(PhysicsColliderRecord& c) {
+        if (c.queued) return;
+        c.queued = true;
+        pending.push_back(&c);
+    }
+
+    void markPlacement(PhysicsColliderRecord& c) {
+        c.placementDirty = true;
+        enqueue(c);
+    }
+
+    // Follows the mesh the collider's leaf was just built from (or none).
+    void watchMesh(PhysicsColliderRecord& c, const std::shared_ptr<Mesh>& mesh) {
+        if (c.watchedMesh == mesh.get()) return;
+        if (c.watchedMesh) {
+            const std::size_t i = meshWatchIndex.at(c.watchedMesh);
+            std::erase(meshWatches[i].users, &c);
+            if (meshWatches[i].users.empty()) {
+                meshWatchIndex.erase(c.watchedMesh);
+                if (i + 1 != meshWatches.size()) {
+                    meshWatches[i] = std::move(meshWatches.back());
+                    meshWatchIndex[meshWatches[i].mesh.get()] = i;
+                }
+                meshWatches.pop_back();
+            }
+        }
+        c.watchedMesh = mesh.get();
+        if (!mesh) return;
+        auto [it, added] = meshWatchIndex.try_emplace(mesh.get(), meshWatches.size());
+        if (added) meshWatches.push_back({mesh, mesh->version(), {}});
+        meshWatches[it->second].users.push_back(&c);
+    }
+
+    void watchBuiltMesh(PhysicsColliderRecord& c) {
+        static const std::shared_ptr<Mesh> none;
+        const Collider& collider = *c.collider;
+        watchMesh(c, collider.kind() == Collider::Kind::Mesh ? static_cast<const MeshCollider&>(collider).sharedMesh()
+                                                              : none);
+    }
+
+    void checkMeshes() {
+        for (MeshWatch& w : meshWatches) {
+            if (w.mesh->version() == w.version) continue;
+            w.version = w.mesh->version();
+            for (auto* c : w.users) enqueue(*c);
+        }
     }
 
     // --- ownership ----------------------------------------------------------------------------
@@ -509,7 +576,7 @@ struct PhysicsWorld::Impl {
         SceneObject* stop = nb ? nb->rb->object() : nullptr;
         for (SceneObject* n = o; n != stop; n = n->parent())
             c.path.push_back({Ref<SceneObject>(n), n->localPosition(), n->localRotation(), n->localScale()});
-        c.placementDirty = true;
+        markPlacement(c);
     }
 
     // Where a member sits in its body's unscaled frame; marks the body when it moved.
@@ -547,7 +614,7 @@ struct PhysicsWorld::Impl {
                 const Vec3 s = o->lossyScale();
                 if (!sameBits(s, b.scale)) {
                     b.scale = s;
-                    for (auto* m : b.members) m->placementDirty = true;
+                    for (auto* m : b.members) markPlacement(*m);
                     b.shapeDirty = true;
                 }
             }
@@ -609,7 +676,7 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // A collider whose object did not move: only its shape fields or mesh can have changed.
+    // A collider whose object did not move: only its shape or mesh can have changed.
     void checkGeometry(PhysicsColliderRecord& c) {
         if (c.owner) {
             if (!c.hasKey || !geometryMatches(*c.collider, c.key, c.scale, c.owner->rb->isKinematic()))
@@ -639,6 +706,7 @@ struct PhysicsWorld::Impl {
                 m->leaf = buildPhysicsLeaf(*m->collider, k);
                 m->key = k;
                 m->hasKey = true;
+                watchBuiltMesh(*m);
             }
             m->tag.layer = m->collider->object()->layer();
             if (!m->leaf->shape) {
@@ -772,7 +840,12 @@ struct PhysicsWorld::Impl {
 
     void syncBody(PhysicsBodyRecord& b) {
         const bool kinematicChanged = b.kinematicInWorld != b.rb->isKinematic();
-        if (kinematicChanged) b.flagsDirty = true;
+        if (kinematicChanged) {
+            b.flagsDirty = true;
+            // Triangle meshes become hulls on a dynamic body and back on a kinematic one.
+            for (auto* m : b.members)
+                if (!m->hasKey || !geometryMatches(*m->collider, m->key, m->scale, b.rb->isKinematic())) b.shapeDirty = true;
+        }
         if (b.shapeDirty || b.flagsDirty) removeFromWorld(b);
         if (b.shapeDirty) rebuildShape(b);
         if (b.flagsDirty) applyFlags(b);
@@ -797,6 +870,7 @@ struct PhysicsWorld::Impl {
             c.leaf = buildPhysicsLeaf(*c.collider, k);
             c.key = k;
             c.hasKey = true;
+            watchBuiltMesh(c);
             c.staticPoseDirty = true;
         }
         if (!c.leaf->shape) {
@@ -891,9 +965,18 @@ struct PhysicsWorld::Impl {
         scene.takeWatchedChanges(movedObjects);
         for (SceneObject* o : movedObjects)
             if (auto it = byObject.find(o); it != byObject.end())
-                for (auto* c : it->second) c->moved = true;
-        for (auto& c : colliders) {
+                for (auto* c : it->second) {
+                    c->moved = true;
+                    enqueue(*c);
+                }
+        checkMeshes();
+        // Whatever these checks queue again (a path that changed twice) waits for the next sync.
+        processing.swap(pending);
+        lastChecked = 0;
+        for (auto* c : processing) {
+            c->queued = false;
             if (!c->active) continue;
+            ++lastChecked;
             if (c->moved || c->placementDirty) {
                 checkCollider(*c);
                 // Settled, so its next change of transform reaches the scene's list.
@@ -903,6 +986,7 @@ struct PhysicsWorld::Impl {
                 checkGeometry(*c);
             }
         }
+        processing.clear();
         for (auto& b : bodies)
             if (b->active) syncBody(*b);
         if (filtersDirty) {
@@ -1232,7 +1316,7 @@ void PhysicsWorld::raycastBatch(const std::vector<Vec3>& origins, const std::vec
     const std::size_t n = std::min(origins.size(), directions.size());
     hits.assign(n, RaycastHit{});
     found.assign(n, 0);
-    // A sync walks every collider; once for the batch instead of once per ray.
+    // One sync for the batch instead of one per ray.
     impl_->sync();
     for (std::size_t i = 0; i < n; ++i) {
         Impl::BroadphaseRay ray;
@@ -1278,6 +1362,8 @@ std::size_t PhysicsWorld::staticColliderCount() {
 
 std::size_t PhysicsWorld::sharedTriangleMeshCount() { return zelvar::sharedTriangleMeshCount(); }
 
+std::size_t PhysicsWorld::collidersCheckedByLastSync() const { return impl_->lastChecked; }
+
 void PhysicsWorld::componentDestroyed(Component& component) {
     if (auto* rb = dynamic_cast<RigidBody*>(&component)) {
         if (rb->record_) impl_->freeBody(*rb->record_);
@@ -1319,10 +1405,12 @@ void PhysicsWorld::bodyChanged(RigidBody& body, unsigned what) {
     if (what & kFilterChanged) b.filterDirty = true;
 }
 
+void PhysicsWorld::colliderShapeChanged(PhysicsColliderRecord& record) { record.world->enqueue(record); }
+
 void PhysicsWorld::colliderEnabled(Collider& collider) {
     PhysicsColliderRecord& c = impl_->colliderRecord(collider);
     c.active = true;
-    c.placementDirty = true;
+    impl_->markPlacement(c);
     if (std::find(impl_->ownerQueue.begin(), impl_->ownerQueue.end(), &c) == impl_->ownerQueue.end())
         impl_->ownerQueue.push_back(&c);
 }

@@ -13,6 +13,7 @@ namespace zelvar {
 class Collider;
 class FixedJoint;
 class RigidBody;
+struct PhysicsColliderRecord;
 
 /// The simulation of one scene: `scene.extension<PhysicsWorld>()`, created by the first physics
 /// component. The frame loop steps it once per fixed step, right after every fixedUpdate:
@@ -59,6 +60,8 @@ public:
     std::size_t staticColliderCount();
     /// Triangle-mesh trees alive in all worlds; static copies of one mesh at one scale share one.
     static std::size_t sharedTriangleMeshCount();
+    /// Colliders the last sync looked at: those that moved, were re-placed or changed shape.
+    std::size_t collidersCheckedByLastSync() const;
 
     void afterFixedUpdate(float dt) override { step(dt); }
     void componentDestroyed(Component& component) override;
@@ -75,6 +78,7 @@ private:
     enum BodyChange : unsigned { kMassChanged = 1, kFlagsChanged = 2, kFilterChanged = 4 };
     void bodyChanged(RigidBody& body, unsigned what);
     void colliderEnabled(Collider& collider);
+    static void colliderShapeChanged(PhysicsColliderRecord& record);
     void colliderDisabled(Collider& collider);
     void jointEnabled(FixedJoint& joint);
     void jointDisabled(FixedJoint& joint);

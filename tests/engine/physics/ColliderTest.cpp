@@ -1,5 +1,8 @@
 #include "PhysicsFixture.h"
 
+#include <functional>
+#include <string>
+
 using namespace zelvar;
 using namespace zelvar::test;
 
@@ -82,10 +85,10 @@ TEST_F(Colliders, ShapeFieldsAndScaleChangesArePickedUp) {
     RaycastHit hit;
     ASSERT_TRUE(hits(world(), {0, 0, -10}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 9.5f, 1e-5f);
-    box->size = {1, 1, 4};
+    box->setSize({1, 1, 4});
     ASSERT_TRUE(hits(world(), {0, 0, -10}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 8.0f, 1e-5f);
-    box->center = {0, 0, -1};
+    box->setCenter({0, 0, -1});
     ASSERT_TRUE(hits(world(), {0, 0, -10}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 7.0f, 1e-5f);
     o->setLocalScale({1, 1, 0.5f}); // centre and size scale with the object
@@ -119,10 +122,10 @@ TEST_F(Colliders, AChangedMeshRebuildsItsCollider) {
     EXPECT_NEAR(hit.point.y, 1.0f, 1e-5f);
     // Taking the mesh away and giving it back, as terrain faces do.
     auto* mc = o->getComponent<MeshCollider>();
-    mc->sharedMesh.reset();
+    mc->setSharedMesh(nullptr);
     EXPECT_FALSE(hits(world(), {3, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(world().staticColliderCount(), 0u);
-    mc->sharedMesh = mesh;
+    mc->setSharedMesh(mesh);
     EXPECT_TRUE(hits(world(), {3, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(world().staticColliderCount(), 1u);
 }
@@ -177,6 +180,162 @@ TEST_F(Colliders, TriangleMeshOnADynamicBodyActsAsItsHull) {
     ASSERT_TRUE(hits(world(), {0, 0, -5}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.triangleIndex / 2, 5);
     EXPECT_NEAR(hit.distance, 4.0f, 1e-5f);
+}
+
+// Two cubes of side 2 at x = ±3 in one mesh: a ray down at x = 0 passes between the triangles
+// but meets their convex hull.
+std::shared_ptr<Mesh> twoCubes() {
+    auto cube = cubeMesh();
+    std::vector<Vec3> v;
+    std::vector<uint32_t> t;
+    for (float dx : {-3.0f, 3.0f}) {
+        const auto base = uint32_t(v.size());
+        for (Vec3 p : cube->vertices()) v.push_back(p + Vec3{dx, 0, 0});
+        for (uint32_t i : cube->triangles()) t.push_back(base + i);
+    }
+    auto m = std::make_shared<Mesh>();
+    m->setVertices(v);
+    m->setTriangles(t);
+    return m;
+}
+
+std::shared_ptr<Mesh> scaledCube(float k) {
+    auto m = cubeMesh();
+    std::vector<Vec3> v = m->vertices();
+    for (Vec3& p : v) p = p * k;
+    m->setVertices(v);
+    return m;
+}
+
+// Every setter that changes what the simulation holds, and a change of a mesh's content, reach
+// the next query, for a static collider and for a member of a kinematic body (the two keep
+// their shapes apart), and again after a step.
+TEST_F(Colliders, EveryShapeChangeReachesTheNextQuery) {
+    struct Ctx {
+        Collider* collider;
+        std::shared_ptr<Mesh> mesh; ///< the mesh the collider started with, if any
+        RigidBody* body;            ///< null for the static placement
+    };
+    struct Case {
+        const char* change;
+        std::function<Collider*(SceneObject*)> make;
+        std::function<void(Ctx&)> apply;
+        float before, after; ///< y where a ray down at x = 0 hits, -1 for a miss
+        bool needsBody = false;
+    };
+    auto box = [](SceneObject* o) { return static_cast<Collider*>(o->addComponent<BoxCollider>()); };
+    auto sphere = [](SceneObject* o) { return static_cast<Collider*>(o->addComponent<SphereCollider>()); };
+    auto mesh = [](std::function<std::shared_ptr<Mesh>()> m, bool convex = false) {
+        return [m, convex](SceneObject* o) {
+            auto* c = o->addComponent<MeshCollider>();
+            c->setSharedMesh(m());
+            c->setConvex(convex);
+            return static_cast<Collider*>(c);
+        };
+    };
+    const Case cases[] = {
+        {"box size", box, [&](Ctx& c) { static_cast<BoxCollider*>(c.collider)->setSize({1, 4, 1}); }, 0.5f, 2.0f},
+        {"box centre", box, [&](Ctx& c) { static_cast<BoxCollider*>(c.collider)->setCenter({0, 1, 0}); }, 0.5f, 1.5f},
+        {"sphere radius", sphere, [&](Ctx& c) { static_cast<SphereCollider*>(c.collider)->setRadius(2); }, 0.5f, 2.0f},
+        {"sphere centre", sphere, [&](Ctx& c) { static_cast<SphereCollider*>(c.collider)->setCenter({0, 3, 0}); }, 0.5f, 3.5f},
+        {"another mesh", mesh(cubeMesh), [&](Ctx& c) { static_cast<MeshCollider*>(c.collider)->setSharedMesh(scaledCube(2)); },
+         1.0f, 2.0f},
+        {"no mesh", mesh(cubeMesh), [&](Ctx& c) { static_cast<MeshCollider*>(c.collider)->setSharedMesh(nullptr); }, 1.0f, -1.0f},
+        {"the mesh's vertices", mesh(cubeMesh), [&](Ctx& c) { c.mesh->setVertices(scaledCube(3)->vertices()); }, 1.0f,
+         3.0f},
+        // The mesh it no longer uses changes, then the one it uses.
+        {"the replaced mesh's vertices", mesh(cubeMesh), [&](Ctx& c) {
+             auto now = scaledCube(2);
+             static_cast<MeshCollider*>(c.collider)->setSharedMesh(now);
+             world().sync();
+             c.mesh->setVertices(scaledCube(5)->vertices());
+             world().sync();
+             now->setVertices(scaledCube(4)->vertices());
+         }, 1.0f, 4.0f},
+        {"convex on", mesh(twoCubes), [&](Ctx& c) { static_cast<MeshCollider*>(c.collider)->setConvex(true); }, -1.0f, 1.0f},
+        {"convex off", mesh(twoCubes, true), [&](Ctx& c) { static_cast<MeshCollider*>(c.collider)->setConvex(false); }, 1.0f,
+         -1.0f},
+        // A dynamic body cannot hold triangles: its member becomes the hull, and back.
+        {"body made dynamic", mesh(twoCubes), [&](Ctx& c) { c.body->setKinematic(false); }, -1.0f, 1.0f, true},
+    };
+    for (bool inBody : {false, true}) {
+        for (const Case& k : cases) {
+            if (k.needsBody && !inBody) continue;
+            SCOPED_TRACE(std::string(k.change) + (inBody ? " (body member)" : " (static)"));
+            scene = std::make_unique<Scene>("PhysicsTest");
+            RigidBody* body = nullptr;
+            SceneObject* parent = nullptr;
+            if (inBody) {
+                parent = object("Body", {0, 0, 0});
+                body = parent->addComponent<RigidBody>();
+                body->setKinematic(true);
+            }
+            SceneObject* o = object("Collider", {0, 0, 0}, parent);
+            Ctx ctx{k.make(o), nullptr, body};
+            if (auto* mc = dynamic_cast<MeshCollider*>(ctx.collider)) ctx.mesh = mc->sharedMesh();
+            auto hitY = [&] {
+                RaycastHit hit;
+                return hits(world(), {0, 10, 0}, {0, -1, 0}, hit) ? hit.point.y : -1.0f;
+            };
+            ASSERT_NEAR(hitY(), k.before, 1e-3f);
+            k.apply(ctx);
+            EXPECT_NEAR(hitY(), k.after, 1e-3f);
+            step();
+            EXPECT_NEAR(hitY(), k.after, 1e-3f) << "after a step";
+            EXPECT_EQ(ctx.collider->attachedRigidbody(), body);
+        }
+    }
+}
+
+// What did not change has no effect a query could show, so the world's own count of the
+// colliders a sync looked at is checked: it must follow the changes, not the collider count.
+TEST_F(Colliders, ASyncLooksOnlyAtCollidersThatChanged) {
+    auto shared = cubeMesh();
+    std::vector<SceneObject*> boxes, meshes;
+    for (int i = 0; i < 40; ++i) boxes.push_back(boxObject("Box", {float(i) * 3, 0, 0}, {1, 1, 1}));
+    for (int i = 0; i < 10; ++i) meshes.push_back(meshObject("Mesh", shared, {float(i) * 3, 10, 0}));
+    SceneObject* craft = object("Craft", {0, -10, 0});
+    craft->addComponent<RigidBody>();
+    std::vector<SceneObject*> members;
+    for (int i = 0; i < 5; ++i) members.push_back(boxObject("Member", {float(i) * 3, -10, 0}, {1, 1, 1}, craft));
+    world().sync();
+    world().sync();
+    EXPECT_EQ(world().collidersCheckedByLastSync(), 0u);
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::size_t checked;
+    };
+    const Case cases[] = {
+        {"one box resized", [&] { boxes[7]->getComponent<BoxCollider>()->setSize({2, 2, 2}); }, 1},
+        {"one box set twice", [&] {
+             boxes[3]->getComponent<BoxCollider>()->setCenter({0, 1, 0});
+             boxes[3]->getComponent<BoxCollider>()->setSize({1, 3, 1});
+         }, 1},
+        {"one box moved", [&] { boxes[9]->setPosition({27, 1, 0}); }, 1},
+        {"one member resized", [&] { members[2]->getComponent<BoxCollider>()->setSize({1, 2, 1}); }, 1},
+        {"the shared mesh changed", [&] { shared->setVertices(scaledCube(1.5f)->vertices()); }, 10},
+        {"a disabled collider resized", [&] {
+             auto* c = boxes[11]->getComponent<BoxCollider>();
+             c->setEnabled(false);
+             c->setSize({4, 4, 4});
+         }, 0},
+        {"nothing", [] {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        world().sync();
+        EXPECT_EQ(world().collidersCheckedByLastSync(), c.checked);
+    }
+    // The changes took effect.
+    RaycastHit hit;
+    ASSERT_TRUE(hits(world(), {21, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
+    ASSERT_TRUE(hits(world(), {0, 20, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 11.5f, 1e-4f);
+    EXPECT_FALSE(hits(world(), {33, 5, 0}, {0, -1, 0}, hit)); // disabled
 }
 
 } // namespace

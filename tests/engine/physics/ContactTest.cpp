@@ -90,7 +90,7 @@ TEST_F(Contacts, FastBodiesFlyingTogetherKeepMovingAndAFastOneStillHitsASlowOne)
         scene = std::make_unique<Scene>("PhysicsTest");
         RigidBody* leader = craft(object("Leader", {0, 0.2f + c.gap, 0}));
         RigidBody* follower = craft(object("Follower", {0, 0, 0}));
-        for (RigidBody* r : {leader, follower}) r->object()->child(0)->getComponent<BoxCollider>()->size = {1, 0.2f, 1};
+        for (RigidBody* r : {leader, follower}) r->object()->child(0)->getComponent<BoxCollider>()->setSize({1, 0.2f, 1});
         leader->setUseGravity(false);
         follower->setUseGravity(false);
         leader->setVelocity(c.leaderVelocity);

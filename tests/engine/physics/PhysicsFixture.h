@@ -74,7 +74,7 @@ protected:
     /// A box collider on a new object (static unless a body sits above it).
     SceneObject* boxObject(const char* name, Vec3 pos, Vec3 size, SceneObject* parent = nullptr) {
         SceneObject* o = object(name, pos, parent);
-        o->addComponent<BoxCollider>()->size = size;
+        o->addComponent<BoxCollider>()->setSize(size);
         return o;
     }
     /// A body with one box collider on its own object.
@@ -87,7 +87,7 @@ protected:
     }
     RigidBody* sphereBody(const char* name, Vec3 pos, float radius, float mass) {
         SceneObject* o = object(name, pos);
-        o->addComponent<SphereCollider>()->radius = radius;
+        o->addComponent<SphereCollider>()->setRadius(radius);
         auto* rb = o->addComponent<RigidBody>();
         rb->setMass(mass);
         rb->setAngularDrag(0);
@@ -95,7 +95,7 @@ protected:
     }
     SceneObject* meshObject(const char* name, std::shared_ptr<Mesh> mesh, Vec3 pos, SceneObject* parent = nullptr) {
         SceneObject* o = object(name, pos, parent);
-        o->addComponent<MeshCollider>()->sharedMesh = std::move(mesh);
+        o->addComponent<MeshCollider>()->setSharedMesh(std::move(mesh));
         return o;
     }
 

@@ -94,7 +94,7 @@ TEST_F(Lifecycle, EveryChangeOfAColliderPlacementReachesTheNextQuery) {
         {"changing the layer", [&] { wall->setLayer(5); }, {0, 40, 0}, ~(1u << 5), -1.0f},
         {"moving a body's member", [&] { member->setLocalPosition({5, 0, 8}); }, {0, -20, 0}, ~0u, 7.5f},
         {"moving the member again", [&] { member->setLocalPosition({5, 0, 3}); }, {0, -20, 0}, ~0u, 2.5f},
-        {"resizing the member", [&] { member->getComponent<BoxCollider>()->size = {1, 1, 3}; }, {0, -20, 0}, ~0u, 1.5f},
+        {"resizing the member", [&] { member->getComponent<BoxCollider>()->setSize({1, 1, 3}); }, {0, -20, 0}, ~0u, 1.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -125,7 +125,7 @@ TEST_F(Lifecycle, SceneSwapTearsDownTheOldWorld) {
     SceneManager::registerScene("Pad", [&](Scene& s) {
         ++built;
         SceneObject* ground = s.createObject("Ground");
-        ground->addComponent<MeshCollider>()->sharedMesh = quadMesh(10);
+        ground->addComponent<MeshCollider>()->setSharedMesh(quadMesh(10));
         SceneObject* c = s.createObject("Craft");
         c->setPosition({0, 3, 0});
         SceneObject* part = s.createObject("Part", c);
@@ -150,7 +150,7 @@ TEST_F(Lifecycle, SceneSwapTearsDownTheOldWorld) {
 
 TEST_F(Lifecycle, InstancesOfATemplateGetTheirOwnBodies) {
     SceneObject* tpl = PrefabLibrary::createTemplate("Part");
-    tpl->addComponent<BoxCollider>()->size = {2, 2, 2};
+    tpl->addComponent<BoxCollider>()->setSize({2, 2, 2});
     auto* tplBody = tpl->addComponent<RigidBody>();
     tplBody->setMass(3.0f);
     tplBody->setVelocity({0, 0, 1});

@@ -224,9 +224,9 @@ TEST_F(Raycast, CompoundChildReportsItsOwnObjectAndTheBody) {
 
 TEST_F(Raycast, SphereAndConvexHull) {
     SceneObject* ball = object("Ball", {0, 0, 5});
-    ball->addComponent<SphereCollider>()->radius = 1.0f;
+    ball->addComponent<SphereCollider>()->setRadius(1.0f);
     SceneObject* hull = meshObject("Hull", cubeMesh(), {10, 0, 5});
-    hull->getComponent<MeshCollider>()->convex = true;
+    hull->getComponent<MeshCollider>()->setConvex(true);
     RaycastHit hit;
     ASSERT_TRUE(world().raycast({0, 0, 0}, {0, 0, 1}, 100, ~0u, hit));
     EXPECT_NEAR(hit.distance, 4.0f, 1e-5f);
@@ -256,7 +256,7 @@ TEST_F(Raycast, ActiveSceneConvenienceAndScenesWithoutPhysics) {
 
 TEST_F(Raycast, ConvexHullFacesFromEverySideAndABatchAnswersAsSingleRays) {
     SceneObject* hull = meshObject("Hull", cubeMesh(), {0, 0, 0});
-    hull->getComponent<MeshCollider>()->convex = true;
+    hull->getComponent<MeshCollider>()->setConvex(true);
     hull->setRotation(Quat::euler(0, 30, 0));
     struct Case {
         Vec3 origin, dir;

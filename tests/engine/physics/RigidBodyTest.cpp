@@ -211,7 +211,7 @@ TEST_F(RigidBodyMotion, InertiaTensorComesFromTheCollidersAndMass) {
     for (Vec3 p : {Vec3{1, 1, 0}, Vec3{-1, -1, 0}}) {
         SceneObject* s = object("Ball", {}, pair);
         s->setLocalPosition(p);
-        s->addComponent<SphereCollider>()->radius = 0.5f;
+        s->addComponent<SphereCollider>()->setRadius(0.5f);
     }
     auto* rb = pair->addComponent<RigidBody>();
     rb->setMass(2.0f);

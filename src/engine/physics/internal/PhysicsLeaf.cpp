@@ -254,21 +254,21 @@ PhysicsGeometryKey physicsGeometryKey(const Collider& collider, Vec3 worldScale,
     switch (k.kind) {
     case Collider::Kind::Box: {
         const auto& b = static_cast<const BoxCollider&>(collider);
-        k.center = b.center;
-        k.size = b.size;
+        k.center = b.center();
+        k.size = b.size();
         break;
     }
     case Collider::Kind::Sphere: {
         const auto& s = static_cast<const SphereCollider&>(collider);
-        k.center = s.center;
-        k.radius = s.radius;
+        k.center = s.center();
+        k.radius = s.radius();
         break;
     }
     case Collider::Kind::Mesh: {
         const auto& m = static_cast<const MeshCollider&>(collider);
-        k.mesh = m.sharedMesh.get();
-        k.meshVersion = m.sharedMesh ? m.sharedMesh->version() : 0;
-        k.triangles = !m.convex && trianglesAllowed;
+        k.mesh = m.sharedMesh().get();
+        k.meshVersion = m.sharedMesh() ? m.sharedMesh()->version() : 0;
+        k.triangles = !m.convex() && trianglesAllowed;
         break;
     }
     }
@@ -307,11 +307,11 @@ std::unique_ptr<PhysicsLeaf> buildPhysicsLeaf(const Collider& collider, const Ph
     }
     case Collider::Kind::Mesh: {
         const auto& mc = static_cast<const MeshCollider&>(collider);
-        if (!mc.sharedMesh || mc.sharedMesh->vertices().empty()) break;
-        const Mesh& mesh = *mc.sharedMesh;
+        if (!mc.sharedMesh() || mc.sharedMesh()->vertices().empty()) break;
+        const Mesh& mesh = *mc.sharedMesh();
         if (key.triangles) {
             if (mesh.triangleCount() == 0) break;
-            buildTriangleMesh(*leaf, mc.sharedMesh, s);
+            buildTriangleMesh(*leaf, mc.sharedMesh(), s);
         } else {
             buildHull(*leaf, bakedPoints(mesh, s));
         }

@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vec3.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/PhysicsLeaf.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -62,8 +63,13 @@ struct PhysicsBodyRecord {
 
 struct PhysicsColliderRecord {
     Collider* collider = nullptr;
+    PhysicsWorld::Impl* world = nullptr;
     uint64_t serial = 0;
     bool active = false;
+    /// On the world's list of colliders the next sync looks at.
+    bool queued = false;
+    /// The mesh whose version is watched for this collider: the one its leaf was built from.
+    const Mesh* watchedMesh = nullptr;
     PhysicsBodyRecord* owner = nullptr;
 
     /// The objects from the collider's up to (not including) the owner's object, or to the root
