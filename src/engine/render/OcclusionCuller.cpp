@@ -1,0 +1,337 @@
+#include "engine/render/OcclusionCuller.h"
+
+#include "engine/render/Mesh.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+namespace zelvar {
+
+namespace {
+
+// Joins vertices that lie within `tol` of each other; returns the joined index of each.
+std::vector<uint32_t> weld(const std::vector<Vec3>& v, const std::vector<uint8_t>& used, float tol,
+                           std::vector<Vec3>& unique) {
+    std::vector<uint32_t> id(v.size(), ~0u);
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+    auto cellOf = [&](float f) { return int64_t(std::floor(f / tol)); };
+    auto key = [](int64_t x, int64_t y, int64_t z) {
+        return (uint64_t(x) * 73856093u) ^ (uint64_t(y) * 19349663u) ^ (uint64_t(z) * 83492791u);
+    };
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!used[i]) continue;
+        const int64_t cx = cellOf(v[i].x), cy = cellOf(v[i].y), cz = cellOf(v[i].z);
+        uint32_t found = ~0u;
+        for (int64_t dx = -1; dx <= 1 && found == ~0u; ++dx)
+            for (int64_t dy = -1; dy <= 1 && found == ~0u; ++dy)
+                for (int64_t dz = -1; dz <= 1 && found == ~0u; ++dz) {
+                    auto it = cells.find(key(cx + dx, cy + dy, cz + dz));
+                    if (it == cells.end()) continue;
+                    for (uint32_t u : it->second)
+                        if ((unique[u] - v[i]).sqrMagnitude() <= tol * tol) {
+                            found = u;
+                            break;
+                        }
+                }
+        if (found == ~0u) {
+            found = uint32_t(unique.size());
+            unique.push_back(v[i]);
+            cells[key(cx, cy, cz)].push_back(found);
+        }
+        id[i] = found;
+    }
+    return id;
+}
+
+bool finite(float f) { return std::isfinite(f); }
+
+} // namespace
+
+bool OcclusionCuller::convexClosed(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& triangles) {
+    if (triangles.size() < 12 || triangles.size() % 3 != 0) return false;
+    std::vector<uint8_t> used(vertices.size(), 0);
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (uint32_t i : triangles) {
+        if (i >= vertices.size()) return false;
+        const Vec3 p = vertices[i];
+        if (!finite(p.x) || !finite(p.y) || !finite(p.z)) return false;
+        used[i] = 1;
+        lo = Vec3::min(lo, p);
+        hi = Vec3::max(hi, p);
+    }
+    const float size = (hi - lo).magnitude();
+    if (!(size > 0.0f)) return false;
+    const float tol = size * 1e-5f;
+    std::vector<Vec3> unique;
+    const std::vector<uint32_t> id = weld(vertices, used, tol, unique);
+
+    // Closed and consistently wound: each joined edge is crossed as often one way as the other.
+    std::unordered_map<uint64_t, int> edges;
+    int faces = 0;
+    for (size_t t = 0; t < triangles.size(); t += 3) {
+        const uint32_t a = id[triangles[t]], b = id[triangles[t + 1]], c = id[triangles[t + 2]];
+        const uint32_t e[3][2] = {{a, b}, {b, c}, {c, a}};
+        for (auto& [u, w] : e) {
+            if (u == w) continue;
+            edges[uint64_t(u) << 32 | w] += 1;
+        }
+        if (a != b && b != c && c != a) ++faces;
+    }
+    if (faces < 4) return false;
+    for (const auto& [k, n] : edges) {
+        auto it = edges.find(k >> 32 | k << 32);
+        if (it == edges.end() || it->second != n) return false;
+    }
+    // Convex with the front faces outward: no vertex in front of any face plane.
+    const float eps = size * 1e-5f;
+    for (size_t t = 0; t < triangles.size(); t += 3) {
+        const Vec3 a = unique[id[triangles[t]]], b = unique[id[triangles[t + 1]]], c = unique[id[triangles[t + 2]]];
+        Vec3 n = Vec3::cross(b - a, c - a);
+        const float len = n.magnitude();
+        if (!(len > size * size * 1e-9f)) continue; // a sliver's plane means nothing
+        n = n * (1.0f / len);
+        for (const Vec3& p : unique)
+            if (Vec3::dot(n, p - a) > eps) return false;
+    }
+    return true;
+}
+
+const OcclusionCuller::Proxy* OcclusionCuller::proxyFor(const Mesh& mesh) {
+    auto it = cache_.find(&mesh);
+    if (it != cache_.end() && it->second.version == mesh.version()) return it->second.proxy.get();
+    const std::vector<uint32_t>* forms[3] = {&mesh.triangles(), &mesh.lodTriangles(), &mesh.farTriangles()};
+    size_t cost = 0;
+    for (auto* f : forms) cost += f->size() / 3 * std::min(mesh.vertices().size(), f->size());
+    if (analysisSpent_ > 0 && analysisSpent_ + cost > analysisBudget) return nullptr; // a later frame
+    analysisSpent_ += cost;
+    if (cache_.size() > 16384) cache_.clear();
+    Entry& e = cache_[&mesh];
+    e.version = mesh.version();
+    e.proxy.reset();
+
+    // Every form the renderer may draw must be a closed convex solid holding the proxy: the
+    // coarsest form, when its corners are corners of every other form.
+    std::vector<const std::vector<uint32_t>*> present;
+    for (auto* f : forms)
+        if (!f->empty()) present.push_back(f);
+    if (present.empty()) return nullptr;
+    for (auto* f : present)
+        if (!convexClosed(mesh.vertices(), *f)) return nullptr;
+    const std::vector<uint32_t>& coarsest = *present.back();
+    std::vector<uint8_t> in(mesh.vertices().size(), 0);
+    for (auto* f : present) {
+        std::fill(in.begin(), in.end(), 0);
+        for (uint32_t i : *f) in[i] = 1;
+        for (uint32_t i : coarsest)
+            if (!in[i]) return nullptr;
+    }
+    auto p = std::make_unique<Proxy>();
+    std::vector<uint32_t> remap(mesh.vertices().size(), ~0u);
+    for (uint32_t i : coarsest) {
+        if (remap[i] == ~0u) {
+            remap[i] = uint32_t(p->vertices.size());
+            p->vertices.push_back(mesh.vertices()[i]);
+        }
+        p->triangles.push_back(remap[i]);
+    }
+    e.proxy = std::move(p);
+    return e.proxy.get();
+}
+
+void OcclusionCuller::begin(const Mat4& viewProj, Vec3 cameraPos, float nearClip, int width, int height, bool hyperbolicDepth) {
+    viewProj_ = viewProj;
+    cameraPos_ = cameraPos;
+    near_ = std::max(nearClip, 1e-6f);
+    hyperbolic_ = hyperbolicDepth;
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    w_ = (width_ + kBlock - 1) / kBlock;
+    h_ = (height_ + kBlock - 1) / kBlock;
+    levels_.resize(1);
+    levels_[0].assign(size_t(w_) * size_t(h_), 0.0f);
+    dims_.assign(1, {w_, h_});
+    candidates_.clear();
+    drawn_ = 0;
+    drawnTriangles_ = 0;
+    analysisSpent_ = 0;
+}
+
+bool OcclusionCuller::project(Vec3 rel, Projected& out) const {
+    const Vec4 c = viewProj_ * Vec4{rel.x, rel.y, rel.z, 1.0f};
+    if (!(c.w >= near_) || !finite(c.x) || !finite(c.y) || !finite(c.w)) return false;
+    const float iw = 1.0f / c.w;
+    out = {(c.x * iw * 0.5f + 0.5f) * float(width_), (c.y * iw * 0.5f + 0.5f) * float(height_), iw};
+    return finite(out.x) && finite(out.y);
+}
+
+bool OcclusionCuller::boxRect(const Bounds& b, float& x0, float& y0, float& x1, float& y1, float& nearIw) const {
+    x0 = y0 = 1e30f;
+    x1 = y1 = -1e30f;
+    nearIw = 0.0f;
+    const Vec3 c = b.center - cameraPos_, e = b.extents;
+    if (!finite(e.x) || !finite(e.y) || !finite(e.z)) return false;
+    for (int i = 0; i < 8; ++i) {
+        Projected p;
+        if (!project({c.x + (i & 1 ? e.x : -e.x), c.y + (i & 2 ? e.y : -e.y), c.z + (i & 4 ? e.z : -e.z)}, p)) return false;
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        nearIw = std::max(nearIw, p.iw);
+    }
+    return true;
+}
+
+void OcclusionCuller::addOccluder(const Proxy& proxy, const Mat4& world, const Bounds& worldBounds) {
+    if (!enabled || w_ == 0 || h_ == 0 || proxy.triangles.empty()) return;
+    // A mirroring placement turns the faces inside out.
+    const float det = world.at(0, 0) * (world.at(1, 1) * world.at(2, 2) - world.at(1, 2) * world.at(2, 1)) -
+                      world.at(0, 1) * (world.at(1, 0) * world.at(2, 2) - world.at(1, 2) * world.at(2, 0)) +
+                      world.at(0, 2) * (world.at(1, 0) * world.at(2, 1) - world.at(1, 1) * world.at(2, 0));
+    if (!(det > 0.0f)) return;
+    float x0, y0, x1, y1, iw;
+    if (!boxRect(worldBounds, x0, y0, x1, y1, iw)) return;
+    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+    x1 = std::min(x1, float(width_)), y1 = std::min(y1, float(height_));
+    const float pixels = std::max(0.0f, x1 - x0) * std::max(0.0f, y1 - y0) / float(kBlock * kBlock);
+    if (!(pixels >= kMinOccluderPixels)) return;
+    candidates_.push_back({&proxy, viewProj_ * Mat4::translate(-cameraPos_) * world, pixels});
+}
+
+void OcclusionCuller::finishOccluders() {
+    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) { return a.pixels > b.pixels; });
+    for (const Candidate& c : candidates_) {
+        const size_t tris = c.proxy->triangles.size() / 3;
+        if (drawnTriangles_ + tris > kTriangleBudget) continue;
+        draw(c);
+    }
+    candidates_.clear();
+    buildPyramid();
+}
+
+void OcclusionCuller::draw(const Candidate& c) {
+    const Proxy& p = *c.proxy;
+    projected_.resize(p.vertices.size());
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (size_t i = 0; i < p.vertices.size(); ++i) {
+        const Vec3 v = p.vertices[i];
+        const Vec4 q = c.toClip * Vec4{v.x, v.y, v.z, 1.0f};
+        if (!(q.w >= near_ * 0.999f) || !finite(q.x) || !finite(q.y)) return;
+        const float iw = 1.0f / q.w;
+        Projected& o = projected_[i];
+        o = {(q.x * iw * 0.5f + 0.5f) * float(width_), (q.y * iw * 0.5f + 0.5f) * float(height_), iw};
+        if (!finite(o.x) || !finite(o.y)) return;
+        minX = std::min(minX, o.x), maxX = std::max(maxX, o.x);
+        minY = std::min(minY, o.y), maxY = std::max(maxY, o.y);
+    }
+    // Corners of buffer pixels inside the outline's box.
+    const float k = float(kBlock);
+    const int cx0 = std::max(0, int(std::ceil(minX / k))), cx1 = std::min(w_, int(std::floor(maxX / k)));
+    const int cy0 = std::max(0, int(std::ceil(minY / k))), cy1 = std::min(h_, int(std::floor(maxY / k)));
+    if (cx1 <= cx0 || cy1 <= cy0) return;
+    const int nx = cx1 - cx0 + 1, ny = cy1 - cy0 + 1;
+    corners_.assign(size_t(nx) * size_t(ny), 0.0f);
+    for (size_t t = 0; t + 2 < p.triangles.size(); t += 3) {
+        Projected a = projected_[p.triangles[t]], b = projected_[p.triangles[t + 1]], d = projected_[p.triangles[t + 2]];
+        float area = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+        if (std::fabs(area) < 1e-6f) continue; // seen edge-on
+        if (area < 0.0f) {
+            std::swap(b, d);
+            area = -area;
+        }
+        const int ix0 = std::max(cx0, int(std::ceil(std::min({a.x, b.x, d.x}) / k - 1e-3f)));
+        const int ix1 = std::min(cx1, int(std::floor(std::max({a.x, b.x, d.x}) / k + 1e-3f)));
+        const int iy0 = std::max(cy0, int(std::ceil(std::min({a.y, b.y, d.y}) / k - 1e-3f)));
+        const int iy1 = std::min(cy1, int(std::floor(std::max({a.y, b.y, d.y}) / k + 1e-3f)));
+        if (ix1 < ix0 || iy1 < iy0) continue;
+        // Corners on an edge shared by two faces count for both; the slack is a thousandth of a
+        // screen pixel, far inside the half pixel between a buffer pixel's edge and a sample.
+        const float tol0 = 1e-3f * std::hypot(d.x - b.x, d.y - b.y), tol1 = 1e-3f * std::hypot(a.x - d.x, a.y - d.y),
+                    tol2 = 1e-3f * std::hypot(b.x - a.x, b.y - a.y);
+        const float inv = 1.0f / area;
+        for (int j = iy0; j <= iy1; ++j) {
+            const float Y = float(j) * k;
+            for (int i = ix0; i <= ix1; ++i) {
+                const float X = float(i) * k;
+                const float e0 = (d.x - b.x) * (Y - b.y) - (d.y - b.y) * (X - b.x);
+                const float e1 = (a.x - d.x) * (Y - d.y) - (a.y - d.y) * (X - d.x);
+                const float e2 = (b.x - a.x) * (Y - a.y) - (b.y - a.y) * (X - a.x);
+                if (e0 < -tol0 || e1 < -tol1 || e2 < -tol2) continue;
+                const float iw = (e0 * a.iw + e1 * b.iw + e2 * d.iw) * inv;
+                float& slot = corners_[size_t(j - cy0) * size_t(nx) + size_t(i - cx0)];
+                slot = std::max(slot, iw); // the front surface
+            }
+        }
+    }
+    // A pixel whose four corners the solid covers lies inside it, no nearer than its farthest corner.
+    std::vector<float>& buf = levels_[0];
+    for (int j = cy0; j < cy1 && j < h_; ++j)
+        for (int i = cx0; i < cx1 && i < w_; ++i) {
+            const size_t r0 = size_t(j - cy0) * size_t(nx) + size_t(i - cx0), r1 = r0 + size_t(nx);
+            const float v = std::min({corners_[r0], corners_[r0 + 1], corners_[r1], corners_[r1 + 1]});
+            if (v > 0.0f) {
+                float& slot = buf[size_t(j) * size_t(w_) + size_t(i)];
+                slot = std::max(slot, v);
+            }
+        }
+    ++drawn_;
+    drawnTriangles_ += p.triangles.size() / 3;
+}
+
+void OcclusionCuller::buildPyramid() {
+    // Each level keeps the farthest of the four below it (a pixel past the edge is uncovered).
+    levels_.resize(1);
+    dims_.resize(1);
+    while (dims_.back().first > 1 || dims_.back().second > 1) {
+        const auto [pw, ph] = dims_.back();
+        const int cw = (pw + 1) / 2, ch = (ph + 1) / 2;
+        std::vector<float> next(size_t(cw) * size_t(ch), 0.0f);
+        const std::vector<float>& prev = levels_.back();
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                float v = 1e30f;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int sx = 2 * x + dx, sy = 2 * y + dy;
+                        v = std::min(v, sx < pw && sy < ph ? prev[size_t(sy) * size_t(pw) + size_t(sx)] : 0.0f);
+                    }
+                next[size_t(y) * size_t(cw) + size_t(x)] = v;
+            }
+        levels_.push_back(std::move(next));
+        dims_.push_back({cw, ch});
+    }
+}
+
+bool OcclusionCuller::coveredNode(int level, int x, int y, int rx0, int ry0, int rx1, int ry1, float threshold) const {
+    const auto [lw, lh] = dims_[size_t(level)];
+    if (levels_[size_t(level)][size_t(y) * size_t(lw) + size_t(x)] > threshold) return true;
+    if (level == 0) return false;
+    const int l = level - 1;
+    const int ax = std::max(2 * x, rx0 >> l), bx = std::min(2 * x + 1, rx1 >> l);
+    const int ay = std::max(2 * y, ry0 >> l), by = std::min(2 * y + 1, ry1 >> l);
+    for (int cy = ay; cy <= by; ++cy)
+        for (int cx = ax; cx <= bx; ++cx)
+            if (!coveredNode(l, cx, cy, rx0, ry0, rx1, ry1, threshold)) return false;
+    return true;
+}
+
+bool OcclusionCuller::hidden(const Bounds& worldBounds) const {
+    if (!enabled || w_ == 0 || h_ == 0 || drawn_ == 0) return false;
+    float x0, y0, x1, y1, iw;
+    if (!boxRect(worldBounds, x0, y0, x1, y1, iw) || !(iw > 0.0f)) return false;
+    const float k = float(kBlock);
+    const int rx0 = std::max(0, int(std::floor(x0 / k))), rx1 = std::min(w_ - 1, int(std::floor(x1 / k)));
+    const int ry0 = std::max(0, int(std::floor(y0 / k))), ry1 = std::min(h_ - 1, int(std::floor(y1 / k)));
+    if (rx1 < rx0 || ry1 < ry0) return false; // off screen: the frustum's business
+    // Plain projective depth resolves about 2^-24 of near/w^2 per metre: stay well clear of it.
+    const float bias = kRelativeBias + (hyperbolic_ ? 16.0f / (iw * near_ * 16777216.0f) : 0.0f);
+    const float threshold = iw * (1.0f + bias);
+    int level = 0;
+    while (level + 1 < int(levels_.size()) && ((rx1 >> level) - (rx0 >> level) > 1 || (ry1 >> level) - (ry0 >> level) > 1)) ++level;
+    for (int y = ry0 >> level; y <= ry1 >> level; ++y)
+        for (int x = rx0 >> level; x <= rx1 >> level; ++x)
+            if (!coveredNode(level, x, y, rx0, ry0, rx1, ry1, threshold)) return false;
+    return true;
+}
+
+} // namespace zelvar
