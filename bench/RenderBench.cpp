@@ -364,6 +364,9 @@ void BM_AssemblyFrame(benchmark::State& state) {
     state.counters["triangles"] = double(st.triangles);
     state.counters["shadow_tris"] = double(st.shadowTriangles);
     state.counters["casters"] = st.shadowCasters;
+    state.counters["occluded"] = st.occluded;
+    state.counters["occluders"] = st.occluders;
+    state.counters["occlusion_ms"] = st.occlusionMs;
     state.counters["ui_draws"] = st.uiDrawCalls;
     state.counters["level"] = QualitySettings::current().level;
     state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];

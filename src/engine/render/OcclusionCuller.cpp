@@ -101,42 +101,108 @@ bool OcclusionCuller::convexClosed(const std::vector<Vec3>& vertices, const std:
 const OcclusionCuller::Proxy* OcclusionCuller::proxyFor(const Mesh& mesh) {
     auto it = cache_.find(&mesh);
     if (it != cache_.end() && it->second.version == mesh.version()) return it->second.proxy.get();
-    const std::vector<uint32_t>* forms[3] = {&mesh.triangles(), &mesh.lodTriangles(), &mesh.farTriangles()};
+    const std::vector<Vec3>& verts = mesh.vertices();
+    std::vector<const std::vector<uint32_t>*> forms;
+    for (auto* f : {&mesh.triangles(), &mesh.lodTriangles(), &mesh.farTriangles()})
+        if (!f->empty()) forms.push_back(f);
     size_t cost = 0;
-    for (auto* f : forms) cost += f->size() / 3 * std::min(mesh.vertices().size(), f->size());
+    for (auto* f : forms) cost += f->size() * 4;
     if (analysisSpent_ > 0 && analysisSpent_ + cost > analysisBudget) return nullptr; // a later frame
     analysisSpent_ += cost;
     if (cache_.size() > 16384) cache_.clear();
     Entry& e = cache_[&mesh];
     e.version = mesh.version();
     e.proxy.reset();
+    if (forms.empty()) return nullptr;
 
-    // Every form the renderer may draw must be a closed convex solid holding the proxy: the
-    // coarsest form, when its corners are corners of every other form.
-    std::vector<const std::vector<uint32_t>*> present;
+    std::vector<uint8_t> used(verts.size(), 0);
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (auto* f : forms)
-        if (!f->empty()) present.push_back(f);
-    if (present.empty()) return nullptr;
-    for (auto* f : present)
-        if (!convexClosed(mesh.vertices(), *f)) return nullptr;
-    const std::vector<uint32_t>& coarsest = *present.back();
-    std::vector<uint8_t> in(mesh.vertices().size(), 0);
-    for (auto* f : present) {
-        std::fill(in.begin(), in.end(), 0);
-        for (uint32_t i : *f) in[i] = 1;
-        for (uint32_t i : coarsest)
-            if (!in[i]) return nullptr;
-    }
-    auto p = std::make_unique<Proxy>();
-    std::vector<uint32_t> remap(mesh.vertices().size(), ~0u);
-    for (uint32_t i : coarsest) {
-        if (remap[i] == ~0u) {
-            remap[i] = uint32_t(p->vertices.size());
-            p->vertices.push_back(mesh.vertices()[i]);
+        for (uint32_t i : *f) {
+            if (i >= verts.size() || !finite(verts[i].x) || !finite(verts[i].y) || !finite(verts[i].z)) return nullptr;
+            used[i] = 1;
+            lo = Vec3::min(lo, verts[i]);
+            hi = Vec3::max(hi, verts[i]);
         }
-        p->triangles.push_back(remap[i]);
+    const float size = (hi - lo).magnitude();
+    if (!(size > 0.0f)) return nullptr;
+    std::vector<Vec3> unique;
+    const std::vector<uint32_t> id = weld(verts, used, size * 1e-5f, unique);
+
+    // The pieces of a form: triangles joined through corners at one place.
+    struct Pieces {
+        std::vector<uint32_t> root;                 // per joined corner
+        std::vector<std::vector<uint32_t>> tris;    // per piece, its triangles' indices
+        std::vector<int> pieceOf;                   // per joined corner (-1: unused)
+        std::vector<int8_t> convex;                 // per piece: -1 unknown, 0, 1
+    };
+    auto find = [](std::vector<uint32_t>& r, uint32_t x) {
+        while (r[x] != x) x = r[x] = r[r[x]];
+        return x;
+    };
+    auto split = [&](const std::vector<uint32_t>& f) {
+        Pieces p;
+        p.root.resize(unique.size());
+        for (uint32_t i = 0; i < p.root.size(); ++i) p.root[i] = i;
+        for (size_t t = 0; t + 2 < f.size(); t += 3) {
+            const uint32_t a = find(p.root, id[f[t]]);
+            for (int k = 1; k < 3; ++k) {
+                const uint32_t b = find(p.root, id[f[t + size_t(k)]]);
+                if (a != b) p.root[b] = a;
+            }
+        }
+        p.pieceOf.assign(unique.size(), -1);
+        std::vector<int> pieceOfRoot(unique.size(), -1);
+        for (size_t t = 0; t + 2 < f.size(); t += 3) {
+            const uint32_t r = find(p.root, id[f[t]]);
+            if (pieceOfRoot[r] < 0) {
+                pieceOfRoot[r] = int(p.tris.size());
+                p.tris.emplace_back();
+            }
+            auto& list = p.tris[size_t(pieceOfRoot[r])];
+            list.insert(list.end(), {f[t], f[t + 1], f[t + 2]});
+        }
+        for (uint32_t i = 0; i < unique.size(); ++i) {
+            const uint32_t r = find(p.root, i);
+            p.pieceOf[i] = pieceOfRoot[r];
+        }
+        p.convex.assign(p.tris.size(), -1);
+        return p;
+    };
+    std::vector<Pieces> pieces;
+    for (auto* f : forms) pieces.push_back(split(*f));
+    auto isConvex = [&](Pieces& p, int piece) {
+        if (p.convex[size_t(piece)] < 0) p.convex[size_t(piece)] = convexClosed(verts, p.tris[size_t(piece)]) ? 1 : 0;
+        return p.convex[size_t(piece)] == 1;
+    };
+
+    auto proxy = std::make_unique<Proxy>();
+    Pieces& coarsest = pieces.back();
+    for (int c = 0; c < int(coarsest.tris.size()) && proxy->pieces.size() < 4; ++c) {
+        const std::vector<uint32_t>& tris = coarsest.tris[size_t(c)];
+        Vec3 plo{1e30f, 1e30f, 1e30f}, phi{-1e30f, -1e30f, -1e30f};
+        for (uint32_t i : tris) plo = Vec3::min(plo, verts[i]), phi = Vec3::max(phi, verts[i]);
+        if ((phi - plo).magnitude() < size * kMinPieceShare || !isConvex(coarsest, c)) continue;
+        // Every finer form holds it in one closed convex piece of its own.
+        bool inside = true;
+        for (size_t f = 0; f + 1 < pieces.size() && inside; ++f) {
+            const int host = pieces[f].pieceOf[id[tris[0]]];
+            inside = host >= 0 && isConvex(pieces[f], host);
+            for (uint32_t i : tris) inside = inside && pieces[f].pieceOf[id[i]] == host;
+        }
+        if (!inside) continue;
+        Proxy::Piece piece;
+        std::unordered_map<uint32_t, uint32_t> remap;
+        for (uint32_t i : tris) {
+            auto [at, fresh] = remap.emplace(i, uint32_t(piece.vertices.size()));
+            if (fresh) piece.vertices.push_back(verts[i]);
+            piece.triangles.push_back(at->second);
+        }
+        proxy->triangles += piece.triangles.size() / 3;
+        proxy->pieces.push_back(std::move(piece));
     }
-    e.proxy = std::move(p);
+    if (proxy->pieces.empty()) return nullptr;
+    e.proxy = std::move(proxy);
     return e.proxy.get();
 }
 
@@ -183,17 +249,20 @@ bool OcclusionCuller::boxRect(const Bounds& b, float& x0, float& y0, float& x1, 
 }
 
 void OcclusionCuller::addOccluder(const Proxy& proxy, const Mat4& world, const Bounds& worldBounds) {
-    if (!enabled || w_ == 0 || h_ == 0 || proxy.triangles.empty()) return;
+    if (!enabled || w_ == 0 || h_ == 0 || proxy.pieces.empty()) return;
     // A mirroring placement turns the faces inside out.
     const float det = world.at(0, 0) * (world.at(1, 1) * world.at(2, 2) - world.at(1, 2) * world.at(2, 1)) -
                       world.at(0, 1) * (world.at(1, 0) * world.at(2, 2) - world.at(1, 2) * world.at(2, 0)) +
                       world.at(0, 2) * (world.at(1, 0) * world.at(2, 1) - world.at(1, 1) * world.at(2, 0));
     if (!(det > 0.0f)) return;
-    float x0, y0, x1, y1, iw;
-    if (!boxRect(worldBounds, x0, y0, x1, y1, iw)) return;
-    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
-    x1 = std::min(x1, float(width_)), y1 = std::min(y1, float(height_));
-    const float pixels = std::max(0.0f, x1 - x0) * std::max(0.0f, y1 - y0) / float(kBlock * kBlock);
+    // A box reaching behind the near plane may still hold a solid wholly in front of it (a
+    // tank beside the camera): drawing checks every corner, and such a box is large on screen.
+    float x0, y0, x1, y1, iw, pixels = float(w_) * float(h_);
+    if (boxRect(worldBounds, x0, y0, x1, y1, iw)) {
+        x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+        x1 = std::min(x1, float(width_)), y1 = std::min(y1, float(height_));
+        pixels = std::max(0.0f, x1 - x0) * std::max(0.0f, y1 - y0) / float(kBlock * kBlock);
+    }
     if (!(pixels >= kMinOccluderPixels)) return;
     candidates_.push_back({&proxy, viewProj_ * Mat4::translate(-cameraPos_) * world, pixels});
 }
@@ -201,7 +270,7 @@ void OcclusionCuller::addOccluder(const Proxy& proxy, const Mat4& world, const B
 void OcclusionCuller::finishOccluders() {
     std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) { return a.pixels > b.pixels; });
     for (const Candidate& c : candidates_) {
-        const size_t tris = c.proxy->triangles.size() / 3;
+        const size_t tris = c.proxy->triangles;
         if (drawnTriangles_ + tris > kTriangleBudget) continue;
         draw(c);
     }
@@ -210,17 +279,57 @@ void OcclusionCuller::finishOccluders() {
 }
 
 void OcclusionCuller::draw(const Candidate& c) {
-    const Proxy& p = *c.proxy;
-    projected_.resize(p.vertices.size());
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    bool any = false;
+    for (const Proxy::Piece& p : c.proxy->pieces) any = drawPiece(p, c.toClip) || any;
+    if (!any) return;
+    ++drawn_;
+    drawnTriangles_ += c.proxy->triangles;
+}
+
+bool OcclusionCuller::drawPiece(const Proxy::Piece& p, const Mat4& toClip) {
+    clip_.resize(p.vertices.size());
+    bool crosses = false;
     for (size_t i = 0; i < p.vertices.size(); ++i) {
         const Vec3 v = p.vertices[i];
-        const Vec4 q = c.toClip * Vec4{v.x, v.y, v.z, 1.0f};
-        if (!(q.w >= near_ * 0.999f) || !finite(q.x) || !finite(q.y)) return;
+        clip_[i] = toClip * Vec4{v.x, v.y, v.z, 1.0f};
+        if (!finite(clip_[i].x) || !finite(clip_[i].y) || !finite(clip_[i].w)) return false;
+        crosses = crosses || clip_[i].w < near_;
+    }
+    auto toScreen = [&](const Vec4& q) {
         const float iw = 1.0f / q.w;
-        Projected& o = projected_[i];
-        o = {(q.x * iw * 0.5f + 0.5f) * float(width_), (q.y * iw * 0.5f + 0.5f) * float(height_), iw};
-        if (!finite(o.x) || !finite(o.y)) return;
+        return Projected{(q.x * iw * 0.5f + 0.5f) * float(width_), (q.y * iw * 0.5f + 0.5f) * float(height_), iw};
+    };
+    // Screen triangles of the solid's part in front of the near plane. Where the plane cuts the
+    // solid the GPU shows its inside, culled away: the pixels near that cut stay uncovered.
+    tris_.clear();
+    float capX0 = 1e30f, capY0 = 1e30f, capX1 = -1e30f, capY1 = -1e30f;
+    for (size_t t = 0; t + 2 < p.triangles.size(); t += 3) {
+        const Vec4 q[3] = {clip_[p.triangles[t]], clip_[p.triangles[t + 1]], clip_[p.triangles[t + 2]]};
+        if (!crosses) {
+            tris_.insert(tris_.end(), {toScreen(q[0]), toScreen(q[1]), toScreen(q[2])});
+            continue;
+        }
+        Vec4 poly[4];
+        int n = 0;
+        for (int e = 0; e < 3; ++e) {
+            const Vec4 &u = q[e], &v = q[(e + 1) % 3];
+            const bool uIn = u.w >= near_, vIn = v.w >= near_;
+            if (uIn) poly[n++] = u;
+            if (uIn != vIn) {
+                const float f = (near_ - u.w) / (v.w - u.w);
+                Vec4 cut = u + (v - u) * f;
+                cut.w = near_;
+                poly[n++] = cut;
+                const Projected c = toScreen(cut);
+                capX0 = std::min(capX0, c.x), capX1 = std::max(capX1, c.x);
+                capY0 = std::min(capY0, c.y), capY1 = std::max(capY1, c.y);
+            }
+        }
+        for (int i = 1; i + 1 < n; ++i) tris_.insert(tris_.end(), {toScreen(poly[0]), toScreen(poly[i]), toScreen(poly[i + 1])});
+    }
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const Projected& o : tris_) {
+        if (!finite(o.x) || !finite(o.y)) return false;
         minX = std::min(minX, o.x), maxX = std::max(maxX, o.x);
         minY = std::min(minY, o.y), maxY = std::max(maxY, o.y);
     }
@@ -228,11 +337,11 @@ void OcclusionCuller::draw(const Candidate& c) {
     const float k = float(kBlock);
     const int cx0 = std::max(0, int(std::ceil(minX / k))), cx1 = std::min(w_, int(std::floor(maxX / k)));
     const int cy0 = std::max(0, int(std::ceil(minY / k))), cy1 = std::min(h_, int(std::floor(maxY / k)));
-    if (cx1 <= cx0 || cy1 <= cy0) return;
+    if (cx1 <= cx0 || cy1 <= cy0) return true;
     const int nx = cx1 - cx0 + 1, ny = cy1 - cy0 + 1;
     corners_.assign(size_t(nx) * size_t(ny), 0.0f);
-    for (size_t t = 0; t + 2 < p.triangles.size(); t += 3) {
-        Projected a = projected_[p.triangles[t]], b = projected_[p.triangles[t + 1]], d = projected_[p.triangles[t + 2]];
+    for (size_t t = 0; t + 2 < tris_.size(); t += 3) {
+        Projected a = tris_[t], b = tris_[t + 1], d = tris_[t + 2];
         float area = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
         if (std::fabs(area) < 1e-6f) continue; // seen edge-on
         if (area < 0.0f) {
@@ -265,8 +374,12 @@ void OcclusionCuller::draw(const Candidate& c) {
     }
     // A pixel whose four corners the solid covers lies inside it, no nearer than its farthest corner.
     std::vector<float>& buf = levels_[0];
+    // Buffer pixels the cut may reach (its box and a screen pixel more).
+    const int kx0 = int(std::floor((capX0 - 1.0f) / k)), kx1 = int(std::floor((capX1 + 1.0f) / k));
+    const int ky0 = int(std::floor((capY0 - 1.0f) / k)), ky1 = int(std::floor((capY1 + 1.0f) / k));
     for (int j = cy0; j < cy1 && j < h_; ++j)
         for (int i = cx0; i < cx1 && i < w_; ++i) {
+            if (crosses && i >= kx0 && i <= kx1 && j >= ky0 && j <= ky1) continue;
             const size_t r0 = size_t(j - cy0) * size_t(nx) + size_t(i - cx0), r1 = r0 + size_t(nx);
             const float v = std::min({corners_[r0], corners_[r0 + 1], corners_[r1], corners_[r1 + 1]});
             if (v > 0.0f) {
@@ -274,8 +387,7 @@ void OcclusionCuller::draw(const Candidate& c) {
                 slot = std::max(slot, v);
             }
         }
-    ++drawn_;
-    drawnTriangles_ += p.triangles.size() / 3;
+    return true;
 }
 
 void OcclusionCuller::buildPyramid() {

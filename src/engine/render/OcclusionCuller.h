@@ -2,6 +2,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Vec3.h"
+#include "engine/math/Vec4.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,20 +38,29 @@ public:
     /// its distance.
     static constexpr float kRelativeBias = 1e-3f;
 
-    /// A closed convex form of a mesh that lies inside every form the renderer may draw of it.
+    /// Closed convex solids within a mesh (its pieces that are such, say the body of a tank
+    /// without its bands), each inside every form of it the renderer may draw.
     struct Proxy {
-        std::vector<Vec3> vertices;
-        std::vector<uint32_t> triangles;
+        struct Piece {
+            std::vector<Vec3> vertices;
+            std::vector<uint32_t> triangles;
+        };
+        std::vector<Piece> pieces;
+        size_t triangles = 0;
     };
+    /// Pieces smaller than this share of the mesh's size are left out of its proxy.
+    static constexpr float kMinPieceShare = 0.3f;
 
     /// The triangles enclose a convex solid with their front faces ((b-a)x(c-a)) outward:
     /// every vertex lies behind or on every face plane, and every edge (vertices joined by
     /// position) is crossed once each way.
     static bool convexClosed(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& triangles);
 
-    /// The mesh's proxy, worked out once per mesh version (nullptr: it never occludes). Work on
-    /// new meshes is spread over frames: beyond `analysisBudget` vertex-face tests this frame a
-    /// new mesh waits for a later one.
+    /// The mesh's proxy, worked out once per mesh version (nullptr: it never occludes): the
+    /// pieces (parts joined by shared corners) of its coarsest form that are closed and convex,
+    /// large and, in every finer form, inside a closed convex piece holding their corners. Work on
+    /// new meshes is spread over frames: beyond `analysisBudget` (four per index of the mesh's
+    /// forms) this frame a new mesh waits for a later one.
     const Proxy* proxyFor(const Mesh& mesh);
 
     /// Starts a camera's frame. `viewProj` takes camera-relative positions to clip space; the
@@ -58,7 +68,8 @@ public:
     /// projective depth (not logarithmic), whose precision falls with distance.
     void begin(const Mat4& viewProj, Vec3 cameraPos, float nearClip, int width, int height, bool hyperbolicDepth = false);
     /// Offers an occluder: the proxy placed by `world`, inside `worldBounds`. Ignored when the
-    /// box crosses the near plane, is small on screen or the placement mirrors it.
+    /// box is small on screen or the placement mirrors it. A solid cut by the near plane hides
+    /// only what is behind its part in front of the plane, away from the cut.
     void addOccluder(const Proxy& proxy, const Mat4& world, const Bounds& worldBounds);
     /// Draws the offered occluders, largest on screen first, within the triangle budget.
     void finishOccluders();
@@ -68,7 +79,7 @@ public:
     /// This frame: occluders drawn and their triangles.
     int occludersDrawn() const { return drawn_; }
     size_t occluderTriangles() const { return drawnTriangles_; }
-    /// Vertex-face tests one frame may spend on new meshes.
+    /// Work one frame may spend on new meshes.
     size_t analysisBudget = 4000000;
 
     /// The depth buffer as stored: 1/w of the farthest point of the nearest covering occluder
@@ -94,6 +105,8 @@ private:
     /// Screen rectangle of a box and its nearest 1/w; false when it crosses the near plane.
     bool boxRect(const Bounds& b, float& x0, float& y0, float& x1, float& y1, float& nearIw) const;
     void draw(const Candidate& c);
+    /// False when it cannot be drawn (numbers not finite).
+    bool drawPiece(const Proxy::Piece& p, const Mat4& toClip);
     void buildPyramid();
     bool coveredNode(int level, int x, int y, int rx0, int ry0, int rx1, int ry1, float threshold) const;
 
@@ -106,7 +119,8 @@ private:
     std::vector<std::vector<float>> levels_;
     std::vector<std::pair<int, int>> dims_;
     std::vector<Candidate> candidates_;
-    std::vector<Projected> projected_;
+    std::vector<Vec4> clip_;
+    std::vector<Projected> tris_;
     std::vector<float> corners_;
     std::vector<float> empty_;
     int drawn_ = 0;

@@ -24,6 +24,12 @@ struct RenderStats {
     /// Of the sun's shadow map, counted apart from the camera passes.
     int64_t shadowTriangles = 0;
     int shadowCasters = 0;
+    /// Opaque renderers and batch members left out of the camera passes as hidden behind others.
+    int occluded = 0;
+    /// Occluders drawn into the cameras' coarse depth buffers.
+    int occluders = 0;
+    /// CPU time spent drawing them [ms].
+    double occlusionMs = 0.0;
     int uiQuads = 0;
     /// Of drawCalls, those of the interface.
     int uiDrawCalls = 0;

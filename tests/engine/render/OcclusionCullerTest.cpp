@@ -25,18 +25,29 @@ float worldX(float px, float z) { return (px / (float(kW) * 0.5f) - 1.0f) * z / 
 
 Bounds box(Vec3 lo, Vec3 hi) { return Bounds::fromMinMax(lo, hi); }
 
-std::shared_ptr<Mesh> mergedBoxes(Vec3 a, Vec3 b) {
+// Several meshes in one, each moved by its offset.
+std::shared_ptr<Mesh> merged(std::vector<std::pair<std::shared_ptr<Mesh>, Vec3>> parts) {
     auto m = std::make_shared<Mesh>();
     std::vector<Vec3> v;
     std::vector<uint32_t> t;
-    for (Vec3 at : {a, b}) {
-        auto one = MeshBuilder::box({1, 1, 1});
+    for (auto& [one, at] : parts) {
         const uint32_t base = uint32_t(v.size());
         for (Vec3 p : one->vertices()) v.push_back(p + at);
         for (uint32_t i : one->triangles()) t.push_back(base + i);
     }
     m->setVertices(v);
     m->setTriangles(t);
+    return m;
+}
+
+// A unit box with one corner pushed in towards the middle: closed, but no longer convex.
+std::shared_ptr<Mesh> dentedBox() {
+    auto m = MeshBuilder::box({1, 1, 1});
+    std::vector<Vec3> v = m->vertices();
+    for (Vec3& p : v)
+        if (p == Vec3{0.5f, 0.5f, 0.5f}) p = {0.1f, 0.1f, 0.1f};
+    m->setVertices(v);
+    m->setTriangles(std::vector<uint32_t>(m->triangles()));
     return m;
 }
 
@@ -72,27 +83,37 @@ TEST(OcclusionCullerShapes, OnlyClosedConvexSolidsWithOutwardFacesQualify) {
         m->setTriangles(t);
         return m;
     };
+    auto box = [] { return MeshBuilder::box({1, 1, 1}); };
+    auto body = MeshBuilder::cylinder(0.6f, 0.6f, 2, 24);
     struct Case {
         std::string name;
         std::shared_ptr<Mesh> mesh;
         bool convex;
+        /// Triangles of the pieces that may occlude (0: it is no occluder).
+        size_t occluding;
     };
     const Case cases[] = {
-        {"box (corners repeated per face)", MeshBuilder::box({2, 1, 3}), true},
-        {"sphere (rows meet at the poles)", MeshBuilder::sphere(1, 24, 16), true},
-        {"capped cylinder", MeshBuilder::cylinder(1, 1, 2, 40), true},
-        {"capped cone frustum", MeshBuilder::cylinder(1, 0.4f, 1.5f, 32), true},
-        {"open bell", MeshBuilder::cylinder(1, 0.3f, 1.2f, 32, false), false},
-        {"box missing a face", withoutFace(MeshBuilder::box({1, 1, 1})), false},
-        {"box turned inside out", inverted(MeshBuilder::box({1, 1, 1})), false},
-        {"two boxes side by side", mergedBoxes({0, 0, 0}, {1.5f, 0, 0}), false},
-        {"a single flat plane", MeshBuilder::plane(2, 2, 2), false},
+        {"box (corners repeated per face)", MeshBuilder::box({2, 1, 3}), true, 12},
+        {"sphere (rows meet at the poles)", MeshBuilder::sphere(1, 24, 16), true, MeshBuilder::sphere(1, 24, 16)->farTriangles().size() / 3},
+        {"capped cylinder", MeshBuilder::cylinder(1, 1, 2, 40), true, 40 * 4},
+        {"capped cone frustum", MeshBuilder::cylinder(1, 0.4f, 1.5f, 32), true, 32 * 4},
+        {"open bell", MeshBuilder::cylinder(1, 0.3f, 1.2f, 32, false), false, 0},
+        {"box missing a face", withoutFace(box()), false, 0},
+        {"box turned inside out", inverted(box()), false, 0},
+        {"box with a corner dented in", dentedBox(), false, 0},
+        {"a single flat plane", MeshBuilder::plane(2, 2, 2), false, 0},
+        {"two boxes side by side: each its own piece", merged({{box(), {0, 0, 0}}, {box(), {1.5f, 0, 0}}}), false, 24},
+        {"a tank's body with an open band round it: the body alone",
+         merged({{body, {0, 0, 0}}, {MeshBuilder::cylinder(0.62f, 0.62f, 0.1f, 24, false), {0, 0.5f, 0}}}), false, 24 * 4},
+        {"a bell with a small closed pipe: too small a share", merged({{MeshBuilder::cylinder(1, 0.3f, 1.2f, 32, false), {0, 0, 0}},
+                                                                      {MeshBuilder::cylinder(0.05f, 0.05f, 0.2f, 8), {0, 0.7f, 0}}}), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OcclusionCuller::convexClosed(c.mesh->vertices(), c.mesh->triangles()), c.convex);
         OcclusionCuller culler;
-        EXPECT_EQ(culler.proxyFor(*c.mesh) != nullptr, c.convex);
+        const OcclusionCuller::Proxy* p = culler.proxyFor(*c.mesh);
+        EXPECT_EQ(p ? p->triangles : 0, c.occluding);
     }
 }
 
@@ -102,8 +123,9 @@ TEST(OcclusionCullerShapes, TheProxyIsTheCoarsestFormAndFollowsTheMeshsChanges) 
     OcclusionCuller culler;
     const OcclusionCuller::Proxy* p = culler.proxyFor(*sphere);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->triangles.size(), sphere->farTriangles().size());
-    for (const Vec3& v : p->vertices) EXPECT_NEAR(v.magnitude(), 1.0f, 1e-4f);
+    ASSERT_EQ(p->pieces.size(), 1u);
+    EXPECT_EQ(p->pieces[0].triangles.size(), sphere->farTriangles().size());
+    for (const Vec3& v : p->pieces[0].vertices) EXPECT_NEAR(v.magnitude(), 1.0f, 1e-4f);
 
     // Dented: no longer convex, so no longer an occluder.
     std::vector<Vec3> v = sphere->vertices();
@@ -144,15 +166,25 @@ TEST_F(OcclusionCullerTest, BoxesBehindAWallAreHiddenAndEverythingUncertainStays
     }
 }
 
-TEST_F(OcclusionCullerTest, AnOccluderCrossingTheNearPlaneOrMirroredOccludesNothing) {
-    slab(-3, -3, 3, 3, -0.5f, 2.0f); // the camera stands inside it
+TEST_F(OcclusionCullerTest, ACameraInsideAnOccluderOrAMirroredOneHidesNothing) {
+    slab(-3, -3, 3, 3, -0.5f, 2.0f); // the camera stands inside it: the GPU culls its inside away
     meshes.push_back(MeshBuilder::box({6, 6, 1}));
     const OcclusionCuller::Proxy* p = culler.proxyFor(*meshes.back());
     ASSERT_NE(p, nullptr);
     culler.addOccluder(*p, Mat4::translate({0, 0, 10.5f}) * Mat4::scale({-1, 1, 1}), Bounds{{0, 0, 10.5f}, {3, 3, 0.5f}});
     culler.finishOccluders();
-    EXPECT_EQ(culler.occludersDrawn(), 0);
     EXPECT_FALSE(culler.hidden(box({-0.5f, -0.5f, 19.5f}, {0.5f, 0.5f, 20.5f})));
+    EXPECT_FALSE(culler.hidden(box({-2, -2, 1.8f}, {2, 2, 2.0f})));
+}
+
+TEST_F(OcclusionCullerTest, AFloorCutByTheNearPlaneHidesOnlyWhatLiesBehindItsTop) {
+    // The camera 5 cm above a floor reaching behind it: along the bottom of the screen the near
+    // plane cuts the floor open and the view goes through its inside.
+    slab(-20, -20, 20, -0.05f, -5, 35);
+    culler.finishOccluders();
+    ASSERT_EQ(culler.occludersDrawn(), 1);
+    EXPECT_TRUE(culler.hidden(box({-1, -3, 10}, {1, -2, 11}))) << "under the floor, seen through its top";
+    EXPECT_FALSE(culler.hidden(box({-2, -25, 38}, {2, -21, 60}))) << "under the floor, seen through the cut";
 }
 
 TEST_F(OcclusionCullerTest, ANarrowGapBetweenTwoOccludersKeepsWhatIsSeenThroughIt) {
