@@ -340,13 +340,14 @@ void BM_AssemblyFrame(benchmark::State& state) {
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
     };
-    std::vector<double> ms, cpu;
+    std::vector<double> ms, cpu, occlusion;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpuMs();
         FrameLoop::runFrame(0.0f);
         gl.renderer->finish();
         cpu.push_back(cpuMs() - c0);
+        occlusion.push_back(gl.renderer->stats().occlusionMs);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     // ZELVAR_BENCH_SHOTS=DIR: the last frame of each case as DIR/frame-<parts>-<level>-<framed>.png.
@@ -358,6 +359,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
     }
     std::sort(ms.begin(), ms.end());
     std::sort(cpu.begin(), cpu.end());
+    std::sort(occlusion.begin(), occlusion.end());
     const RenderStats& st = gl.renderer->stats();
     state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
     state.counters["draws"] = st.drawCalls;
@@ -366,7 +368,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
     state.counters["casters"] = st.shadowCasters;
     state.counters["occluded"] = st.occluded;
     state.counters["occluders"] = st.occluders;
-    state.counters["occlusion_ms"] = st.occlusionMs;
+    state.counters["occlusion_ms"] = occlusion.empty() ? 0.0 : occlusion[occlusion.size() / 2];
     state.counters["ui_draws"] = st.uiDrawCalls;
     state.counters["level"] = QualitySettings::current().level;
     state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];

@@ -342,12 +342,11 @@ bool OcclusionCuller::drawPiece(const Proxy::Piece& p, const Mat4& toClip) {
     corners_.assign(size_t(nx) * size_t(ny), 0.0f);
     for (size_t t = 0; t + 2 < tris_.size(); t += 3) {
         Projected a = tris_[t], b = tris_[t + 1], d = tris_[t + 2];
+        // Front faces wind clockwise on screen; the back ones lie behind them.
         float area = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
-        if (std::fabs(area) < 1e-6f) continue; // seen edge-on
-        if (area < 0.0f) {
-            std::swap(b, d);
-            area = -area;
-        }
+        if (!(area < -1e-6f)) continue;
+        std::swap(b, d);
+        area = -area;
         const int ix0 = std::max(cx0, int(std::ceil(std::min({a.x, b.x, d.x}) / k - 1e-3f)));
         const int ix1 = std::min(cx1, int(std::floor(std::max({a.x, b.x, d.x}) / k + 1e-3f)));
         const int iy0 = std::max(cy0, int(std::ceil(std::min({a.y, b.y, d.y}) / k - 1e-3f)));
@@ -358,9 +357,23 @@ bool OcclusionCuller::drawPiece(const Proxy::Piece& p, const Mat4& toClip) {
         const float tol0 = 1e-3f * std::hypot(d.x - b.x, d.y - b.y), tol1 = 1e-3f * std::hypot(a.x - d.x, a.y - d.y),
                     tol2 = 1e-3f * std::hypot(b.x - a.x, b.y - a.y);
         const float inv = 1.0f / area;
+        const float ex[3][3] = {{b.x, b.y, 0}, {d.x, d.y, 0}, {a.x, a.y, 0}}; // each edge's start
+        const float ed[3][2] = {{d.x - b.x, d.y - b.y}, {a.x - d.x, a.y - d.y}, {b.x - a.x, b.y - a.y}};
+        const float tol[3] = {tol0, tol1, tol2};
         for (int j = iy0; j <= iy1; ++j) {
             const float Y = float(j) * k;
-            for (int i = ix0; i <= ix1; ++i) {
+            // Along the row each edge function is linear: only the span where all three hold
+            // is visited (a corner beyond it by rounding is still tested below).
+            float lo = float(ix0), hi = float(ix1);
+            for (int e = 0; e < 3; ++e) {
+                const float A = -ed[e][1], B = ed[e][0] * (Y - ex[e][1]) + ed[e][1] * ex[e][0];
+                if (A > 0.0f) lo = std::max(lo, (-tol[e] - B) / A / k - 1.0f);
+                else if (A < 0.0f) hi = std::min(hi, (-tol[e] - B) / A / k + 1.0f);
+                else if (B < -tol[e]) hi = -1.0f;
+            }
+            if (!(hi >= lo)) continue;
+            const int i0 = std::max(ix0, int(std::ceil(lo))), i1 = std::min(ix1, int(std::floor(hi)));
+            for (int i = i0; i <= i1; ++i) {
                 const float X = float(i) * k;
                 const float e0 = (d.x - b.x) * (Y - b.y) - (d.y - b.y) * (X - b.x);
                 const float e1 = (a.x - d.x) * (Y - d.y) - (a.y - d.y) * (X - d.x);

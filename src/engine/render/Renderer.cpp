@@ -1027,21 +1027,12 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             const ShaderVariant variant = pass.variant(r->receiveShadows && pass.shadows ? (pass.softShadows ? 2 : 1) : 0);
             if (std::none_of(r->materials.begin(), r->materials.end(), [&](const auto& m) { return m && occludes(*m, variant); }))
                 continue;
-            const Bounds wb = r->worldBounds();
+            const Mat4& toWorld = o->localToWorld();
+            const Bounds wb = carryBounds(mesh->bounds(), toWorld);
             if (!boxVisible(planes, wb.center - pass.cameraPos, wb.extents)) continue;
-            const OcclusionCuller::Proxy* proxy = oc.proxyFor(*mesh);
-            if (getenv("OCCNEAR") && (wb.center - pass.cameraPos).magnitude() < wb.extents.magnitude() + 4.0f) fprintf(stderr, "NEAR %s %s tris=%zu proxy=%d parent=%s dist=%g ext=%g,%g,%g\n", o->name.c_str(), mesh->name.c_str(), mesh->triangles().size()/3, proxy ? int(proxy->triangles) : -1, o->parent() ? o->parent()->name.c_str() : "-", (wb.center - pass.cameraPos).magnitude(), wb.extents.x, wb.extents.y, wb.extents.z);
-            if (getenv("OCCDBG")) fprintf(stderr, "OCC %s %s tris=%zu lod=%zu far=%zu proxy=%d\n", o->name.c_str(), mesh->name.c_str(), mesh->triangles().size()/3, mesh->lodTriangles().size()/3, mesh->farTriangles().size()/3, proxy ? int(proxy->triangles) : -1);
-            if (proxy) oc.addOccluder(*proxy, o->localToWorld(), wb);
+            if (const OcclusionCuller::Proxy* proxy = oc.proxyFor(*mesh)) oc.addOccluder(*proxy, toWorld, wb);
         }
         oc.finishOccluders();
-        if (getenv("OCCDBG")) fprintf(stderr, "CAM %s %dx%d near=%g occluders=%d tris=%zu target=%d\n", cam.object()->name.c_str(), vw, vh, cam.nearClipPlane, oc.occludersDrawn(), oc.occluderTriangles(), target ? 1 : 0);
-        if (getenv("OCCDUMP") && !target) {
-            Image img(oc.bufferWidth(), oc.bufferHeight(), Rgba::black());
-            float mx = 0; for (float v : oc.buffer()) mx = std::max(mx, v);
-            for (int y = 0; y < oc.bufferHeight(); ++y) for (int x = 0; x < oc.bufferWidth(); ++x) { float v = oc.buffer()[size_t(y * oc.bufferWidth() + x)]; uint8_t c = uint8_t(v > 0 ? 60 + int(195 * v / mx) : 0); uint8_t* p = img.pixel(x, oc.bufferHeight() - 1 - y); p[0] = p[1] = p[2] = c; p[3] = 255; }
-            img.savePng(getenv("OCCDUMP"));
-        }
         stats_.occluders += oc.occludersDrawn();
         stats_.occlusionMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         occlusion = &oc;

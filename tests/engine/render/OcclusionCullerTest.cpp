@@ -157,6 +157,7 @@ TEST_F(OcclusionCullerTest, BoxesBehindAWallAreHiddenAndEverythingUncertainStays
         {"box behind the camera", box({-0.5f, -0.5f, -5}, {0.5f, 0.5f, -4}), false},
         {"the wall itself", box({-3, -3, 10}, {3, 3, 11}), false},
         {"box touching the wall's face", box({-1, -1, 10}, {1, 1, 12}), false},
+        {"box from inside the wall on", box({-1, -1, 10.5f}, {1, 1, 12}), true},
         {"box beside the wall", box({9, -0.5f, 19.5f}, {10, 0.5f, 20.5f}), false},
         {"box with no finite size", Bounds{{0, 0, 20}, {NAN, 1, 1}}, false},
     };
