@@ -13,6 +13,7 @@
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OcclusionCuller.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Renderer.h"
@@ -296,6 +297,7 @@ std::string gridBuild(int parts) {
 
 // range(0): parts (0: the example rocket a first start places); range(1): quality level (-1:
 // the level the game picks for this renderer); range(2): 1 to frame the whole rocket.
+// ZELVAR_BENCH_NO_OCCLUSION=1 turns occlusion culling off, for comparison.
 void BM_AssemblyFrame(benchmark::State& state) {
     Gl& gl = Gl::get();
     if (!gl.renderer) {
@@ -303,6 +305,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
         return;
     }
     const int parts = int(state.range(0));
+    OcclusionCuller::enabled = std::getenv("ZELVAR_BENCH_NO_OCCLUSION") == nullptr;
     bench_support::BenchBuilding building(1.0f / 60.0f);
     if (!building.ok()) {
         state.SkipWithError("no temporary folder");
@@ -376,6 +379,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
     state.counters["min_cpu_ms"] = cpu.empty() ? 0.0 : cpu.front();
     FrameLoop::removeHook(gl.renderer.get());
     QualitySettings::resetStatics();
+    OcclusionCuller::enabled = true;
 }
 // (parts, quality level, whole rocket framed)
 BENCHMARK(BM_AssemblyFrame)

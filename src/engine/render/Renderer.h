@@ -41,7 +41,8 @@ struct RenderStats {
 /// The forward renderer, run by the frame loop as its render hook. For every camera of the
 /// active scene (target cameras first, then by depth): the sky, the opaque pass, the
 /// transparent pass back to front, lines, particles and the lens flare; then the interface
-/// overlay on top of the screen. It keeps every GL resource it makes.
+/// overlay on top of the screen. It keeps every GL resource it makes. Opaque meshes wholly
+/// hidden behind large convex ones are left out of perspective views (OcclusionCuller).
 ///
 /// Without a GL context (`gl` false: the null renderer) it draws nothing but still runs the
 /// overlay drawers, so interface code behaves the same in a run without graphics.
