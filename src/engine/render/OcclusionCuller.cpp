@@ -47,6 +47,9 @@ std::vector<uint32_t> weld(const std::vector<Vec3>& v, const std::vector<uint8_t
 
 bool finite(float f) { return std::isfinite(f); }
 
+// A cell index of a screen position, held where an int can take it.
+int cell(float v) { return int(std::clamp(v, -1e6f, 1e6f)); }
+
 } // namespace
 
 bool OcclusionCuller::convexClosed(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& triangles) {
@@ -335,8 +338,8 @@ bool OcclusionCuller::drawPiece(const Proxy::Piece& p, const Mat4& toClip) {
     }
     // Corners of buffer pixels inside the outline's box.
     const float k = float(kBlock);
-    const int cx0 = std::max(0, int(std::ceil(minX / k))), cx1 = std::min(w_, int(std::floor(maxX / k)));
-    const int cy0 = std::max(0, int(std::ceil(minY / k))), cy1 = std::min(h_, int(std::floor(maxY / k)));
+    const int cx0 = std::max(0, cell(std::ceil(minX / k))), cx1 = std::min(w_, cell(std::floor(maxX / k)));
+    const int cy0 = std::max(0, cell(std::ceil(minY / k))), cy1 = std::min(h_, cell(std::floor(maxY / k)));
     if (cx1 <= cx0 || cy1 <= cy0) return true;
     const int nx = cx1 - cx0 + 1, ny = cy1 - cy0 + 1;
     corners_.assign(size_t(nx) * size_t(ny), 0.0f);
@@ -347,10 +350,10 @@ bool OcclusionCuller::drawPiece(const Proxy::Piece& p, const Mat4& toClip) {
         if (!(area < -1e-6f)) continue;
         std::swap(b, d);
         area = -area;
-        const int ix0 = std::max(cx0, int(std::ceil(std::min({a.x, b.x, d.x}) / k - 1e-3f)));
-        const int ix1 = std::min(cx1, int(std::floor(std::max({a.x, b.x, d.x}) / k + 1e-3f)));
-        const int iy0 = std::max(cy0, int(std::ceil(std::min({a.y, b.y, d.y}) / k - 1e-3f)));
-        const int iy1 = std::min(cy1, int(std::floor(std::max({a.y, b.y, d.y}) / k + 1e-3f)));
+        const int ix0 = std::max(cx0, cell(std::ceil(std::min({a.x, b.x, d.x}) / k - 1e-3f)));
+        const int ix1 = std::min(cx1, cell(std::floor(std::max({a.x, b.x, d.x}) / k + 1e-3f)));
+        const int iy0 = std::max(cy0, cell(std::ceil(std::min({a.y, b.y, d.y}) / k - 1e-3f)));
+        const int iy1 = std::min(cy1, cell(std::floor(std::max({a.y, b.y, d.y}) / k + 1e-3f)));
         if (ix1 < ix0 || iy1 < iy0) continue;
         // Corners on an edge shared by two faces count for both; the slack is a thousandth of a
         // screen pixel, far inside the half pixel between a buffer pixel's edge and a sample.
@@ -372,7 +375,7 @@ bool OcclusionCuller::drawPiece(const Proxy::Piece& p, const Mat4& toClip) {
                 else if (B < -tol[e]) hi = -1.0f;
             }
             if (!(hi >= lo)) continue;
-            const int i0 = std::max(ix0, int(std::ceil(lo))), i1 = std::min(ix1, int(std::floor(hi)));
+            const int i0 = std::max(ix0, cell(std::ceil(lo))), i1 = std::min(ix1, cell(std::floor(hi)));
             for (int i = i0; i <= i1; ++i) {
                 const float X = float(i) * k;
                 const float e0 = (d.x - b.x) * (Y - b.y) - (d.y - b.y) * (X - b.x);
@@ -388,8 +391,8 @@ bool OcclusionCuller::drawPiece(const Proxy::Piece& p, const Mat4& toClip) {
     // A pixel whose four corners the solid covers lies inside it, no nearer than its farthest corner.
     std::vector<float>& buf = levels_[0];
     // Buffer pixels the cut may reach (its box and a screen pixel more).
-    const int kx0 = int(std::floor((capX0 - 1.0f) / k)), kx1 = int(std::floor((capX1 + 1.0f) / k));
-    const int ky0 = int(std::floor((capY0 - 1.0f) / k)), ky1 = int(std::floor((capY1 + 1.0f) / k));
+    const int kx0 = cell(std::floor((capX0 - 1.0f) / k)), kx1 = cell(std::floor((capX1 + 1.0f) / k));
+    const int ky0 = cell(std::floor((capY0 - 1.0f) / k)), ky1 = cell(std::floor((capY1 + 1.0f) / k));
     for (int j = cy0; j < cy1 && j < h_; ++j)
         for (int i = cx0; i < cx1 && i < w_; ++i) {
             if (crosses && i >= kx0 && i <= kx1 && j >= ky0 && j <= ky1) continue;
@@ -445,8 +448,8 @@ bool OcclusionCuller::hidden(const Bounds& worldBounds) const {
     float x0, y0, x1, y1, iw;
     if (!boxRect(worldBounds, x0, y0, x1, y1, iw) || !(iw > 0.0f)) return false;
     const float k = float(kBlock);
-    const int rx0 = std::max(0, int(std::floor(x0 / k))), rx1 = std::min(w_ - 1, int(std::floor(x1 / k)));
-    const int ry0 = std::max(0, int(std::floor(y0 / k))), ry1 = std::min(h_ - 1, int(std::floor(y1 / k)));
+    const int rx0 = std::max(0, cell(std::floor(x0 / k))), rx1 = std::min(w_ - 1, cell(std::floor(x1 / k)));
+    const int ry0 = std::max(0, cell(std::floor(y0 / k))), ry1 = std::min(h_ - 1, cell(std::floor(y1 / k)));
     if (rx1 < rx0 || ry1 < ry0) return false; // off screen: the frustum's business
     // Plain projective depth resolves about 2^-24 of near/w^2 per metre: stay well clear of it.
     const float bias = kRelativeBias + (hyperbolic_ ? 16.0f / (iw * near_ * 16777216.0f) : 0.0f);
