@@ -105,6 +105,11 @@ const OcclusionCuller::Proxy* OcclusionCuller::proxyFor(const Mesh& mesh) {
     auto it = cache_.find(&mesh);
     if (it != cache_.end() && it->second.version == mesh.version()) return it->second.proxy.get();
     const std::vector<Vec3>& verts = mesh.vertices();
+    if (verts.size() > kMaxVertices) {
+        if (cache_.size() > 16384) cache_.clear();
+        cache_[&mesh] = {mesh.version(), nullptr};
+        return nullptr;
+    }
     std::vector<const std::vector<uint32_t>*> forms;
     for (auto* f : {&mesh.triangles(), &mesh.lodTriangles(), &mesh.farTriangles()})
         if (!f->empty()) forms.push_back(f);

@@ -48,6 +48,9 @@ public:
         std::vector<Piece> pieces;
         size_t triangles = 0;
     };
+    /// Meshes with more vertices than this (terrain, say) are never occluders: not worth their
+    /// analysis.
+    static constexpr size_t kMaxVertices = 8192;
     /// Pieces smaller than this share of the mesh's size are left out of its proxy.
     static constexpr float kMinPieceShare = 0.3f;
 
@@ -80,7 +83,7 @@ public:
     int occludersDrawn() const { return drawn_; }
     size_t occluderTriangles() const { return drawnTriangles_; }
     /// Work one frame may spend on new meshes.
-    size_t analysisBudget = 4000000;
+    size_t analysisBudget = 1000000;
 
     /// The depth buffer as stored: 1/w of the farthest point of the nearest covering occluder
     /// per pixel (0 uncovered), row by row.

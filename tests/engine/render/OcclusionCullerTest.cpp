@@ -40,6 +40,16 @@ std::shared_ptr<Mesh> merged(std::vector<std::pair<std::shared_ptr<Mesh>, Vec3>>
     return m;
 }
 
+// The mesh with `extra` vertices more that no triangle uses.
+std::shared_ptr<Mesh> padded(std::shared_ptr<Mesh> m, size_t extra) {
+    std::vector<Vec3> v = m->vertices();
+    v.resize(v.size() + extra, Vec3{0, 0, 0});
+    std::vector<uint32_t> t = m->triangles();
+    m->setVertices(v);
+    m->setTriangles(t);
+    return m;
+}
+
 // A unit box with one corner pushed in towards the middle: closed, but no longer convex.
 std::shared_ptr<Mesh> dentedBox() {
     auto m = MeshBuilder::box({1, 1, 1});
@@ -102,6 +112,7 @@ TEST(OcclusionCullerShapes, OnlyClosedConvexSolidsWithOutwardFacesQualify) {
         {"box turned inside out", inverted(box()), false, 0},
         {"box with a corner dented in", dentedBox(), false, 0},
         {"a single flat plane", MeshBuilder::plane(2, 2, 2), false, 0},
+        {"a box among more vertices than are worth analysing", padded(box(), OcclusionCuller::kMaxVertices), true, 0},
         {"two boxes side by side: each its own piece", merged({{box(), {0, 0, 0}}, {box(), {1.5f, 0, 0}}}), false, 24},
         {"a tank's body with an open band round it: the body alone",
          merged({{body, {0, 0, 0}}, {MeshBuilder::cylinder(0.62f, 0.62f, 0.1f, 24, false), {0, 0.5f, 0}}}), false, 24 * 4},
