@@ -157,6 +157,48 @@ void BM_MaterialParameters(benchmark::State& state) {
 }
 BENCHMARK(BM_MaterialParameters)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The occlusion culler alone, on the CPU: a wall of `range(0)` convex columns (tank bodies of
+// 48 triangles) in front of a field of boxes. "build" draws the coarse depth buffer; "test"
+// asks about every box of a 1000-part grid behind it.
+void BM_OcclusionCuller(benchmark::State& state) {
+    const int columns = int(state.range(0));
+    const bool test = state.range(1) != 0;
+    auto tank = MeshBuilder::cylinder(0.625f, 0.625f, 2.0f, 12);
+    OcclusionCuller culler;
+    const Mat4 viewProj = Mat4::perspective(60.0f, 1280.0f / 720.0f, 0.1f, 1e7f);
+    std::vector<Mat4> placed;
+    for (int i = 0; i < columns; ++i)
+        placed.push_back(Mat4::translate({float(i % 20) * 1.4f - 14.0f, float(i / 20) * 2.1f - 8.0f, 20.0f}));
+    std::vector<Bounds> boxes;
+    for (int i = 0; i < 1000; ++i)
+        boxes.push_back(Bounds{{float(i % 40) * 0.7f - 14.0f, float(i / 40 % 25) * 0.7f - 8.0f, 30.0f + float(i / 1000)}, {0.3f, 0.3f, 0.3f}});
+    const OcclusionCuller::Proxy* proxy = culler.proxyFor(*tank);
+    if (!proxy) {
+        state.SkipWithError("no proxy");
+        return;
+    }
+    auto build = [&] {
+        culler.begin(viewProj, {0, 0, 0}, 0.1f, 1280, 720);
+        for (const Mat4& m : placed) culler.addOccluder(*proxy, m, Bounds{m.multiplyPoint3x4({0, 0, 0}), {0.625f, 1.0f, 0.625f}});
+        culler.finishOccluders();
+    };
+    build();
+    int hidden = 0;
+    for (auto _ : state) {
+        if (!test) {
+            build();
+            continue;
+        }
+        hidden = 0;
+        for (const Bounds& b : boxes) hidden += culler.hidden(b);
+        benchmark::DoNotOptimize(hidden);
+    }
+    state.counters["occluders"] = culler.occludersDrawn();
+    if (test) state.counters["hidden"] = hidden;
+}
+// (columns, 0 build / 1 test 1000 boxes)
+BENCHMARK(BM_OcclusionCuller)->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMicrosecond);
+
 // Interface-like quads: plain panels (which share the glyph atlas) with, when `iconEvery` > 0,
 // an icon from its own texture every that many quads, each of which starts a new batch.
 void fillQuads(UiBatch& ui, int n, int iconEvery, const std::shared_ptr<Texture>& icon) {
