@@ -13,6 +13,7 @@
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OcclusionCuller.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Renderer.h"
@@ -156,6 +157,48 @@ void BM_MaterialParameters(benchmark::State& state) {
 }
 BENCHMARK(BM_MaterialParameters)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The occlusion culler alone, on the CPU: a wall of `range(0)` convex columns (tank bodies of
+// 48 triangles) in front of a field of boxes. "build" draws the coarse depth buffer; "test"
+// asks about every box of a 1000-part grid behind it.
+void BM_OcclusionCuller(benchmark::State& state) {
+    const int columns = int(state.range(0));
+    const bool test = state.range(1) != 0;
+    auto tank = MeshBuilder::cylinder(0.625f, 0.625f, 2.0f, 12);
+    OcclusionCuller culler;
+    const Mat4 viewProj = Mat4::perspective(60.0f, 1280.0f / 720.0f, 0.1f, 1e7f);
+    std::vector<Mat4> placed;
+    for (int i = 0; i < columns; ++i)
+        placed.push_back(Mat4::translate({float(i % 20) * 1.4f - 14.0f, float(i / 20) * 2.1f - 8.0f, 20.0f}));
+    std::vector<Bounds> boxes;
+    for (int i = 0; i < 1000; ++i)
+        boxes.push_back(Bounds{{float(i % 40) * 0.7f - 14.0f, float(i / 40 % 25) * 0.7f - 8.0f, 30.0f + float(i / 1000)}, {0.3f, 0.3f, 0.3f}});
+    const OcclusionCuller::Proxy* proxy = culler.proxyFor(*tank);
+    if (!proxy) {
+        state.SkipWithError("no proxy");
+        return;
+    }
+    auto build = [&] {
+        culler.begin(viewProj, {0, 0, 0}, 0.1f, 1280, 720);
+        for (const Mat4& m : placed) culler.addOccluder(*proxy, m, Bounds{m.multiplyPoint3x4({0, 0, 0}), {0.625f, 1.0f, 0.625f}});
+        culler.finishOccluders();
+    };
+    build();
+    int hidden = 0;
+    for (auto _ : state) {
+        if (!test) {
+            build();
+            continue;
+        }
+        hidden = 0;
+        for (const Bounds& b : boxes) hidden += culler.hidden(b);
+        benchmark::DoNotOptimize(hidden);
+    }
+    state.counters["occluders"] = culler.occludersDrawn();
+    if (test) state.counters["hidden"] = hidden;
+}
+// (columns, 0 build / 1 test 1000 boxes)
+BENCHMARK(BM_OcclusionCuller)->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMicrosecond);
+
 // Interface-like quads: plain panels (which share the glyph atlas) with, when `iconEvery` > 0,
 // an icon from its own texture every that many quads, each of which starts a new batch.
 void fillQuads(UiBatch& ui, int n, int iconEvery, const std::shared_ptr<Texture>& icon) {
@@ -296,6 +339,7 @@ std::string gridBuild(int parts) {
 
 // range(0): parts (0: the example rocket a first start places); range(1): quality level (-1:
 // the level the game picks for this renderer); range(2): 1 to frame the whole rocket.
+// ZELVAR_BENCH_NO_OCCLUSION=1 turns occlusion culling off, for comparison.
 void BM_AssemblyFrame(benchmark::State& state) {
     Gl& gl = Gl::get();
     if (!gl.renderer) {
@@ -303,6 +347,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
         return;
     }
     const int parts = int(state.range(0));
+    OcclusionCuller::enabled = std::getenv("ZELVAR_BENCH_NO_OCCLUSION") == nullptr;
     bench_support::BenchBuilding building(1.0f / 60.0f);
     if (!building.ok()) {
         state.SkipWithError("no temporary folder");
@@ -340,13 +385,14 @@ void BM_AssemblyFrame(benchmark::State& state) {
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
     };
-    std::vector<double> ms, cpu;
+    std::vector<double> ms, cpu, occlusion;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpuMs();
         FrameLoop::runFrame(0.0f);
         gl.renderer->finish();
         cpu.push_back(cpuMs() - c0);
+        occlusion.push_back(gl.renderer->stats().occlusionMs);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     // ZELVAR_BENCH_SHOTS=DIR: the last frame of each case as DIR/frame-<parts>-<level>-<framed>.png.
@@ -358,12 +404,16 @@ void BM_AssemblyFrame(benchmark::State& state) {
     }
     std::sort(ms.begin(), ms.end());
     std::sort(cpu.begin(), cpu.end());
+    std::sort(occlusion.begin(), occlusion.end());
     const RenderStats& st = gl.renderer->stats();
     state.counters["parts"] = double(scene.findAllWithTag("RocketPart").size());
     state.counters["draws"] = st.drawCalls;
     state.counters["triangles"] = double(st.triangles);
     state.counters["shadow_tris"] = double(st.shadowTriangles);
     state.counters["casters"] = st.shadowCasters;
+    state.counters["occluded"] = st.occluded;
+    state.counters["occluders"] = st.occluders;
+    state.counters["occlusion_ms"] = occlusion.empty() ? 0.0 : occlusion[occlusion.size() / 2];
     state.counters["ui_draws"] = st.uiDrawCalls;
     state.counters["level"] = QualitySettings::current().level;
     state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
@@ -371,6 +421,7 @@ void BM_AssemblyFrame(benchmark::State& state) {
     state.counters["min_cpu_ms"] = cpu.empty() ? 0.0 : cpu.front();
     FrameLoop::removeHook(gl.renderer.get());
     QualitySettings::resetStatics();
+    OcclusionCuller::enabled = true;
 }
 // (parts, quality level, whole rocket framed)
 BENCHMARK(BM_AssemblyFrame)

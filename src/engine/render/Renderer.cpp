@@ -13,6 +13,7 @@
 #include "engine/render/MeshBatches.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OcclusionCuller.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
@@ -24,6 +25,7 @@
 #include "engine/render/gl/GlProgram.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -96,6 +98,18 @@ void setClearDepth(double d) {
 bool drawsNothing(const Material& m) {
     const int id = m.shader() ? m.shader()->hiddenWhenClear() : -1;
     return id >= 0 && m.getColor(id).a <= 0.0f;
+}
+
+// Drawn with it, a mesh hides what lies behind it wherever it covers the screen.
+bool occludes(const Material& m, ShaderVariant variant) {
+    Shader* s = m.shader().get();
+    return s && !drawsNothing(m) && m.renderQueue() < RenderQueue::kAlphaTest && s->blend() == BlendMode::Off && s->zWrite() &&
+           s->zTest() != DepthTest::Always && s->cull() != CullMode::Front && !s->discards() && s->program(variant);
+}
+
+// Drawn with it, a mesh may be left out when something nearer hides it.
+bool hideable(const Material& m) {
+    return m.shader() && m.renderQueue() < RenderQueue::kFirstSorted && m.shader()->zTest() != DepthTest::Always;
 }
 
 std::shared_ptr<Texture> makeSoftDisc(int size) {
@@ -336,6 +350,7 @@ struct Renderer::Gpu {
     std::vector<StreamRange> ranges;
     std::vector<std::pair<float, uint32_t>> order;
     UiBatch flare;
+    OcclusionCuller culler;
 
     void resetState() {
         program = ~0u;
@@ -682,13 +697,19 @@ struct Renderer::Gpu {
     // where they follow each other in the buffer. False when none is in view.
     // For a shadow map, `shadow` is the way shadows fall as far as they reach [m]: a member is
     // kept when its shadow could show in view, in its far form.
+    // With `occlusion`, members it finds hidden are left out and counted in `occluded`.
     bool batchRuns(const MeshBatches::Batch& b, const GpuMesh& gm, const Mat4& toWorld, float grow, const Plane planes[5],
-                   Vec3 cameraPos, float pixelsPerMetre, uint32_t& first, uint32_t& count, const Vec3* shadow = nullptr) {
+                   Vec3 cameraPos, float pixelsPerMetre, uint32_t& first, uint32_t& count, const Vec3* shadow = nullptr,
+                   const OcclusionCuller* occlusion = nullptr, int* occluded = nullptr) {
         first = uint32_t(runCounts.size());
         for (const MeshBatches::Batch::Part& part : b.parts) {
             const Bounds wb = carryBounds(part.bounds, toWorld);
             if (!(shadow ? shadowVisible(planes, wb, cameraPos, *shadow) : boxVisible(planes, wb.center - cameraPos, wb.extents)))
                 continue;
+            if (occlusion && occlusion->hidden(wb)) {
+                if (occluded) ++*occluded;
+                continue;
+            }
             int detail = shadow ? 2 : detailFor(wb, cameraPos, part.size * grow, pixelsPerMetre);
             if (detail == 2 && gm.farCount == 0) detail = 1;
             if (detail == 1 && gm.lodCount == 0) detail = 0;
@@ -992,6 +1013,30 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
     g.runCounts.clear();
     g.runOffsets.clear();
     RenderWorld* world = scene->findExtension<RenderWorld>();
+    // Large convex solids into a coarse depth buffer, against which the opaque meshes are tested.
+    const OcclusionCuller* occlusion = nullptr;
+    if (world && OcclusionCuller::enabled && !pass.orthographic) {
+        const auto t0 = std::chrono::steady_clock::now();
+        OcclusionCuller& oc = g.culler;
+        oc.begin(pass.viewProj, pass.cameraPos, cam.nearClipPlane, vw, vh, !pass.logDepth);
+        for (MeshRenderer* r : world->meshRenderers()) {
+            SceneObject* o = r->object();
+            if (!(cam.cullingMask & (1u << o->layer())) || r->materials.empty()) continue;
+            const std::shared_ptr<Mesh> mesh = r->mesh();
+            if (!mesh || mesh->triangles().empty()) continue;
+            const ShaderVariant variant = pass.variant(r->receiveShadows && pass.shadows ? (pass.softShadows ? 2 : 1) : 0);
+            if (std::none_of(r->materials.begin(), r->materials.end(), [&](const auto& m) { return m && occludes(*m, variant); }))
+                continue;
+            const Mat4& toWorld = o->localToWorld();
+            const Bounds wb = carryBounds(mesh->bounds(), toWorld);
+            if (!boxVisible(planes, wb.center - pass.cameraPos, wb.extents)) continue;
+            if (const OcclusionCuller::Proxy* proxy = oc.proxyFor(*mesh)) oc.addOccluder(*proxy, toWorld, wb);
+        }
+        oc.finishOccluders();
+        stats_.occluders += oc.occludersDrawn();
+        stats_.occlusionMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        occlusion = &oc;
+    }
     if (world) {
         MeshBatches* batches = MeshBatches::of(scene);
         auto gather = [&](const std::shared_ptr<Mesh>& mesh, const std::vector<std::shared_ptr<Material>>& materials,
@@ -1002,9 +1047,14 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             uint32_t firstRun = 0, runCount = 0;
             if (batch && !batch->parts.empty()) {
                 GpuMesh* bm = g.meshBuffers(mesh);
-                if (!g.batchRuns(*batch, *bm, world, grow, planes, pass.cameraPos, pass.pixelsPerMetre, firstRun, runCount))
+                const bool test = occlusion && materials.size() == 1 && materials[0] && hideable(*materials[0]);
+                if (!g.batchRuns(*batch, *bm, world, grow, planes, pass.cameraPos, pass.pixelsPerMetre, firstRun, runCount,
+                                 nullptr, test ? occlusion : nullptr, &stats_.occluded))
                     return false;
             }
+            // -1: not asked yet; a renderer of its own is tested once, by its box.
+            int hidden = batch ? 0 : -1;
+            bool left = false, drawn = false;
             Mat4 model = world;
             model.m[12] -= pass.cameraPos.x;
             model.m[13] -= pass.cameraPos.y;
@@ -1014,6 +1064,13 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
             const ShaderVariant variant = pass.variant(receiveShadows && pass.shadows ? (pass.softShadows ? 2 : 1) : 0);
             for (auto& mat : materials) {
                 if (!mat || !mat->shader() || drawsNothing(*mat)) continue;
+                if (occlusion && hidden != 0 && hideable(*mat)) {
+                    if (hidden < 0) hidden = occlusion->hidden(wb) ? 1 : 0;
+                    if (hidden == 1) {
+                        left = true;
+                        continue;
+                    }
+                }
                 GlProgram* prog = mat->shader()->program(variant);
                 if (!prog) continue;
                 if (!gm) gm = g.meshBuffers(mesh);
@@ -1021,8 +1078,10 @@ bool Renderer::drawCamera(Camera& cam, uint32_t framebuffer, int outW, int outH,
                 float dist = pass.orthographic ? Vec3::dot(rel, pass.forward) : rel.magnitude();
                 DrawItem item{mat.get(), mat->shader().get(), prog, gm, model, queue, dist, detail, firstRun, runCount};
                 (queue >= RenderQueue::kFirstSorted ? g.transparent : g.opaque).push_back(item);
+                drawn = true;
             }
-            return true;
+            if (left) ++stats_.occluded;
+            return drawn || !left;
         };
         for (MeshRenderer* r : world->meshRenderers()) {
             SceneObject* o = r->object();

@@ -24,6 +24,12 @@ struct RenderStats {
     /// Of the sun's shadow map, counted apart from the camera passes.
     int64_t shadowTriangles = 0;
     int shadowCasters = 0;
+    /// Opaque renderers and batch members left out of the camera passes as hidden behind others.
+    int occluded = 0;
+    /// Occluders drawn into the cameras' coarse depth buffers.
+    int occluders = 0;
+    /// CPU time spent drawing them [ms].
+    double occlusionMs = 0.0;
     int uiQuads = 0;
     /// Of drawCalls, those of the interface.
     int uiDrawCalls = 0;
@@ -35,7 +41,8 @@ struct RenderStats {
 /// The forward renderer, run by the frame loop as its render hook. For every camera of the
 /// active scene (target cameras first, then by depth): the sky, the opaque pass, the
 /// transparent pass back to front, lines, particles and the lens flare; then the interface
-/// overlay on top of the screen. It keeps every GL resource it makes.
+/// overlay on top of the screen. It keeps every GL resource it makes. Opaque meshes wholly
+/// hidden behind large convex ones are left out of perspective views (OcclusionCuller).
 ///
 /// Without a GL context (`gl` false: the null renderer) it draws nothing but still runs the
 /// overlay drawers, so interface code behaves the same in a run without graphics.

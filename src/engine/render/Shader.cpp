@@ -261,6 +261,7 @@ bool Shader::parse(const std::string& source, std::string* error) {
     testsShadows_ = body_.find("ZELVAR_SHADOWS") != std::string::npos;
     testsTextures_ = body_.find("ZELVAR_TEXTURES") != std::string::npos;
     testsFragDepth_ = body_.find("ZELVAR_FRAG_DEPTH") != std::string::npos;
+    discards_ = body_.find("discard") != std::string::npos;
     return true;
 }
 

@@ -95,6 +95,8 @@ public:
     bool castsShadows() const { return castsShadows_; }
     /// Property id of the colour whose alpha 0 makes the material draw nothing; -1 for none.
     int hiddenWhenClear() const { return hiddenWhenClear_; }
+    /// Its source may drop fragments, so a surface drawn with it can have holes.
+    bool discards() const { return discards_; }
     const std::vector<ShaderProperty>& properties() const { return properties_; }
     const ShaderProperty* property(int id) const;
 
@@ -122,6 +124,7 @@ private:
     bool shadowsGiven_ = false;
     std::vector<ShaderProperty> properties_;
     bool testsShadows_ = false, testsTextures_ = false, testsFragDepth_ = false;
+    bool discards_ = false;
     struct Built {
         ShaderVariant variant;
         std::unique_ptr<GlProgram> program;
