@@ -48,7 +48,7 @@ TEST_F(StagingTest, TheExampleRocketDropsItsLowerStageAsDebrisAndBothFlyOn) {
         if (c != separator) (c->localPosition().y < sepY ? below : above).insert(c->name);
     below.insert("Stage Separator");
     ASSERT_EQ(below.count("Lifter Engine"), 1u);
-    ASSERT_EQ(below.count("Fin"), 4u);
+    ASSERT_EQ(below.count("C Fuel Tank"), 1u);
     const Vec3 v0 = body(rocket)->totalVelocity;
     const std::size_t craftsBefore = crafts->childCount();
 
