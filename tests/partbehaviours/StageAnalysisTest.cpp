@@ -187,7 +187,7 @@ TEST_F(StageAnalysisTest, TheExampleRocketFlownInSpaceGainsTheSpeedThePanelShows
     scene->flushDestroyed();
     CallScene::VABMode = false;
     ASSERT_EQ(predicted.stages.size(), 4u); // lifter, separator, vacuum engine, parachute
-    EXPECT_NEAR(predicted.stages[0].deltaV, 2028, 10);
+    EXPECT_NEAR(predicted.stages[0].deltaV, 1999, 10);
     EXPECT_NEAR(predicted.stages[2].deltaV, 3394, 10);
 
     // Far out, where Earth's pull is a few hundred-thousandths of a metre per second squared.

@@ -133,7 +133,8 @@ protected:
         zelvar::SceneObject* value = box ? box->find("Pitch") : nullptr;
         auto* label = value ? value->getComponent<zelvar::ui::Text>() : nullptr;
         const std::string t = label ? label->text : "";
-        return t.empty() ? 0.0f : 90.0f - std::stof(t);
+        // A screen without the read-out is judged by eye.
+        return t.empty() ? 90.0f - noseElevation() : 90.0f - std::stof(t);
     }
 
     /// Flies the pilot's plan; false (with the reason in `failure`) where it went wrong.
