@@ -4,9 +4,7 @@
 // must end on an orbit with its periapsis above the air.
 #include "HumanPilot.h"
 
-
 namespace {
-
 
 class HumanPilots : public FlightPlan {
 protected:
