@@ -35,29 +35,33 @@ struct Placement {
 };
 
 // Bottom to top. Each part's centre is the top of the one below plus its own half height
-// (Lifter 0.6, C tank 1.5, separator 0.06, Vacuum 0.45, N tank 0.5, pod 0.55, parachute 0.15),
+// (Lifter 0.6, C tank 1.75, separator 0.06, Vacuum 0.45, N tank 0.75, pod 0.55, parachute 0.15),
 // written out so that the file holds round numbers.
 const std::vector<Placement>& placements() {
     static const std::vector<Placement> p = [] {
-        const float lower = 1.5f, upper = 0.5f;
-        std::vector<Placement> v = {
-            {"Lifter Engine", {0, 0.6f, 0}, {}, 0, 0, -1, {}},
-            {"C Fuel Tank", {0, 2.7f, 0}, {}, 0.625f, lower, 2, {0}},
-            {"Stage Separator", {0, 4.26f, 0}, {}, 0, 0, -1, {1}},
-            {"Vacuum Engine", {0, 4.77f, 0}, {}, 0, 0, -1, {2}},
-            {"N Fuel Tank", {0, 5.72f, 0}, {}, 0.625f, upper, 3, {3}},
-            {"Command Pod", {0, 6.77f, 0}, {}, 0, 0, -1, {4}},
-            {"Parachute", {0, 7.47f, 0}, {}, 0, 0, -1, {5}},
+        const float lower = 1.75f, upper = 0.75f;
+        std::vector<Placement> v{
+            // Turned so that its gimbal swings the thrust the way the command pod turns the
+            // rocket for the same stick (its node's x axis along the rocket's z).
+            {"Lifter Engine", {0, 0.6f, 0}, {0, 270, 0}, 0, 0, -1, {}},
+            {"C Fuel Tank", {0, 2.95f, 0}, {}, 0.625f, lower, 2, {0}},
+            {"Stage Separator", {0, 4.76f, 0}, {}, 0, 0, -1, {1}},
+            {"Vacuum Engine", {0, 5.27f, 0}, {}, 0, 0, -1, {2}},
+            {"N Fuel Tank", {0, 6.47f, 0}, {}, 0.625f, upper, 3, {3}},
+            {"Command Pod", {0, 7.77f, 0}, {}, 0, 0, -1, {4}},
+            {"Parachute", {0, 8.47f, 0}, {}, 0, 0, -1, {5}},
         };
-        // Four fins round the foot of the lower tank, roots on its skin, chords upright: each
-        // stands off by its half span with its up axis into the tank and its forward axis down.
-        const float finY = 1.6f, off = 0.925f; // half chord above the tank's foot; tank radius + half span
+        // Four fins round the foot of the lower tank, roots on its skin, chords upright and edge
+        // on to the flow (air loads act at the centre of mass, so a fin that met the flow
+        // broadside would only add drag): each stands off by its half span, its forward axis
+        // out from the tank.
+        const float finY = 1.5f, off = 1.025f; // half chord above the tank's foot; tank radius + half span
         const struct {
             Vec3 normal;
             float yaw;
-        } sides[] = {{{1, 0, 0}, 270}, {{0, 0, 1}, 180}, {{-1, 0, 0}, 90}, {{0, 0, -1}, 0}};
+        } sides[] = {{{1, 0, 0}, 90}, {{0, 0, 1}, 0}, {{-1, 0, 0}, 270}, {{0, 0, -1}, 180}};
         for (const auto& s : sides)
-            v.push_back({"Fin", {s.normal.x * off, finY, s.normal.z * off}, {90, s.yaw, 0}, 0, 0, -1, {1}});
+            v.push_back({"Fin", {s.normal.x * off, finY, s.normal.z * off}, {0, s.yaw, 0}, 0, 0, -1, {1}});
         return v;
     }();
     return p;

@@ -16,8 +16,8 @@ class PartsList;
 /// a two-stage orbital rocket put together from catalogue templates as a player would, then
 /// written by the game's own build-file writer.
 ///
-/// Lower stage: Lifter Engine under a 3 m C Fuel Tank with four fins. Upper stage above a Stage
-/// Separator: Vacuum Engine, a 1 m N Fuel Tank, the Command Pod and a Parachute.
+/// Lower stage: Lifter Engine under a 3.5 m C Fuel Tank with four fins. Upper stage above a Stage Separator:
+/// Vacuum Engine, a 1.5 m N Fuel Tank, the Command Pod and a Parachute.
 class ExampleRocket {
 public:
     static constexpr const char* kName = "Example Rocket";

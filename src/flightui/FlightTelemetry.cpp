@@ -2,6 +2,7 @@
 
 #include "engine/math/FloatText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZelvarG {
@@ -49,6 +50,18 @@ FlightTelemetry::Readout FlightTelemetry::Compute(float speed, float altitude, c
         r.periapsis = "Landed on " + planetName;
     }
     return r;
+}
+
+float FlightTelemetry::Pitch(zelvar::Vec3 nose, zelvar::Vec3 awayFromPlanet) {
+    const zelvar::Vec3 n = nose.normalized(), u = awayFromPlanet.normalized();
+    if (n == zelvar::Vec3() || u == zelvar::Vec3()) return 90.0f;
+    const float s = std::clamp(zelvar::Vec3::dot(n, u), -1.0f, 1.0f);
+    return std::asin(s) * 57.2957795f;
+}
+
+std::string FlightTelemetry::PitchText(float pitch) {
+    if (!std::isfinite(pitch)) return "";
+    return FloatText::format(N(pitch) + 0.0f) + "\u00b0";
 }
 
 const char* FlightTelemetry::TrajectoryName(Trajectory t) {

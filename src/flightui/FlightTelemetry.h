@@ -1,5 +1,6 @@
 #pragma once
 #include "craft/OrbitalElements.h"
+#include "engine/math/Vec3.h"
 
 #include <string>
 
@@ -35,6 +36,12 @@ public:
     /// N(x): rounded to the nearest whole number, halves to the even neighbour.
     static float N(float x);
     static const char* TrajectoryName(Trajectory t);
+    /// The nose's angle above the local horizon [deg], from the craft's up axis and the
+    /// direction away from the planet's centre: 90 standing on the pad, 0 level, negative
+    /// below the horizon; 90 when either direction is zero.
+    static float Pitch(zelvar::Vec3 nose, zelvar::Vec3 awayFromPlanet);
+    /// The pitch as the read-out shows it: rounded, with a degree sign.
+    static std::string PitchText(float pitch);
 };
 
 } // namespace ZelvarG

@@ -312,6 +312,8 @@ void LoadRocket::telemetry() {
             if (SceneObject* unit = parent->child(1))
                 if (auto* t = unit->getComponent<ui::Text>()) t->text = r.altitudeUnit;
     }
+    if (Pitch)
+        Pitch->text = FlightTelemetry::PitchText(FlightTelemetry::Pitch(craft->up(), craft->position() - planetObject->position()));
     if (ui::Text* t = boxText(apBox)) t->text = r.apoapsis;
     if (ui::Text* t = boxText(peBox))
         t->text = r.icon == FlightTelemetry::Trajectory::Landed ? TranslationManager::Translate("Landed on ") + planetObject->name

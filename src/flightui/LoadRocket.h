@@ -41,6 +41,8 @@ public:
     zelvar::Ref<zelvar::ui::Text> Speed;
     /// The altitude value; its parent's child 1 is the unit text.
     zelvar::Ref<zelvar::ui::Text> Altitude;
+    /// The nose's angle above the horizon.
+    zelvar::Ref<zelvar::ui::Text> Pitch;
     /// Child 0 periapsis box, child 1 trajectory-icon box, child 2 apoapsis box.
     zelvar::Ref<zelvar::SceneObject> OrbitStats;
     std::shared_ptr<zelvar::Texture> SuborbitalIcon, OrbitIcon, EscapeIcon, LandedIcon;

@@ -431,7 +431,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     front->addComponent<FlightReportButton>()->button = link->object();
 
     // --- top centre: telemetry ---
-    ui::Image* tele = at(DefaultControls::panel(hud, "Telemetry", kDim), kTop, {0, -kMargin}, {440, 124});
+    ui::Image* tele = at(DefaultControls::panel(hud, "Telemetry", kDim), kTop, {0, -kMargin}, {440, 150});
     SceneObject* t = tele->object();
     SceneObject* speedBox = at(DefaultControls::element(t, "SpeedBox"), kTopLeft, {10, -6}, {205, 52})->object();
     at(label(speedBox, "SpeedLabel", "Speed", 15, kLabel, TextAnchor::UpperLeft, true), kTopLeft, {0, 0}, {120, 18});
@@ -442,6 +442,11 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     ui::Text* altitude = at(label(altBox, "Altitude", "0", 28, Rgba::white(), TextAnchor::LowerLeft, false), kBottomLeft, {0, 0}, {150, 34});
     at(label(altBox, "AltitudeUnit", "m", 18, kLabel, TextAnchor::LowerRight, false), kBottomRight, {0, 4}, {50, 24});
     at(label(altBox, "AltitudeLabel", "Altitude", 15, kLabel, TextAnchor::UpperLeft, true), kTopLeft, {0, 0}, {120, 18});
+
+    // Between them the pitch, so that a lean can be read in degrees.
+    SceneObject* pitchBox = at(DefaultControls::element(t, "PitchBox"), kTop, {0, -60}, {200, 26})->object();
+    at(label(pitchBox, "PitchLabel", "Pitch", 15, kLabel, TextAnchor::MiddleRight, true), kLeftMiddle, {0, 0}, {95, 24});
+    ui::Text* pitch = at(label(pitchBox, "Pitch", "90\u00b0", 22, Rgba::white(), TextAnchor::MiddleLeft, false), kRightMiddle, {0, 0}, {95, 26});
 
     SceneObject* stats = at(DefaultControls::element(t, "OrbitStats"), kBottom, {0, 6}, {420, 56})->object();
     const struct {
@@ -464,7 +469,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     }
 
     // Under the telemetry, while there is a node: its Δv to go, burn time and countdown.
-    ui::Image* node = at(DefaultControls::panel(hud, "NodePanel", kDim), kTop, {0, -150}, {440, 36});
+    ui::Image* node = at(DefaultControls::panel(hud, "NodePanel", kDim), kTop, {0, -176}, {440, 36});
     ui::Text* nodeText = at(label(node->object(), "NodeBurnReadout", "", 18, Rgba(0.65f, 0.75f, 1, 1), TextAnchor::MiddleCenter, false),
                             kCentre, {0, 0}, {428, 32});
     node->object()->setActive(false);
@@ -627,6 +632,7 @@ void buildFlightHud(Scene& scene, SceneObject* canvas) {
     lr->FuelInd = fuel->object();
     lr->Speed = speed;
     lr->Altitude = altitude;
+    lr->Pitch = pitch;
     lr->OrbitStats = stats;
     lr->SuborbitalIcon = trajectoryIcon(Icon::Suborbital);
     lr->OrbitIcon = trajectoryIcon(Icon::Orbit);

@@ -102,12 +102,12 @@ TEST_F(CatalogueTest, TheExampleRocketCanReachOrbit) {
     const double dv2 = upperVe * std::log(upperFull / (upperFull - upperProp));
 
     // The figures the catalogue notes work out; a low orbit needs about 2.3 km/s plus losses.
-    EXPECT_NEAR(allFull, 8496, 2);
-    EXPECT_NEAR(dv1, 2052, 5);
-    EXPECT_NEAR(dv2, 2597, 5);
-    EXPECT_GT(dv1 + dv2, 4000);
-    EXPECT_NEAR(lowerThrust / (allFull * g), 1.56, 0.02) << "lift-off thrust to weight";
-    EXPECT_NEAR(upperThrust / (upperFull * g), 1.29, 0.02) << "upper stage thrust to weight";
+    EXPECT_NEAR(allFull, 10091, 2);
+    EXPECT_NEAR(dv1, 1999, 5);
+    EXPECT_NEAR(dv2, 3394, 5);
+    EXPECT_GT(dv1 + dv2, 5000);
+    EXPECT_NEAR(lowerThrust / (allFull * g), 1.31, 0.02) << "lift-off thrust to weight";
+    EXPECT_NEAR(upperThrust / (upperFull * g), 2.53, 0.02) << "upper stage thrust to weight";
 
     // zelvar-tool describe weighs the file as the game weighs the parts.
     const auto path = ZelvarG::GameFolders::contentFolder / "example" / "Example.build";

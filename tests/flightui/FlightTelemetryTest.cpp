@@ -91,3 +91,28 @@ TEST(FlightTelemetryTest, SpeedBelowThreeHidesBothApsides) {
 }
 
 } // namespace
+
+TEST(FlightTelemetryTest, PitchIsTheNoseAboveTheLocalHorizon) {
+    using zelvar::Vec3;
+    const float s10 = std::sin(10.0f * 0.017453293f), c10 = std::cos(10.0f * 0.017453293f);
+    const struct {
+        const char* what;
+        Vec3 nose, away;
+        float pitch;
+    } cases[] = {
+        {"upright on the pad", {0, 1, 0}, {0, 1, 0}, 90},
+        {"leaned 10 degrees east", {s10, c10, 0}, {0, 1, 0}, 80},
+        {"level", {0, 0, 1}, {0, 1, 0}, 0},
+        {"below the horizon", {s10, -c10, 0}, {0, 1, 0}, -80},
+        {"on the far side of the planet, the horizon turns with it", {0, -1, 0}, {0, -3, 0}, 90},
+        {"unnormalised directions", {0, 0, 5}, {0, 2, 0}, 0},
+        {"no direction to the planet", {0, 1, 0}, {0, 0, 0}, 90},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(FlightTelemetry::Pitch(c.nose, c.away), c.pitch, 1e-3f) << c.what;
+
+    const struct {
+        float pitch;
+        const char* text;
+    } texts[] = {{79.6f, "80\u00b0"}, {-0.4f, "0\u00b0"}, {2.5f, "2\u00b0"}, {-12.5f, "-12\u00b0"}, {kNaN, ""}};
+    for (const auto& t : texts) EXPECT_EQ(FlightTelemetry::PitchText(t.pitch), t.text) << t.pitch;
+}

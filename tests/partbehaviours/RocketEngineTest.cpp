@@ -211,10 +211,10 @@ TEST_F(RocketEngineTest, TheExampleRocketLiftsOffAtTheThrustToWeightItsNotesGive
     frames(steps);
     const float t = steps * 0.02f;
     const float m1 = g->totalMass;
-    // Climbing at T/W about 1.56: the rocket equation for the burn less gravity, and the height
+    // Climbing at T/W about 1.31: the rocket equation for the burn less gravity, and the height
     // that gives; the air takes a little at these speeds.
     const float thrust = 0.1f * lifter->getComponent<RocketEngine>()->Thrust;
-    EXPECT_NEAR(thrust / (m0 * kG), 1.56f, 0.01f);
+    EXPECT_NEAR(thrust / (m0 * kG), 1.31f, 0.01f);
     const float ve = thrust / (0.1f * lifter->getComponent<RocketEngine>()->FlowRate * 12.0f);
     const float dv = ve * std::log(m0 / m1) - kG * t;
     EXPECT_NEAR(g->totalVelocity.magnitude(), dv, 0.05f * dv);

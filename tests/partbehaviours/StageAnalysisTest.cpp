@@ -187,8 +187,8 @@ TEST_F(StageAnalysisTest, TheExampleRocketFlownInSpaceGainsTheSpeedThePanelShows
     scene->flushDestroyed();
     CallScene::VABMode = false;
     ASSERT_EQ(predicted.stages.size(), 4u); // lifter, separator, vacuum engine, parachute
-    EXPECT_NEAR(predicted.stages[0].deltaV, 2052, 10);
-    EXPECT_NEAR(predicted.stages[2].deltaV, 2597, 10);
+    EXPECT_NEAR(predicted.stages[0].deltaV, 1999, 10);
+    EXPECT_NEAR(predicted.stages[2].deltaV, 3394, 10);
 
     // Far out, where Earth's pull is a few hundred-thousandths of a metre per second squared.
     buildWorld(4.0e8f);

@@ -78,8 +78,8 @@ TEST_F(StagingTest, TheExampleRocketDropsItsLowerStageAsDebrisAndBothFlyOn) {
         EXPECT_GT(altitude(craft), 3000.0f) << "still flying up";
     }
     EXPECT_LT((body(debris)->totalVelocity - body(rocket)->totalVelocity).magnitude(), 15.0f) << "apart only by drag";
-    EXPECT_NEAR(body(rocket)->totalMass, 50 + 900 + 250 + 250 + 1718, 10);
-    EXPECT_NEAR(body(debris)->totalMass, 60 + 300 + 4418 + 450 + 100, 10);
+    EXPECT_NEAR(body(rocket)->totalMass, 50 + 900 + 250 + 250 + 2577, 10);
+    EXPECT_NEAR(body(debris)->totalMass, 60 + 300 + 5154 + 450 + 100, 10);
     // They coast apart only as their own drag makes them.
     EXPECT_LT(Vec3::distance(rocket->position(), debris->position()), 12.0f);
 }

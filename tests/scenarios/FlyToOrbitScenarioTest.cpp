@@ -38,8 +38,8 @@ protected:
     // The flight plan [m, deg].
     static constexpr float kKickAltitude = 1500.0f;
     static constexpr float kKickPitch = 10.0f;
-    static constexpr float kKickVelocity = 5.0f;
-    static constexpr float kTargetApoapsis = 80000.0f;
+    static constexpr float kKickVelocity = 3.0f;
+    static constexpr float kTargetApoapsis = 90000.0f;
     /// The circularising burn starts this far [m/s] of vertical speed before apoapsis.
     static constexpr float kBurnBefore = 200.0f;
 

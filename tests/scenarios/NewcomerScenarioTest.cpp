@@ -229,16 +229,16 @@ TEST_P(Newcomer, SizesAreTypedAndReadAsRealDiameterAndHeightInMetres) {
     openBuilding();
     closeWindows();
     // The example rocket is a stored design: its lower tank keeps the size it was saved with,
-    // half extents 0.625 and 1.5 in the file, and the bar reads it in metres.
+    // half extents 0.625 and 1.75 in the file, and the bar reads it in metres.
     SceneObject* tank = part("C Fuel Tank");
     ASSERT_TRUE(tank);
     EXPECT_FLOAT_EQ(vab(tank)->Width, 0.625f);
     EXPECT_NEAR(extent(tank).x, 1.25f, 0.02f);
-    EXPECT_NEAR(extent(tank).y, 3.0f, 0.02f);
+    EXPECT_NEAR(extent(tank).y, 3.5f, 0.02f);
     tap(onScreen(tank->position()));
     ASSERT_EQ(RAUCore::SelectedObject.get(), tank);
     EXPECT_EQ(fieldText("Width"), "1.25");
-    EXPECT_EQ(fieldText("Height"), "3");
+    EXPECT_EQ(fieldText("Height"), "3.5");
     EXPECT_NEAR(extent(tank).x, 1.25f, 0.02f) << "selecting it kept its size";
 
     typeInto("Canvas/PartSettings/AdaptableSettingsBar/Width/WidthField", "2.5");

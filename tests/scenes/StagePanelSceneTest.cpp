@@ -84,12 +84,12 @@ TEST_F(StagePanelSceneTest, TheButtonOpensTheExampleRocketsStagesClearOfEveryOth
     ASSERT_TRUE(panel->activeSelf());
     // The example rocket: lifter, separator, vacuum engine, parachute.
     ASSERT_EQ(stages->result().stages.size(), 4u);
-    EXPECT_NEAR(stages->result().totalDeltaV, 4650, 30);
+    EXPECT_NEAR(stages->result().totalDeltaV, 5392, 30);
     EXPECT_TRUE(stages->rows[3].root->activeSelf());
     EXPECT_FALSE(stages->rows[4].root->activeSelf());
     EXPECT_NE(stages->rows[0].icon->texture, nullptr) << "the lifter's picture";
-    EXPECT_NE(stages->rows[0].figures->text.find("Δv 2052 m/s"), std::string::npos) << stages->rows[0].figures->text;
-    EXPECT_EQ(stages->total->text.rfind("Total Δv: 46", 0), 0u) << stages->total->text;
+    EXPECT_NE(stages->rows[0].figures->text.find("Δv 1999 m/s"), std::string::npos) << stages->rows[0].figures->text;
+    EXPECT_EQ(stages->total->text.rfind("Total Δv: 53", 0), 0u) << stages->total->text;
 
     // Clear of every other control shown on the 1280 x 720 screen.
     const Rect mine = rectOf(panel);

@@ -65,6 +65,7 @@ struct State {
     int primaryFinger = -1;
     std::string text;
     std::array<float, kKeyAxisCount> smoothed{}, rawKeys{};
+    std::array<float, kKeyAxisCount> heldFor{}; // [s] the keys of an axis have pushed one way
     std::array<float, size_t(GamepadAxis::Count)> gamepad{};
     std::map<std::string, float, std::less<>> virtualAxes;
     std::set<std::string, std::less<>> warnedAxes;
@@ -250,9 +251,17 @@ void finishFrame(State& s, float dt) {
         float raw = (held(a.positive) ? 1.0f : 0.0f) - (held(a.negative) ? 1.0f : 0.0f);
         float v = s.smoothed[i];
         if (raw != 0.0f) {
+            if (raw != s.rawKeys[i]) s.heldFor[i] = 0.0f;
             if (v != 0.0f && MathUtil::sign(v) != MathUtil::sign(raw)) v = 0.0f; // snap through zero on reversal
-            v = MathUtil::moveTowards(v, raw, Input::kAxisSensitivity * dt);
+            const float target = s.heldFor[i] < Input::kAxisFineTime ? raw * Input::kAxisFine : raw;
+            // Beyond the fine value it is approached from either side, so a fine press that
+            // follows a long one does not keep the larger value.
+            v = std::fabs(v) > Input::kAxisFine && std::fabs(target) < std::fabs(v)
+                    ? MathUtil::moveTowards(v, target, Input::kAxisGravity * dt)
+                    : MathUtil::moveTowards(v, target, Input::kAxisSensitivity * dt);
+            s.heldFor[i] += dt;
         } else {
+            s.heldFor[i] = 0.0f;
             v = MathUtil::moveTowards(v, 0.0f, Input::kAxisGravity * dt);
         }
         s.smoothed[i] = v;

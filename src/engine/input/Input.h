@@ -29,7 +29,11 @@ namespace zelvar {
 class Input {
 public:
     static constexpr float kMouseAxisScale = 0.1f;    ///< axis units per pixel of motion
-    static constexpr float kAxisSensitivity = 3.0f;   ///< keyboard axes rise toward ±1 [1/s]
+    /// A key held for less than kAxisFineTime moves its axis only to ±kAxisFine, so a short
+    /// press is a fine correction; held longer, the axis rises on to ±1.
+    static constexpr float kAxisFine = 0.2f;
+    static constexpr float kAxisFineTime = 3.0f;      ///< [s]
+    static constexpr float kAxisSensitivity = 3.0f;   ///< keyboard axes rise toward their target [1/s]
     static constexpr float kAxisGravity = 3.0f;       ///< and fall back to 0 [1/s]
     static constexpr float kGamepadDeadZone = 0.19f;  ///< stick travel ignored, the rest rescaled to 0..1
 
@@ -62,7 +66,8 @@ public:
     static bool anyKeyDown();
 
     // --- axes and buttons ----------------------------------------------------------------
-    /// Smoothed keyboard value (toward ±1 at kAxisSensitivity, back at kAxisGravity), -1..1.
+    /// Smoothed keyboard value (toward ±kAxisFine, after kAxisFineTime toward ±1, at
+    /// kAxisSensitivity; back at kAxisGravity), -1..1.
     static float getAxis(std::string_view name);
     /// Unsmoothed: -1, 0 or 1 from keys; the stick after the dead zone; the virtual value.
     static float getAxisRaw(std::string_view name);

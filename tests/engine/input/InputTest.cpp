@@ -208,12 +208,14 @@ TEST_F(InputTest, KeyboardAxesSmoothTowardTheKeysAndBack) {
         int frames;
         float axis, raw;
     };
-    // 3 units per second at 0.02 s frames: 0.06 a frame.
+    // 3 units per second at 0.02 s frames: 0.06 a frame, up to the fine value for the first
+    // 3 s a key is held, then on to 1.
     const Case cases[] = {
         {"one frame of D", KeyCode::D, 1, 0.06f, 1.0f},
-        {"ten frames of right arrow", KeyCode::RightArrow, 10, 0.6f, 1.0f},
-        {"held long enough to reach 1", KeyCode::D, 20, 1.0f, 1.0f},
-        {"A points the other way", KeyCode::A, 5, -0.3f, -1.0f},
+        {"ten frames of right arrow stop at the fine value", KeyCode::RightArrow, 10, 0.2f, 1.0f},
+        {"still fine just before 3 s", KeyCode::D, 145, 0.2f, 1.0f},
+        {"held 4 s reaches 1", KeyCode::D, 200, 1.0f, 1.0f},
+        {"A points the other way", KeyCode::A, 5, -0.2f, -1.0f},
     };
     for (const auto& c : cases) {
         Input::resetStatics();
@@ -228,14 +230,25 @@ TEST_F(InputTest, KeyboardAxesSmoothTowardTheKeysAndBack) {
     Input::resetStatics();
     step({key(T::KeyDown, KeyCode::W)});
     for (int i = 0; i < 9; ++i) step();
-    EXPECT_NEAR(Input::getAxis("Vertical"), 0.6f, 1e-5f);
+    EXPECT_NEAR(Input::getAxis("Vertical"), 0.2f, 1e-5f);
     step({key(T::KeyUp, KeyCode::W)});
-    EXPECT_NEAR(Input::getAxis("Vertical"), 0.54f, 1e-5f);
+    EXPECT_NEAR(Input::getAxis("Vertical"), 0.14f, 1e-5f);
     EXPECT_EQ(Input::getAxisRaw("Vertical"), 0.0f);
     step({key(T::KeyDown, KeyCode::DownArrow)});
     EXPECT_NEAR(Input::getAxis("Vertical"), -0.06f, 1e-5f);
     step({key(T::KeyDown, KeyCode::W)});
     EXPECT_EQ(Input::getAxisRaw("Vertical"), 0.0f) << "both directions held cancel";
+
+    // A new press starts fine again: after a long press it falls back to the fine value.
+    Input::resetStatics();
+    step({key(T::KeyDown, KeyCode::D)});
+    for (int i = 1; i < 200; ++i) step();
+    step({key(T::KeyUp, KeyCode::D)});
+    EXPECT_NEAR(Input::getAxis("Horizontal"), 0.94f, 1e-5f);
+    step({key(T::KeyDown, KeyCode::D)});
+    EXPECT_NEAR(Input::getAxis("Horizontal"), 0.88f, 1e-5f);
+    for (int i = 0; i < 30; ++i) step();
+    EXPECT_NEAR(Input::getAxis("Horizontal"), 0.2f, 1e-5f);
 
     Input::resetStatics();
     step({key(T::KeyDown, KeyCode::F)});
