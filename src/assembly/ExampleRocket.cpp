@@ -41,9 +41,7 @@ const std::vector<Placement>& placements() {
     static const std::vector<Placement> p = [] {
         const float lower = 1.75f, upper = 0.75f;
         std::vector<Placement> v{
-            // Turned so that its gimbal swings the thrust the way the command pod turns the
-            // rocket for the same stick (its node's x axis along the rocket's z).
-            {"Lifter Engine", {0, 0.6f, 0}, {0, 270, 0}, 0, 0, -1, {}},
+            {"Lifter Engine", {0, 0.6f, 0}, {}, 0, 0, -1, {}},
             {"C Fuel Tank", {0, 2.95f, 0}, {}, 0.625f, lower, 2, {0}},
             {"Stage Separator", {0, 4.76f, 0}, {}, 0, 0, -1, {1}},
             {"Vacuum Engine", {0, 5.27f, 0}, {}, 0, 0, -1, {2}},

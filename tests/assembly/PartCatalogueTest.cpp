@@ -223,8 +223,8 @@ TEST_F(CatalogueTest, DamagedFilesAreRefusedWithThePartAndMemberNamed) {
         {"a duplicate component field", duplicated, {"\"C Fuel Tank\"", "components[0]", "\"typeOfTank\" appears twice"}},
         {"a misspelt template value", mutated([&](Json& d) { d["parts"][tank]["components"][0]["typeOfTnak"] = true; }),
          {"\"C Fuel Tank\"", "\"typeOfTnak\" is not a template value of pipeManager"}},
-        {"a reference to a missing node", mutated([&](Json& d) { d["parts"][lifter]["components"][1]["@flame"] = "Gimbal/Flam"; }),
-         {"\"Lifter Engine\"", "components[1].@flame", "no node \"Gimbal/Flam\""}},
+        {"a reference to a missing node", mutated([&](Json& d) { d["parts"][lifter]["components"][1]["@flame"] = "GimbalMount/Gimbal/Flam"; }),
+         {"\"Lifter Engine\"", "components[1].@flame", "no node \"GimbalMount/Gimbal/Flam\""}},
         {"an unknown material", mutated([&](Json& d) { d["parts"][pod]["model"]["material"] = "unobtainium"; }),
          {"\"Command Pod\"", "model.material", "no material named \"unobtainium\""}},
         {"a resizable part that cannot be resized", mutated([&](Json& d) { d["parts"][tank]["model"]["adapt"] = false; }),
@@ -289,11 +289,11 @@ TEST_F(CatalogueTest, BehavioursNotBuiltYetStayAsDataPointingIntoTheirOwnPart) {
         if (field == "flame") {
             flame = true;
             ASSERT_TRUE(node);
-            EXPECT_EQ(node.get(), p->find("Gimbal/Flame")) << "the copy points at its own flame";
+            EXPECT_EQ(node.get(), p->find("GimbalMount/Gimbal/Flame")) << "the copy points at its own flame";
             EXPECT_FALSE(node->activeSelf());
         }
     EXPECT_TRUE(flame);
-    EXPECT_NE(pending->find("Gimbal"), nullptr);
+    EXPECT_NE(pending->find("GimbalMount/Gimbal"), nullptr);
 }
 
 namespace {
@@ -411,14 +411,14 @@ TEST_F(CatalogueTest, EveryBehaviourTheCatalogueNamesIsBuiltAndComesToLife) {
     SceneObject* lifter = make("Lifter Engine");
     auto* engine = lifter->getComponent<ZelvarG::RocketEngine>();
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(engine->flame.get(), lifter->find("Gimbal/Flame"));
-    EXPECT_EQ(engine->Gimbal.get(), lifter->find("Gimbal"));
-    EXPECT_EQ(engine->exhaust.get(), lifter->find("Gimbal/Flame/Exhaust")->getComponent<ParticleEmitter>());
+    EXPECT_EQ(engine->flame.get(), lifter->find("GimbalMount/Gimbal/Flame"));
+    EXPECT_EQ(engine->Gimbal.get(), lifter->find("GimbalMount/Gimbal"));
+    EXPECT_EQ(engine->exhaust.get(), lifter->find("GimbalMount/Gimbal/Flame/Exhaust")->getComponent<ParticleEmitter>());
     EXPECT_FLOAT_EQ(engine->Thrust, 1300000);
     EXPECT_EQ(engine->particleintensity, 10);
     auto* gimbal = lifter->getComponent<ZelvarG::Gimbal>();
     ASSERT_NE(gimbal, nullptr);
-    EXPECT_EQ(gimbal->StaticParts.get(), lifter->find("Gimbal/Frame"));
+    EXPECT_EQ(gimbal->StaticParts.get(), lifter->find("GimbalMount/Gimbal/Frame"));
     SceneObject* separator = make("Stage Separator");
     auto* sep = separator->getComponent<ZelvarG::StageSeparator>();
     ASSERT_NE(sep, nullptr);

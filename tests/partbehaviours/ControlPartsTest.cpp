@@ -169,6 +169,32 @@ TEST_F(ControlPartsTest, TheLifterGimbalSwivelsWithTheStickWhileTheEngineRuns) {
     EXPECT_GT(craft->getComponent<RigidBody>()->angularVelocity().magnitude(), 0.01f);
 }
 
+// The command part turns the craft about its own -z for the stick's x and about +x for its y; the
+// gimbal of an engine placed as it comes from the palette must turn it the same way, or the stick
+// steers one way on the engines and another off them.
+struct GimbalTurnCase {
+    Vec2 stick;
+    Vec3 turn; // the sense the command part gives, in the craft's frame
+};
+class GimbalTurn : public ControlPartsTest, public ::testing::WithParamInterface<GimbalTurnCase> {};
+
+TEST_P(GimbalTurn, TheLifterGimbalTurnsTheCraftTheWayTheCommandPartDoes) {
+    const GimbalTurnCase& c = GetParam();
+    buildWorld(100000.0f);
+    SceneObject* craft = makeCraft({{"C Fuel Tank", 1, {2}, {0, 1.6f, 0}}, {"Lifter Engine", 2, {1}, {0, 0, 0}}});
+    frames(2);
+    LoadRocket::ThrottlePower = 0.1f;
+    vab(part(craft, "Lifter Engine"))->ActivationClick = true;
+    controller->JoystickGyro = c.stick;
+    frames(25);
+    const Vec3 w = craft->inverseTransformDirection(craft->getComponent<RigidBody>()->angularVelocity());
+    ASSERT_GT(w.magnitude(), 0.01f);
+    EXPECT_GT(Vec3::dot(w.normalized(), c.turn), 0.95f) << "turns about " << w.x << ", " << w.y << ", " << w.z;
+}
+INSTANTIATE_TEST_SUITE_P(Stick, GimbalTurn,
+                         ::testing::Values(GimbalTurnCase{{1, 0}, {0, 0, -1}}, GimbalTurnCase{{-1, 0}, {0, 0, 1}},
+                                           GimbalTurnCase{{0, 1}, {1, 0, 0}}, GimbalTurnCase{{0, -1}, {-1, 0, 0}}));
+
 TEST_F(ControlPartsTest, TheCommandPartTurnsTheCraftWithTheStick) {
     buildWorld(200000.0f);
     SceneObject* pod = makeCraft({{"Command Pod", 1, {}, {0, 0, 0}}});
