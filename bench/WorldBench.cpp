@@ -40,6 +40,19 @@ using namespace ZelvarG;
 
 namespace {
 
+// What a bench world leaves behind: the engine's and the game's statics, and its data folder.
+void tearDownWorld(const std::filesystem::path& folder) {
+    RocketManagement::resetStatics();
+    SceneManager::resetStatics();
+    PrefabLibrary::resetStatics();
+    FrameLoop::resetStatics();
+    Time::resetStatics();
+    App::resetStatics();
+    DataFolder::reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 struct ParkedWorld {
     explicit ParkedWorld(int count) {
         SceneManager::resetStatics();
@@ -102,17 +115,7 @@ struct ParkedWorld {
         }
         manager->BecomeSafeToLoad();
     }
-    ~ParkedWorld() {
-        RocketManagement::resetStatics();
-        SceneManager::resetStatics();
-        PrefabLibrary::resetStatics();
-        FrameLoop::resetStatics();
-        Time::resetStatics();
-        App::resetStatics();
-        DataFolder::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    ~ParkedWorld() { tearDownWorld(folder); }
     std::filesystem::path folder;
     HiddenSpacecraftsManager* manager = nullptr;
     SpaceCraftLoading* loader = nullptr;
@@ -202,17 +205,7 @@ struct CraftWorld {
         const auto worldPath = SpaceCraftLoading::worldFile("DefaultWorld");
         if (!worldPath || !CraftFiles::saveFile(*worldPath, world, error)) ok = false;
     }
-    ~CraftWorld() {
-        RocketManagement::resetStatics();
-        SceneManager::resetStatics();
-        PrefabLibrary::resetStatics();
-        FrameLoop::resetStatics();
-        Time::resetStatics();
-        App::resetStatics();
-        DataFolder::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    ~CraftWorld() { tearDownWorld(folder); }
     std::filesystem::path folder;
     std::vector<std::filesystem::path> buildFiles;
     int partsPerCraft = 0;
