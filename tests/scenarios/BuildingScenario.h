@@ -29,6 +29,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "partbehaviours/pipeManager.h"
 #include "scenes/Scenes.h"
 #include "shell/ShellFixture.h"
@@ -202,6 +203,29 @@ protected:
     ZelvarG::PartGravity* craft() const {
         zelvar::SceneObject* c = ZelvarG::RocketManagement::RocketFocused.get();
         return c ? c->getComponent<ZelvarG::PartGravity>() : nullptr;
+    }
+
+    void key(zelvar::KeyCode k, bool down) {
+        zelvar::InputEvent e;
+        e.type = down ? zelvar::InputEvent::Type::KeyDown : zelvar::InputEvent::Type::KeyUp;
+        e.key = k;
+        zelvar::Input::queueEvent(e);
+    }
+
+    // What the player reads off the flight screen, exact, from the focused craft [m, m/s].
+    float radius() const { return craft()->nearestBody()->Radius; }
+    float apoapsis() const { return craft()->OE.Apoapsis - radius(); }
+    float periapsis() const { return craft()->OE.Periapsis - radius(); }
+    float altitude() const { return craft()->Altitude; }
+    /// Away from the nearest planet's centre.
+    zelvar::Vec3 localUp() const {
+        ZelvarG::PartGravity* g = craft();
+        return (g->object()->position() - g->NearestPlanet->position()).normalized();
+    }
+    float verticalSpeed() const { return zelvar::Vec3::dot(craft()->totalVelocity, localUp()); }
+    std::string fuelText() const {
+        zelvar::SceneObject* g = scene->find("FuelGauge");
+        return g ? g->child(1)->getComponent<zelvar::ui::Text>()->text : "";
     }
 
     /// After Launch: runs frames until the flight scene is the active one and has settled in.

@@ -44,12 +44,6 @@ protected:
     ManeuverPlan* plan() const { return craft()->object()->getComponent<ManeuverPlan>(); }
     std::string readout() const { return scene->find("NodeBurnReadout")->getComponent<zelvar::ui::Text>()->text; }
 
-    void key(KeyCode k, bool down) {
-        InputEvent e;
-        e.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-        e.key = k;
-        zelvar::Input::queueEvent(e);
-    }
     void press(KeyCode k, int held = 2) {
         key(k, true);
         frames(held);

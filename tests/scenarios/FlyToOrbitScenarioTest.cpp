@@ -43,12 +43,6 @@ protected:
     /// The circularising burn starts this far [m/s] of vertical speed before apoapsis.
     static constexpr float kBurnBefore = 200.0f;
 
-    void key(KeyCode k, bool down) {
-        InputEvent e;
-        e.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-        e.key = k;
-        zelvar::Input::queueEvent(e);
-    }
     /// A short press: down for two frames, then up.
     void press(KeyCode k) {
         key(k, true);
@@ -57,32 +51,16 @@ protected:
         frames(2);
     }
 
-    // What the player reads off the screen (and the map), from the focused craft.
-    float radius() const { return craft()->nearestBody()->Radius; }
-    float apoapsis() const { return craft()->OE.Apoapsis - radius(); }
-    float periapsis() const { return craft()->OE.Periapsis - radius(); }
-    float altitude() const { return craft()->Altitude; }
-    float verticalSpeed() const {
-        PartGravity* g = craft();
-        const Vec3 up = (g->object()->position() - g->NearestPlanet->position()).normalized();
-        return Vec3::dot(g->totalVelocity, up);
-    }
     /// Angle between the velocity and the local vertical [deg].
     float velocityTilt() const {
         PartGravity* g = craft();
-        const Vec3 up = (g->object()->position() - g->NearestPlanet->position()).normalized();
+        const Vec3 up = localUp();
         const Vec3 east = Vec3(up.y, -up.x, 0).normalized();
         return std::atan2(Vec3::dot(g->totalVelocity, east), Vec3::dot(g->totalVelocity, up)) * 57.29578f;
     }
     /// Angle between the craft's nose and the local vertical [deg].
     float tilt() const {
-        PartGravity* g = craft();
-        const Vec3 up = (g->object()->position() - g->NearestPlanet->position()).normalized();
-        return std::acos(std::clamp(Vec3::dot(g->object()->up(), up), -1.0f, 1.0f)) * 57.29578f;
-    }
-    std::string fuelText() const {
-        SceneObject* g = scene->find("FuelGauge");
-        return g ? g->child(1)->getComponent<zelvar::ui::Text>()->text : "";
+        return std::acos(std::clamp(Vec3::dot(craft()->object()->up(), localUp()), -1.0f, 1.0f)) * 57.29578f;
     }
     void log(const char* what) {
         if (!craft() || !std::getenv("ZELVAR_SCENARIO_LOG")) return;
@@ -117,10 +95,9 @@ protected:
     /// Tilt from the local vertical toward downrange (+x at the pad, in the plane of the
     /// orbits), signed [deg].
     float pitchOver() const {
-        PartGravity* g = craft();
-        const Vec3 up = (g->object()->position() - g->NearestPlanet->position()).normalized();
+        const Vec3 up = localUp();
         const Vec3 east = Vec3(up.y, -up.x, 0).normalized();
-        const Vec3 nose = g->object()->up();
+        const Vec3 nose = craft()->object()->up();
         return std::atan2(Vec3::dot(nose, east), Vec3::dot(nose, up)) * 57.29578f;
     }
     /// Steers with D/A (or the stick pushed right/left) so the tilt follows `target`(), until

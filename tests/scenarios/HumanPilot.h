@@ -19,12 +19,6 @@ class HumanPilot : public BuildingPlayer {
 protected:
     static constexpr float kReaction = 0.3f; ///< [s]
 
-    void key(zelvar::KeyCode k, bool down) {
-        zelvar::InputEvent e;
-        e.type = down ? zelvar::InputEvent::Type::KeyDown : zelvar::InputEvent::Type::KeyUp;
-        e.key = k;
-        zelvar::Input::queueEvent(e);
-    }
     void press(zelvar::KeyCode k) {
         key(k, true);
         frames(2);
@@ -39,20 +33,6 @@ protected:
         auto* t = o ? o->getComponent<zelvar::ui::Text>() : nullptr;
         return t ? t->text : "";
     }
-    std::string fuelText() const {
-        zelvar::SceneObject* g = scene->find("FuelGauge");
-        return g ? g->child(1)->getComponent<zelvar::ui::Text>()->text : "";
-    }
-    // Exact values for deciding when to act; the read-outs round them to 0.1 km.
-    float radius() const { return craft()->nearestBody()->Radius; }
-    float apoapsis() const { return craft()->OE.Apoapsis - radius(); }
-    float periapsis() const { return craft()->OE.Periapsis - radius(); }
-    float altitude() const { return craft()->Altitude; }
-    zelvar::Vec3 localUp() const {
-        ZelvarG::PartGravity* g = craft();
-        return (g->object()->position() - g->NearestPlanet->position()).normalized();
-    }
-    float verticalSpeed() const { return zelvar::Vec3::dot(craft()->totalVelocity, localUp()); }
     /// The nose's angle above the local horizon [deg].
     float noseElevation() const {
         const float c = std::clamp(zelvar::Vec3::dot(craft()->object()->up(), localUp()), -1.0f, 1.0f);

@@ -33,12 +33,6 @@ protected:
         SetUp();
         zelvar::DataFolder::set(folder.path());
     }
-    void key(KeyCode k, bool down) {
-        InputEvent e;
-        e.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-        e.key = k;
-        zelvar::Input::queueEvent(e);
-    }
     void press(KeyCode k, float seconds = 0.04f) {
         key(k, true);
         hold(seconds);
